@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string_view>
+
+#include "host/console.h"
+#include "host/failure.h"
+
+namespace morvik {
+
+// The console texts that frame a run.
+
+inline constexpr std::string_view kTitleLine =
+    "MORVIK 1.0 - lists and extracts the files inside DarkBasic classic executables";
+
+/// The title line and the rule line, first in every run.
+void printBanner(Console& console);
+/// The three lines shown when no name is given.
+void printUsage(Console& console);
+/// The refusal of a name that holds a drive letter or a path.
+void reportDriveOrPath(Console& console, std::string_view givenName);
+/// `name` - file not found
+void reportNotFound(Console& console, std::string_view name);
+/// `name` - not created by DarkBasic
+void reportRejected(Console& console, std::string_view name);
+
+/// The failure report's message for an error number; "Unprintable error" for one without.
+std::string_view messageFor(ErrorNumber number);
+/// The failure report, up to and including the key wait on an interactive console.
+void reportFailure(Console& console, const Failure& failure);
+
+}  // namespace morvik

@@ -1,0 +1,67 @@
+#include "archive/input_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "host/failure.h"
+
+namespace morvik {
+
+InputFile::InputFile(std::unique_ptr<ReadFile> file)
+    : file_(std::move(file)), length_(file_->size()) {}
+
+void InputFile::seekTo(int64_t target) {
+  if (target < 0 || target > kLastOffset) {
+    throw Failure(ErrorNumber::BadRecordNumber, Site::InputSeek);
+  }
+  offset_ = target;
+}
+
+std::size_t InputFile::deliver(std::span<char> dest) {
+  std::size_t done = 0;
+  while (done < dest.size() && offset_ < length_) {
+    std::size_t want = static_cast<std::size_t>(
+        std::min<int64_t>(static_cast<int64_t>(dest.size() - done), length_ - offset_));
+    if (offset_ < windowStart_ || offset_ >= windowStart_ + static_cast<int64_t>(windowSize_)) {
+      if (want >= window_.size()) {
+        // Large reads go straight to the destination.
+        std::size_t got = file_->readAt(offset_, dest.subspan(done, want));
+        offset_ += static_cast<int64_t>(got);
+        done += got;
+        if (got < want) break;
+        continue;
+      }
+      windowStart_ = offset_;
+      windowSize_ = file_->readAt(offset_, window_);
+      if (windowSize_ == 0) break;
+    }
+    std::size_t at = static_cast<std::size_t>(offset_ - windowStart_);
+    std::size_t take = std::min(want, windowSize_ - at);
+    std::memcpy(dest.data() + done, window_.data() + at, take);
+    offset_ += static_cast<int64_t>(take);
+    done += take;
+  }
+  return done;
+}
+
+int32_t InputFile::readInt32() {
+  std::array<char, 4> bytes{};
+  deliver(bytes);
+  uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[i]);
+  return static_cast<int32_t>(value);
+}
+
+void InputFile::readBlock(std::span<char> dest) {
+  std::size_t got = deliver(dest);
+  std::fill(dest.begin() + static_cast<std::ptrdiff_t>(got), dest.end(), '\0');
+}
+
+std::string InputFile::readText(int16_t count) {
+  if (count < 0) throw Failure(ErrorNumber::IllegalFunctionCall, Site::NameText);
+  std::string text(static_cast<std::size_t>(count), '\0');
+  text.resize(deliver(text));
+  return text;
+}
+
+}  // namespace morvik

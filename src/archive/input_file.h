@@ -1,0 +1,50 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "host/file_system.h"
+
+namespace morvik {
+
+/// The open input, read as raw bytes from a current offset. No read fails at the end of the
+/// file: lengths read as zero or partial values, blocks are filled up with zero bytes, texts
+/// come back short. The offset never moves past the end through a read; only `seekTo` can
+/// place it there.
+class InputFile {
+ public:
+  /// The largest offset `seekTo` accepts.
+  static constexpr int64_t kLastOffset = 0x7FFFFFFE;
+
+  explicit InputFile(std::unique_ptr<ReadFile> file);
+
+  /// The file's length in bytes; it may exceed what the format's 32-bit offsets can address.
+  int64_t fileLength() const { return length_; }
+  int64_t currentOffset() const { return offset_; }
+
+  /// Moves the offset; a target outside 0 to kLastOffset is the failure "Bad record number".
+  void seekTo(int64_t target);
+  /// Reads a 4-byte little-endian signed integer; missing bytes count as 0x00.
+  int32_t readInt32();
+  /// Fills `dest` with the next bytes; the part the file cannot deliver becomes zero bytes.
+  void readBlock(std::span<char> dest);
+  /// Returns up to `count` bytes, fewer at the end of the file. A negative count is the
+  /// failure "Illegal function call".
+  std::string readText(int16_t count);
+
+ private:
+  std::size_t deliver(std::span<char> dest);
+
+  std::unique_ptr<ReadFile> file_;
+  int64_t length_;
+  int64_t offset_ = 0;
+  // Read-ahead window, so the many small reads of names and lengths cost no host call each.
+  std::array<char, 65536> window_;
+  int64_t windowStart_ = 0;
+  std::size_t windowSize_ = 0;
+};
+
+}  // namespace morvik

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+
+#include "archive/input_file.h"
+
+namespace morvik {
+
+// The data the DarkBasic classic compiler appends behind an executable:
+//
+//   0          executable image (dataStart bytes, not read)
+//   dataStart  lead record 1: name is the project folder, "C:\GAMES\X\" and a zero byte
+//              lead record 2
+//              entry records, back to back
+//   L - 8      footer word (never read)
+//   L - 4      trailer: dataStart
+//
+// Every record is: nameLength (int32), name bytes, dataLength (int32), data bytes. Integers are
+// 4-byte little-endian two's complement. The format holds no record count.
+
+/// The verdict of `validateAppendedData`.
+struct Verdict {
+  enum class Shown { Nothing, GivenName, InputName };
+  /// Which name the "not created by DarkBasic" line shows; Nothing when accepted.
+  Shown rejected = Shown::Nothing;
+  int32_t dataStart = 0;
+
+  bool accepted() const { return rejected == Shown::Nothing; }
+};
+
+/// Checks the trailer and the two lead records. When it accepts, the offset stands at the first
+/// entry record. A lead record's data length that points outside the file's address range ends
+/// the run with "Bad record number".
+Verdict validateAppendedData(InputFile& input);
+
+/// True while another entry record is to be read: more than 8 bytes remain before the end.
+bool hasMoreEntries(const InputFile& input);
+
+}  // namespace morvik

@@ -1,0 +1,21 @@
+#include "archive/report_format.h"
+
+#include <array>
+
+namespace morvik {
+
+std::string countField(int64_t value) {
+  std::string digits = std::to_string(value);
+  if (digits.size() > 9) return "%" + digits;
+  return std::string(9 - digits.size(), ' ') + digits;
+}
+
+std::string hexAddress(uint32_t value) {
+  static constexpr std::array<char, 16> kDigits = {'0', '1', '2', '3', '4', '5', '6', '7',
+                                                   '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
+  std::string text(8, '0');
+  for (int i = 7; i >= 0; --i, value >>= 4) text[static_cast<std::size_t>(i)] = kDigits[value & 0xF];
+  return text;
+}
+
+}  // namespace morvik

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace morvik {
+
+// The report's number formats and its rule line.
+
+/// The rule line above and below the entry lines: 79 "-", one fewer than the console is wide.
+inline constexpr std::string_view kRuleLine =
+    "-------------------------------------------------------------------------------";
+
+/// A count as the report shows it: right-aligned in 9 characters, or, when its digits and sign
+/// need more, "%" followed directly by them.
+std::string countField(int64_t value);
+
+/// `value` as exactly 8 upper-case hexadecimal digits.
+std::string hexAddress(uint32_t value);
+
+}  // namespace morvik

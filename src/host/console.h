@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace morvik {
+
+/// Standard output and the keyboard, as the host gives them.
+class ConsoleDevice {
+ public:
+  virtual ~ConsoleDevice() = default;
+  /// Writes the bytes unchanged to standard output; a failing write is ignored.
+  virtual void write(std::string_view bytes) = 0;
+  /// True when standard input and standard output are both a terminal.
+  virtual bool isInteractive() = 0;
+  /// Pauses briefly, discards typed-ahead keys and waits for one key press without echo.
+  virtual void awaitKey() = 0;
+};
+
+/// The 80-column console of the report: lines end in CR LF, and an item written behind other
+/// text that does not fit into the rest of the line starts the next line.
+class Console {
+ public:
+  static constexpr std::size_t kWidth = 80;
+
+  explicit Console(ConsoleDevice& device) : device_(device) {}
+
+  /// Writes one item, first breaking the line when the item does not fit behind the text
+  /// already on it.
+  void put(std::string_view item);
+  /// Ends the current line with CR LF.
+  void endLine();
+  /// Writes `text` as an item and ends the line.
+  void line(std::string_view text) {
+    put(text);
+    endLine();
+  }
+
+  ConsoleDevice& device() { return device_; }
+
+ private:
+  ConsoleDevice& device_;
+  std::size_t column_ = 0;  // characters already on the current screen line
+};
+
+/// Writes to standard output through the C library, keys through the terminal.
+ConsoleDevice& hostConsole();
+
+}  // namespace morvik

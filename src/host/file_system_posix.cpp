@@ -1,0 +1,128 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "host/file_system.h"
+#include "host/host_error_posix.h"
+
+namespace morvik {
+namespace {
+
+class PosixReadFile final : public ReadFile {
+ public:
+  PosixReadFile(int fd, int64_t size) : fd_(fd), size_(size) {}
+  ~PosixReadFile() override { ::close(fd_); }
+
+  int64_t size() const override { return size_; }
+
+  std::size_t readAt(int64_t offset, std::span<char> dest) override {
+    std::size_t done = 0;
+    while (done < dest.size()) {
+      ssize_t got = ::pread(fd_, dest.data() + done, dest.size() - done,
+                            static_cast<off_t>(offset) + static_cast<off_t>(done));
+      if (got == 0) break;
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        throw hostFailure(Site::InputRead, ErrorNumber::DeviceIoError);
+      }
+      done += static_cast<std::size_t>(got);
+    }
+    return done;
+  }
+
+ private:
+  int fd_;
+  int64_t size_;
+};
+
+class PosixWriteFile final : public WriteFile {
+ public:
+  explicit PosixWriteFile(int fd) : fd_(fd) {}
+  ~PosixWriteFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  void append(std::span<const char> bytes) override {
+    while (!bytes.empty()) {
+      ssize_t put = ::write(fd_, bytes.data(), bytes.size());
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        throw hostFailure(Site::TempWrite, ErrorNumber::DeviceIoError);
+      }
+      bytes = bytes.subspan(static_cast<std::size_t>(put));
+    }
+  }
+
+  void close() override {
+    int fd = std::exchange(fd_, -1);
+    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) {
+      throw hostFailure(Site::TempClose, ErrorNumber::DeviceIoError);
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  std::unique_ptr<ReadFile> openRead(const std::string& name) override {
+    if (name.empty()) throw Failure(ErrorNumber::BadFileNameOrNumber, Site::InputOpen);
+    // O_NONBLOCK keeps a named pipe from stalling the open; only regular files are read.
+    int fd = ::open(hostPath(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw hostFailure(Site::InputOpen, ErrorNumber::FileNotFound);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+      ::close(fd);
+      throw Failure(ErrorNumber::PathFileAccessError, Site::InputOpen,
+                    static_cast<uint16_t>(error));
+    }
+    return std::make_unique<PosixReadFile>(fd, static_cast<int64_t>(info.st_size));
+  }
+
+  std::unique_ptr<WriteFile> createNew(const std::string& name) override {
+    int fd = ::open(hostPath(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) return nullptr;
+      throw hostFailure(Site::TempOpen, ErrorNumber::PathFileAccessError);
+    }
+    return std::make_unique<PosixWriteFile>(fd);
+  }
+
+  void removeFile(const std::string& name) override {
+    if (::unlink(hostPath(name).c_str()) != 0) {
+      throw hostFailure(Site::TempDelete, ErrorNumber::FileNotFound);
+    }
+  }
+
+  std::vector<std::string> listCurrentDirectory() override {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(".");
+    if (dir == nullptr) return names;
+    while (dirent* entry = ::readdir(dir)) {
+      std::string_view name = entry->d_name;
+      if (name != "." && name != "..") names.emplace_back(name);
+    }
+    ::closedir(dir);
+    return names;
+  }
+};
+
+}  // namespace
+
+std::string hostPath(std::string name) {
+  std::replace(name.begin(), name.end(), '\\', '/');
+  return name;
+}
+
+FileSystem& hostFileSystem() {
+  static PosixFileSystem files;
+  return files;
+}
+
+}  // namespace morvik

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "host/command_interpreter.h"
+#include "host/console.h"
+#include "host/file_system.h"
+
+namespace morvik {
+
+/// Everything the program asks of the operating system. Tests hand in their own.
+struct Host {
+  ConsoleDevice& console;
+  FileSystem& files;
+  CommandInterpreter& interpreter;
+};
+
+/// The services of the machine the program runs on, set up for a run.
+Host realHost();
+
+}  // namespace morvik

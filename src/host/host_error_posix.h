@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cerrno>
+#include <cstdint>
+
+#include "host/failure.h"
+
+namespace morvik {
+
+/// Maps an errno value onto the failure report's table; `otherwise` covers every value the
+/// table has no closer entry for.
+inline ErrorNumber errorNumberFor(int error, ErrorNumber otherwise) {
+  switch (error) {
+    case ENOENT: return otherwise == ErrorNumber::FileNotFound ? otherwise : ErrorNumber::PathNotFound;
+    case ENOTDIR: return ErrorNumber::PathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS: return ErrorNumber::PermissionDenied;
+    case EISDIR: return ErrorNumber::PathFileAccessError;
+    case ENAMETOOLONG:
+    case EINVAL:
+    case EILSEQ: return ErrorNumber::BadFileName;
+    case EMFILE:
+    case ENFILE: return ErrorNumber::TooManyFiles;
+    case ENOSPC:
+    case EFBIG:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+      return ErrorNumber::DiskFull;
+    case EIO: return ErrorNumber::DeviceIoError;
+    case ENOMEM: return ErrorNumber::OutOfMemory;
+    default: return otherwise;
+  }
+}
+
+/// A Failure for the current errno.
+inline Failure hostFailure(Site site, ErrorNumber otherwise) {
+  int error = errno;
+  return Failure(errorNumberFor(error, otherwise), site, static_cast<uint16_t>(error));
+}
+
+}  // namespace morvik

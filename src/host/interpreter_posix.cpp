@@ -1,0 +1,113 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <vector>
+
+#include "host/command_interpreter.h"
+#include "host/command_line.h"
+#include "host/file_system.h"
+#include "host/host_error_posix.h"
+
+namespace morvik {
+namespace {
+
+/// Carries out the program's line forms itself. A child process could not change the program's
+/// own current directory, and a shell would let stored names change what a line does.
+///
+/// "cd .." goes back to the directory that the matching "cd" left, so a line that did not take
+/// effect can never make a later one climb above the directory the program started in.
+class BuiltinInterpreter final : public CommandInterpreter {
+ public:
+  ~BuiltinInterpreter() override {
+    for (int fd : left_) ::close(fd);
+  }
+
+  bool runCommand(const std::string& line) override {
+    std::optional<CommandLine> command = parseCommandLine(line);
+    if (!command) throw Failure(ErrorNumber::IllegalFunctionCall, Site::Interpreter);
+    std::string name = hostPath(command->name);
+    switch (command->kind) {
+      case CommandLine::Kind::MakeDirectory: return makeDirectory(name);
+      case CommandLine::Kind::ChangeDirectory: return enter(name);
+      case CommandLine::Kind::Parent: return leave();
+      case CommandLine::Kind::Copy: return copy(hostPath(command->source), name);
+    }
+    return false;
+  }
+
+ private:
+  static bool makeDirectory(const std::string& name) {
+    struct stat info {};
+    if (::stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return true;
+    return ::mkdir(name.c_str(), 0777) == 0;
+  }
+
+  bool enter(const std::string& name) {
+    int here = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (here < 0) return false;
+    if (::chdir(name.c_str()) != 0) {
+      ::close(here);
+      return false;
+    }
+    left_.push_back(here);
+    return true;
+  }
+
+  bool leave() {
+    if (left_.empty()) return false;
+    int back = left_.back();
+    left_.pop_back();
+    bool ok = ::fchdir(back) == 0;
+    ::close(back);
+    return ok;
+  }
+
+  static bool copy(const std::string& source, const std::string& target) {
+    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (out < 0) {
+      ::close(in);
+      return false;
+    }
+    bool ok = pump(in, out);
+    ::close(in);
+    if (::close(out) != 0) ok = false;
+    // A half-written copy is no copy: leave no file that looks extracted.
+    if (!ok) ::unlink(target.c_str());
+    return ok;
+  }
+
+  static bool pump(int in, int out) {
+    std::array<char, 65536> buffer;
+    for (;;) {
+      ssize_t got = ::read(in, buffer.data(), buffer.size());
+      if (got == 0) return true;
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      for (ssize_t done = 0; done < got;) {
+        ssize_t put = ::write(out, buffer.data() + done, static_cast<std::size_t>(got - done));
+        if (put < 0) {
+          if (errno == EINTR) continue;
+          return false;
+        }
+        done += put;
+      }
+    }
+  }
+
+  std::vector<int> left_;  // the directories each successful "cd" left, innermost last
+};
+
+}  // namespace
+
+CommandInterpreter& hostInterpreter() {
+  static BuiltinInterpreter interpreter;
+  return interpreter;
+}
+
+}  // namespace morvik

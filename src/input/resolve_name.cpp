@@ -1,0 +1,17 @@
+#include "input/resolve_name.h"
+
+#include "input/name_match.h"
+
+namespace morvik {
+
+std::optional<std::string> resolveInputName(std::string_view givenName, FileSystem& files) {
+  std::string_view bareName = givenName;
+  if (bareName.starts_with('"')) bareName.remove_prefix(1);
+  if (bareName.ends_with('"')) bareName.remove_suffix(1);
+  if (bareName.find_first_of(":\\") != std::string_view::npos) return std::nullopt;
+
+  std::optional<std::string> found = findEntry(bareName, files.listCurrentDirectory());
+  return found ? *found : std::string(bareName);
+}
+
+}  // namespace morvik

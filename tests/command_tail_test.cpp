@@ -1,0 +1,48 @@
+#include "app/command_tail.h"
+
+#include <gtest/gtest.h>
+
+#include "app/driver.h"
+
+namespace morvik {
+namespace {
+
+TEST(CommandTail, SelectsModeAndName) {
+  struct Case {
+    std::string_view raw;
+    bool listOnly;
+    std::string_view name;
+  };
+  const Case cases[] = {
+      {"", false, ""},
+      {"    ", false, ""},
+      {"game.exe", false, "GAME.EXE"},
+      {"  game.exe  ", false, "GAME.EXE"},
+      {"-l game.exe", true, "GAME.EXE"},
+      {"-L     game.exe ", true, "GAME.EXE"},
+      {"-L", false, "-L"},             // too short to be the switch
+      {"-L ", false, "-L"},            // trimmed before the switch is looked for
+      {"-Lgame.exe", false, "-LGAME.EXE"},
+      {"\tgame.exe", false, "\tGAME.EXE"},  // only blanks are skipped
+      {"my game.exe", false, "MY GAME.EXE"},
+      {"game.exe\rjunk", false, "GAME.EXE"},
+      {std::string_view("game\0.exe", 9), false, "GAME"},
+      {"\"\xe4t.exe\"", false, "\"\xe4T.EXE\""},  // only a to z change case
+  };
+  for (const Case& c : cases) {
+    CommandTail tail = readCommandTail(c.raw);
+    EXPECT_EQ(tail.listOnly, c.listOnly) << c.raw;
+    EXPECT_EQ(tail.name, c.name) << c.raw;
+  }
+}
+
+TEST(OutputDir, CutsAtTheLastDot) {
+  EXPECT_EQ(outputDirFor("GAME.EXE"), "GAME.dir");
+  EXPECT_EQ(outputDirFor("GAME"), "GAME.dir");
+  EXPECT_EQ(outputDirFor("MY.GAME.EXE"), "MY.GAME.dir");
+  EXPECT_EQ(outputDirFor(".EXE"), ".dir");
+  EXPECT_EQ(outputDirFor("game.exe"), "game.dir");
+}
+
+}  // namespace
+}  // namespace morvik

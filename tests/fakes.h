@@ -1,0 +1,66 @@
+#pragma once
+
+// Stand-ins for the host: an in-memory file system, a console that keeps what is written, and
+// an interpreter that records its command lines.
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/command_interpreter.h"
+#include "host/console.h"
+#include "host/file_system.h"
+
+namespace morvik::fakes {
+
+/// A file held in memory.
+class MemoryFile final : public ReadFile {
+ public:
+  explicit MemoryFile(std::string bytes) : bytes_(std::move(bytes)) {}
+  int64_t size() const override { return static_cast<int64_t>(bytes_.size()); }
+  std::size_t readAt(int64_t offset, std::span<char> dest) override;
+  /// Sizes of the reads the file was asked for.
+  std::vector<std::size_t> reads;
+
+ private:
+  std::string bytes_;
+};
+
+/// Files by their full name from the start directory, "\" between components, in one flat
+/// map; directories are not kept. `cwd` is the current directory, "" or ending in "\".
+class MemoryFileSystem final : public FileSystem {
+ public:
+  std::unique_ptr<ReadFile> openRead(const std::string& name) override;
+  std::unique_ptr<WriteFile> createNew(const std::string& name) override;
+  void removeFile(const std::string& name) override;
+  std::vector<std::string> listCurrentDirectory() override;
+
+  std::map<std::string, std::string> files;
+  std::set<std::string> full;
+  std::string cwd;  // files whose writes fail with "Disk full"
+};
+
+/// Keeps every byte written; never interactive.
+class StringConsole final : public ConsoleDevice {
+ public:
+  void write(std::string_view bytes) override { text += bytes; }
+  bool isInteractive() override { return false; }
+  void awaitKey() override {}
+  std::string text;
+};
+
+/// Records every line and answers as told: a line in `failing` has no effect. Given a
+/// MemoryFileSystem, it also carries out the changes of directory and the copies on it.
+class RecordingInterpreter final : public CommandInterpreter {
+ public:
+  explicit RecordingInterpreter(MemoryFileSystem* disk = nullptr) : disk_(disk) {}
+  bool runCommand(const std::string& line) override;
+  std::vector<std::string> lines;
+  std::set<std::string> failing;
+
+ private:
+  MemoryFileSystem* disk_;
+};
+
+}  // namespace morvik::fakes

@@ -1,0 +1,72 @@
+#include "input/name_match.h"
+
+#include <gtest/gtest.h>
+
+#include "fakes.h"
+#include "input/probe.h"
+#include "input/resolve_name.h"
+
+namespace morvik {
+namespace {
+
+TEST(MatchesFolded, FoldsLetterCaseAndTakesDosWildcards) {
+  struct Case {
+    std::string_view pattern, name;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"GAME.EXE", "game.exe", true},   {"GAME.EXE", "MyGame.Exe", false},
+      {"MYGAME.EXE", "MyGame.Exe", true}, {"GAME.EXE", "GAME.EXE.BAK", false},
+      {"GAME.EX", "GAME.EXE", false},   {"G*.EXE", "game.exe", true},
+      {"*.EXE", "a.b.exe", true},       {"*", "anything", true},
+      {"G?ME.EXE", "gAme.exe", true},   {"G?ME.EXE", "gme.exe", false},
+      {"*E*E", "game.exe", true},       {"*X", "game.exe", false},
+      {"\xC4.EXE", "\xE4.exe", false},  // only ASCII letters fold
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(matchesFolded(c.pattern, c.name), c.matches) << c.pattern << " ~ " << c.name;
+  }
+}
+
+TEST(FindEntry, ExactSpellingWinsThenFirstInByteOrder) {
+  EXPECT_EQ(findEntry("GAME.EXE", {"game.exe", "GAME.EXE", "Game.exe"}), "GAME.EXE");
+  EXPECT_EQ(findEntry("GAME.EXE", {"game.exe", "Game.exe"}), "Game.exe");
+  EXPECT_EQ(findEntry("*.EXE", {"b.exe", "a.EXE", "c.txt"}), "a.EXE");
+  EXPECT_EQ(findEntry("GAME.EXE", {"other.exe"}), std::nullopt);
+  EXPECT_EQ(findEntry("", {"game.exe"}), std::nullopt);
+}
+
+TEST(ResolveInputName, DropsOuterQuotesRefusesPathsAndTakesTheNameOnDisk) {
+  fakes::MemoryFileSystem files;
+  files.files = {{"game.exe", ""}, {"My Game.exe", ""}};
+  struct Case {
+    std::string_view given;
+    std::optional<std::string> input;
+  };
+  const Case cases[] = {
+      {"GAME.EXE", "game.exe"},
+      {"\"MY GAME.EXE\"", "My Game.exe"},
+      {"MY GAME.EXE", "My Game.exe"},
+      {"\"GAME.EXE", "game.exe"},
+      {"GAME.EXE\"", "game.exe"},
+      {"GA\"ME.EXE", "GA\"ME.EXE"},
+      {"\"", ""},
+      {"\"\"", ""},
+      {"MISSING.EXE", "MISSING.EXE"},
+      {"SUB/GAME.EXE", "SUB/GAME.EXE"},
+      {"C:GAME.EXE", std::nullopt},
+      {"\"..\\GAME.EXE\"", std::nullopt},
+      {"DIR\\GAME.EXE", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(resolveInputName(c.given, files), c.input) << c.given;
+}
+
+TEST(ProbeInput, GivesTheErrorNumberOfAFailedOpen) {
+  fakes::MemoryFileSystem files;
+  files.files = {{"GAME.EXE", "MZ"}};
+  EXPECT_EQ(probeInput("GAME.EXE", files), 0);
+  EXPECT_EQ(probeInput("MISSING.EXE", files), 53);
+}
+
+}  // namespace
+}  // namespace morvik

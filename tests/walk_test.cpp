@@ -1,0 +1,174 @@
+#include "archive/walk.h"
+
+#include <gtest/gtest.h>
+
+#include "archive/layout.h"
+#include "fakes.h"
+#include "fixture.h"
+#include "host/failure.h"
+
+namespace morvik {
+namespace {
+
+using fixture::entry;
+using fixture::Executable;
+using fixture::Record;
+
+// Runs the walk on an executable in list mode or against the recording interpreter.
+struct WalkRun {
+  explicit WalkRun(const Executable& exe, bool listOnly = true)
+      : input(std::make_unique<fakes::MemoryFile>(exe.bytes())),
+        out{listOnly, "GAME.dir", disk, interpreter, {}, {}, 0} {
+    verdict = validateAppendedData(input);
+  }
+
+  std::string report() {
+    Console console(device);
+    totals = walkEntries(input, verdict.dataStart, out, buffers, console);
+    return device.text;
+  }
+
+  fakes::MemoryFileSystem disk;
+  fakes::RecordingInterpreter interpreter{&disk};
+  InputFile input;
+  OutputTree out;
+  Verdict verdict;
+  ChunkBuffers buffers;
+  fakes::StringConsole device;
+  WalkTotals totals;
+};
+
+const std::string kRule(79, '-');
+
+TEST(WalkEntries, ReportsEveryEntryAndTheSummary) {
+  Executable exe;
+  exe.entries = {entry("media\\intro.bmp", std::string(1234, 'b')), entry("readme.txt", "hi"),
+                 entry("", "")};  // a stored name of one byte: an empty entry name
+  WalkRun run(exe);
+  EXPECT_EQ(run.report(),
+            "     1234 media\\intro.bmp\r\n"
+            "        2 readme.txt\r\n"
+            "        0 \r\n" +
+                kRule + "\r\n 00000200h - data starting address\r\n"
+                        "     1236 bytes\r\n"
+                        "        3 files\r\n");
+  EXPECT_TRUE(run.interpreter.lines.empty());
+}
+
+TEST(WalkEntries, EmptyArchiveAndLeadDataBeyondTheEnd) {
+  Executable empty;
+  Executable skipsPastEnd;
+  skipsPastEnd.lead2.dataLength = 100000;
+  skipsPastEnd.entries = {entry("never.txt", "x")};
+  const std::string summary = kRule +
+                              "\r\n 00000200h - data starting address\r\n"
+                              "        0 bytes\r\n"
+                              "        0 files\r\n";
+  EXPECT_EQ(WalkRun(empty).report(), summary);
+  EXPECT_EQ(WalkRun(skipsPastEnd).report(), summary);
+}
+
+TEST(WalkEntries, LengthsThatLie) {
+  Executable exe;
+  Record wideName = entry("w.txt", "W");
+  wideName.nameLength = 65536 + 6;  // only the low 16 bits count
+  Record negative = entry("neg.txt", "");
+  negative.dataLength = -5;  // shown as it is, consuming nothing
+  Record huge = entry("big.bin", "");
+  huge.dataLength = 2000000000;  // runs past the end of the file
+  exe.entries = {wideName, negative, huge};
+  WalkRun run(exe);
+  EXPECT_EQ(run.report(),
+            "        1 w.txt\r\n"
+            "       -5 neg.txt\r\n"
+            "%2000000000 big.bin\r\n" +
+                kRule + "\r\n 00000200h - data starting address\r\n"
+                        "%1999999996 bytes\r\n"
+                        "        3 files\r\n");
+}
+
+TEST(WalkEntries, BadNameCountsEndTheRun) {
+  for (int32_t nameLength : {0, -1, 0x8000, 0x10000}) {
+    Executable exe;
+    Record bad = entry("x.txt", "x");
+    bad.nameLength = nameLength;
+    exe.entries = {entry("first.txt", "1"), bad};
+    WalkRun run(exe);
+    try {
+      run.report();
+      ADD_FAILURE() << nameLength;
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.number, ErrorNumber::IllegalFunctionCall) << nameLength;
+    }
+    EXPECT_EQ(run.device.text, "        1 first.txt\r\n") << nameLength;
+  }
+}
+
+TEST(WalkEntries, LongNamesStartOnTheNextLine) {
+  Executable exe;
+  exe.entries = {entry(std::string(70, 'a'), ""), entry(std::string(71, 'b'), "")};
+  WalkRun run(exe);
+  EXPECT_TRUE(run.report().starts_with("        0 " + std::string(70, 'a') + "\r\n" +
+                                       "        0 \r\n" + std::string(71, 'b') + "\r\n"));
+}
+
+TEST(WalkEntries, CountsPastSixteenBits) {
+  Executable exe;
+  exe.entries.assign(40000, entry("a", ""));
+  WalkRun run(exe);
+  EXPECT_TRUE(run.report().ends_with("    40000 files\r\n"));
+}
+
+TEST(WalkEntries, PreparesEachDirectoryPartOnceInOrderOfSighting) {
+  Executable exe;
+  exe.entries = {entry("a.txt", "1"),         entry("Media\\x", "2"), entry("media\\y", "3"),
+                 entry("b.txt", "4"),         entry("Media\\z", "5")};
+  WalkRun run(exe, false);
+  run.report();
+  const std::string md = "if not exist \"GAME.dir\\nul\" md \"GAME.dir\"";
+  const std::vector<std::string> expected = {
+      md, md, "cd \"GAME.dir\"", "cd ..",  // the empty directory part
+      md, "cd \"GAME.dir\"", "if not exist \"Media\\nul\" md \"Media\"", "cd ..",
+      md, "cd \"GAME.dir\"", "if not exist \"media\\nul\" md \"media\"", "cd ..",
+  };
+  // Every placement ends with its own parent line; take those out by position.
+  std::vector<std::string> withoutPlacements;
+  std::size_t copies = 0;
+  for (std::size_t i = 0; i < run.interpreter.lines.size(); ++i) {
+    const std::string& line = run.interpreter.lines[i];
+    if (line == "cd GAME.dir") {
+      i += 2;  // copy line, parent line
+      ++copies;
+      continue;
+    }
+    withoutPlacements.push_back(line);
+  }
+  EXPECT_EQ(withoutPlacements, expected);
+  EXPECT_EQ(copies, 5u);
+  EXPECT_EQ(run.disk.files.at("GAME.dir\\Media\\z"), "5");
+}
+
+TEST(WalkEntries, ExtractsEveryEntryBeyondSixtyFourDirectories) {
+  Executable exe;
+  for (int i = 0; i < 70; ++i) exe.entries.push_back(entry("d" + std::to_string(i) + "\\f", "x"));
+  WalkRun run(exe, false);
+  run.report();
+  EXPECT_EQ(run.totals.notWritten, 0);
+  EXPECT_EQ(run.disk.files.size(), 70u);
+  EXPECT_EQ(run.disk.files.at("GAME.dir\\d69\\f"), "x");
+}
+
+TEST(WalkEntries, SameReportInBothModesWithANoteForUnwrittenEntries) {
+  Executable exe;
+  exe.entries = {entry("..\\evil.txt", "e"), entry("good.txt", "g")};
+  WalkRun list(exe, true), extract(exe, false);
+  const std::string listed = list.report();
+  EXPECT_EQ(extract.report(), "        1 ..\\evil.txt\r\n"
+                              "          (not written: unsafe name)\r\n" +
+                                  listed.substr(listed.find("        1 good.txt")));
+  EXPECT_EQ(extract.totals.notWritten, 1);
+  EXPECT_EQ(list.totals.notWritten, 0);
+}
+
+}  // namespace
+}  // namespace morvik
