@@ -1,110 +1,17 @@
-// Runs the built program in a fresh directory and compares what it writes, byte for byte.
-
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
+// The built program on refusals and in list mode, its output compared byte for byte.
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
-
-#include "app/texts.h"
 #include "fixture.h"
+#include "sandbox.h"
 
 namespace morvik {
 namespace {
 
-namespace fs = std::filesystem;
 using fixture::entry;
 using fixture::Executable;
 using fixture::Record;
-using Tree = std::map<std::string, std::string>;  // relative path -> bytes; "/" ends a directory
-
-const std::string kRule(79, '-');
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-struct Outcome {
-  std::string out;
-  std::string err;
-  int status = -1;
-};
-
-/// A temporary directory: the program runs in `work`, its output is captured beside it.
-class Sandbox {
- public:
-  Sandbox() {
-    std::string pattern = (fs::temp_directory_path() / "morvik-e2e-XXXXXX").string();
-    root_ = mkdtemp(pattern.data());
-    fs::create_directory(work());
-  }
-  ~Sandbox() { fs::remove_all(root_); }
-
-  fs::path work() const { return root_ / "work"; }
-
-  void write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(work() / name, std::ios::binary) << bytes;
-  }
-
-  Outcome run(std::vector<std::string> args) const {
-    const fs::path out = root_ / "stdout", err = root_ / "stderr";
-    pid_t child = fork();
-    if (child == 0) {
-      if (chdir(work().c_str()) != 0) _exit(127);
-      int in = open("/dev/null", O_RDONLY);
-      int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(in, 0);
-      dup2(o, 1);
-      dup2(e, 2);
-      std::vector<char*> argv{const_cast<char*>(MORVIK_BINARY)};
-      for (std::string& arg : args) argv.push_back(arg.data());
-      argv.push_back(nullptr);
-      execv(MORVIK_BINARY, argv.data());
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    Outcome outcome{readFile(out), readFile(err), WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-    fs::remove(out);
-    fs::remove(err);
-    return outcome;
-  }
-
-  /// Everything below the sandbox, the program's directory included, by path from the root.
-  Tree tree() const {
-    Tree found;
-    for (const auto& item : fs::recursive_directory_iterator(root_)) {
-      std::string path = fs::relative(item.path(), root_).string();
-      if (item.is_directory()) found[path + "/"] = "";
-      else found[path] = readFile(item.path());
-    }
-    return found;
-  }
-
- private:
-  fs::path root_;
-};
-
-/// The console report of a run: the banner, then each line with CR LF.
-std::string report(std::initializer_list<std::string> lines) {
-  std::string text = std::string(kTitleLine) + "\r\n" + kRule + "\r\n";
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
-std::string summary(std::string_view start, std::string_view bytes, std::string_view files) {
-  return kRule + "\r\n " + std::string(start) + "h - data starting address\r\n" +
-         std::string(bytes) + " bytes\r\n" + std::string(files) + " files";
-}
+using namespace sandbox;
 
 Executable oneEntry(Record record) {
   Executable exe;

@@ -1,0 +1,198 @@
+// The built program in extract mode: the tree it writes, file by file, and nothing outside it.
+
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+#include "sandbox.h"
+
+namespace morvik {
+namespace {
+
+using fixture::entry;
+using fixture::Executable;
+using fixture::Record;
+using namespace sandbox;
+
+// What the sandbox holds besides the output tree.
+Tree withInput(const std::string& input, const std::string& bytes, Tree output) {
+  Tree tree{{"work/", ""}, {"work/" + input, bytes}};
+  for (auto& [path, content] : output) tree["work/" + path] = std::move(content);
+  return tree;
+}
+
+TEST(Extract, WritesEveryFileByteForByteAtItsStoredPath) {
+  const std::string bitmap("BM\r\n\x1A\0end", 9);
+  Executable exe;
+  exe.entries = {entry("media\\sounds\\every byte.raw", fixture::everyByte()),
+                 entry("media\\title screen.bmp", bitmap),
+                 entry("saves\\empty.dat", ""),
+                 entry("readme.txt", "line 1\r\nline 2\n"),
+                 entry("media\\sounds\\deep\\er\\still.wav", "RIFF")};
+  const std::string bytes = exe.bytes();
+  const Tree expected = withInput("game.exe", bytes, {
+      {"game.dir/", ""},
+      {"game.dir/media/", ""},
+      {"game.dir/media/sounds/", ""},
+      {"game.dir/media/sounds/every byte.raw", fixture::everyByte()},
+      {"game.dir/media/sounds/deep/", ""},
+      {"game.dir/media/sounds/deep/er/", ""},
+      {"game.dir/media/sounds/deep/er/still.wav", "RIFF"},
+      {"game.dir/media/title screen.bmp", bitmap},
+      {"game.dir/saves/", ""},
+      {"game.dir/saves/empty.dat", ""},
+      {"game.dir/readme.txt", "line 1\r\nline 2\n"},
+  });
+  const std::string expectedReport =
+      report({"      512 media\\sounds\\every byte.raw", "        9 media\\title screen.bmp",
+              "        0 saves\\empty.dat", "       15 readme.txt",
+              "        4 media\\sounds\\deep\\er\\still.wav",
+              summary("00000200", "      540", "        5")});
+
+  Sandbox box;
+  box.write("game.exe", bytes);
+  // Typed in upper case, found on disk in lower case: the output follows the name on disk.
+  Outcome first = box.run({"GAME.EXE"});
+  EXPECT_EQ(first.out, expectedReport);
+  EXPECT_EQ(first.status, 0);
+  EXPECT_EQ(box.tree(), expected);
+
+  // Again over the existing tree: the same report and the same files.
+  Outcome second = box.run({"game.exe"});
+  EXPECT_EQ(second.out, expectedReport);
+  EXPECT_EQ(box.tree(), expected);
+
+  // List mode reports the same and touches nothing.
+  Outcome listed = box.run({"-L", "game.exe"});
+  EXPECT_EQ(listed.out, expectedReport);
+  EXPECT_EQ(box.tree(), expected);
+}
+
+TEST(Extract, ATruncatedEntryIsFilledWithZeroBytes) {
+  Executable exe;
+  Record cut = entry("cut.bin", "abc");
+  cut.dataLength = 20;  // runs over the footer and the trailer, and past the end
+  exe.entries = {cut};
+  const std::string bytes = exe.bytes();
+  Sandbox box;
+  box.write("CUT.EXE", bytes);
+  EXPECT_EQ(box.run({"cut.exe"}).status, 0);
+  EXPECT_EQ(box.tree().at("work/CUT.dir/cut.bin"),
+            "abc" + bytes.substr(bytes.size() - 8) + std::string(9, '\0'));
+}
+
+TEST(Extract, NamesAtTheCommandLineLimits) {
+  const std::string dir49(49, 'd'), file103(103, 'f');
+  Executable fits;
+  fits.entries = {entry(dir49 + "\\x.txt", "x"), entry(file103, "y")};
+  Sandbox box;
+  box.write("GAME.EXE", fits.bytes());
+  Outcome outcome = box.run({"game.exe"});
+  EXPECT_EQ(outcome.status, 0) << outcome.out;
+  Tree tree = box.tree();
+  EXPECT_EQ(tree.at("work/GAME.dir/" + dir49 + "/x.txt"), "x");
+  EXPECT_EQ(tree.at("work/GAME.dir/" + file103), "y");
+
+  const std::string failure =
+      "Illegal function call in line 0 of module MORVIK   at address 0301:0000";
+  for (const std::string& name : {std::string(50, 'd') + "\\x.txt", std::string(104, 'f')}) {
+    Executable tooLong;
+    tooLong.entries = {entry(name, "z")};
+    Sandbox box;
+    box.write("GAME.EXE", tooLong.bytes());
+    Outcome outcome = box.run({"game.exe"});
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_TRUE(outcome.out.ends_with("\r\n" + failure + "\r\n")) << outcome.out;
+  }
+}
+
+TEST(Extract, HostileNamesWriteNothingOutsideTheOutputDirectory) {
+  const std::vector<std::string> hostile = {
+      "..\\up.txt",        "media\\..\\..\\up2.txt", "\\root.txt",    "trail\\",
+      ".",                 "...",                   "a\\\\b.txt",     "C:drive.txt",
+      "a/../../slash.txt", "star*.txt",             "quote\".txt",    "ctl\x01.txt",
+      "..",                " . \\x.txt",            "pipe|.txt",      "new\r\nline.txt",
+  };
+  Executable exe;
+  for (const std::string& name : hostile) exe.entries.push_back(entry(name, "bad"));
+  exe.entries.push_back(entry("fine.txt", "good"));
+  Sandbox box;
+  box.write("GAME.EXE", exe.bytes());
+  Outcome outcome = box.run({"game.exe"});
+  EXPECT_EQ(outcome.status, 1);
+  // "trail\" has the harmless directory part "trail", which is made; the entry is not.
+  EXPECT_EQ(box.tree(),
+            withInput("GAME.EXE", exe.bytes(),
+                      {{"GAME.dir/", ""}, {"GAME.dir/trail/", ""}, {"GAME.dir/fine.txt", "good"}}));
+  std::size_t notes = 0;
+  for (std::size_t at = 0; (at = outcome.out.find("(not written: unsafe name)", at)) !=
+                           std::string::npos;
+       ++at) {
+    ++notes;
+  }
+  EXPECT_EQ(notes, hostile.size());
+}
+
+TEST(Extract, AFailedDirectoryNeverMovesTheRunOutOfItsStartDirectory) {
+  // A file "media", then an entry under media\sub\ that cannot be placed, then more entries.
+  Executable exe;
+  exe.entries = {entry("media", "a file"), entry("media\\sub\\x.bmp", "lost"),
+                 entry("after.txt", "after"), entry("other\\y.txt", "y")};
+  Sandbox box;
+  box.write("GAME.EXE", exe.bytes());
+  Outcome outcome = box.run({"game.exe"});
+  EXPECT_EQ(outcome.out,
+            report({"        6 media", "        4 media\\sub\\x.bmp",
+                    "          (not written: the file could not be made)", "        5 after.txt",
+                    "        1 other\\y.txt", summary("00000200", "       16", "        4")}));
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(box.tree(), withInput("GAME.EXE", exe.bytes(),
+                                  {{"GAME.dir/", ""},
+                                   {"GAME.dir/media", "a file"},
+                                   {"GAME.dir/after.txt", "after"},
+                                   {"GAME.dir/other/", ""},
+                                   {"GAME.dir/other/y.txt", "y"}}));
+}
+
+TEST(Extract, EntriesNamedLikeTheTempFileKeepTheirBytes) {
+  Executable exe;
+  exe.entries = {entry("tmp.tmp", "stored temp"), entry("a.txt", "a"),
+                 entry("tmp.tmp\\inside.txt", "inside"), entry("TMP1.TMP", "one"),
+                 entry("b.txt", "b")};
+  Sandbox box;
+  box.write("GAME.EXE", exe.bytes());
+  Outcome first = box.run({"game.exe"});
+  EXPECT_EQ(first.status, 1) << "the directory tmp.tmp cannot be made beside the file";
+  Tree expected = withInput("GAME.EXE", exe.bytes(),
+                            {{"GAME.dir/", ""},
+                             {"GAME.dir/tmp.tmp", "stored temp"},
+                             {"GAME.dir/a.txt", "a"},
+                             {"GAME.dir/TMP1.TMP", "one"},
+                             {"GAME.dir/b.txt", "b"}});
+  EXPECT_EQ(box.tree(), expected);
+
+  Executable asDirectory;
+  asDirectory.entries = {entry("tmp.tmp\\inside.txt", "inside"), entry("c.txt", "c")};
+  Sandbox other;
+  other.write("GAME.EXE", asDirectory.bytes());
+  EXPECT_EQ(other.run({"game.exe"}).status, 0);
+  EXPECT_EQ(other.tree(), withInput("GAME.EXE", asDirectory.bytes(),
+                                    {{"GAME.dir/", ""},
+                                     {"GAME.dir/tmp.tmp/", ""},
+                                     {"GAME.dir/tmp.tmp/inside.txt", "inside"},
+                                     {"GAME.dir/c.txt", "c"}}));
+}
+
+TEST(Extract, TheOutputDirectoryBlockedByAFile) {
+  Executable exe;
+  exe.entries = {entry("a.txt", "a")};
+  Sandbox box;
+  box.write("GAME.EXE", exe.bytes());
+  box.write("GAME.dir", "in the way");
+  Outcome outcome = box.run({"game.exe"});
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_TRUE(outcome.out.find("\r\nPath not found in line 0") != std::string::npos)
+      << outcome.out;
+}
+
+}  // namespace
+}  // namespace morvik

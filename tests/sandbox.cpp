@@ -1,0 +1,86 @@
+#include "sandbox.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "app/texts.h"
+#include "archive/report_format.h"
+
+namespace morvik::sandbox {
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+Sandbox::Sandbox() {
+  std::string pattern = (fs::temp_directory_path() / "morvik-e2e-XXXXXX").string();
+  root_ = mkdtemp(pattern.data());
+  fs::create_directory(work());
+}
+
+Sandbox::~Sandbox() {
+  std::error_code ignored;
+  fs::remove_all(root_, ignored);
+}
+
+void Sandbox::write(const std::string& name, const std::string& bytes) const {
+  std::ofstream(work() / name, std::ios::binary) << bytes;
+}
+
+Outcome Sandbox::run(std::vector<std::string> args) const {
+  const fs::path out = root_ / "stdout", err = root_ / "stderr";
+  pid_t child = fork();
+  if (child == 0) {
+    if (chdir(work().c_str()) != 0) _exit(127);
+    int in = open("/dev/null", O_RDONLY);
+    int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(in, 0);
+    dup2(o, 1);
+    dup2(e, 2);
+    std::vector<char*> argv{const_cast<char*>(MORVIK_BINARY)};
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    execv(MORVIK_BINARY, argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  Outcome outcome{readFile(out), readFile(err), WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+  fs::remove(out);
+  fs::remove(err);
+  return outcome;
+}
+
+Tree Sandbox::tree() const {
+  Tree found;
+  for (const auto& item : fs::recursive_directory_iterator(root_)) {
+    std::string path = fs::relative(item.path(), root_).string();
+    if (item.is_directory()) {
+      found[path + "/"] = "";
+    } else {
+      found[path] = readFile(item.path());
+    }
+  }
+  return found;
+}
+
+std::string report(std::initializer_list<std::string> lines) {
+  std::string text = std::string(kTitleLine) + "\r\n" + std::string(kRuleLine) + "\r\n";
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+std::string summary(std::string_view start, std::string_view bytes, std::string_view files) {
+  return std::string(kRuleLine) + "\r\n " + std::string(start) + "h - data starting address\r\n" +
+         std::string(bytes) + " bytes\r\n" + std::string(files) + " files";
+}
+
+}  // namespace morvik::sandbox

@@ -1,0 +1,50 @@
+#pragma once
+
+// Runs the built program in a fresh temporary directory and reads back what it wrote.
+
+#include <filesystem>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morvik::sandbox {
+
+namespace fs = std::filesystem;
+using Tree = std::map<std::string, std::string>;  // relative path -> bytes; "/" ends a directory
+
+std::string readFile(const fs::path& path);
+
+struct Outcome {
+  std::string out;
+  std::string err;
+  int status = -1;
+};
+
+/// A temporary directory: the program runs in `work`, its output is captured beside it.
+class Sandbox {
+ public:
+  Sandbox();
+  ~Sandbox();
+  Sandbox(const Sandbox&) = delete;
+  Sandbox& operator=(const Sandbox&) = delete;
+
+  fs::path work() const { return root_ / "work"; }
+  void write(const std::string& name, const std::string& bytes) const;
+  /// Runs the program in `work` with `args`, standard input from /dev/null.
+  Outcome run(std::vector<std::string> args) const;
+  /// Everything below the sandbox, the program's directory included, by path from the root.
+  Tree tree() const;
+
+ private:
+  fs::path root_;
+};
+
+/// The console report of a run: the banner, then each line with CR LF.
+std::string report(std::initializer_list<std::string> lines);
+
+/// The summary's four lines, without the last line end.
+std::string summary(std::string_view start, std::string_view bytes, std::string_view files);
+
+}  // namespace morvik::sandbox
