@@ -1,6 +1,7 @@
 #include "sandbox.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,11 +35,15 @@ void Sandbox::write(const std::string& name, const std::string& bytes) const {
   std::ofstream(work() / name, std::ios::binary) << bytes;
 }
 
-Outcome Sandbox::run(std::vector<std::string> args) const {
+Outcome Sandbox::run(std::vector<std::string> args, long fileSizeLimit) const {
   const fs::path out = root_ / "stdout", err = root_ / "stderr";
   pid_t child = fork();
   if (child == 0) {
     if (chdir(work().c_str()) != 0) _exit(127);
+    if (fileSizeLimit >= 0) {
+      rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
     int in = open("/dev/null", O_RDONLY);
     int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -32,8 +32,9 @@ class Sandbox {
 
   fs::path work() const { return root_ / "work"; }
   void write(const std::string& name, const std::string& bytes) const;
-  /// Runs the program in `work` with `args`, standard input from /dev/null.
-  Outcome run(std::vector<std::string> args) const;
+  /// Runs the program in `work` with `args`, standard input from /dev/null; with a
+  /// `fileSizeLimit`, no file it writes can grow beyond that many bytes.
+  Outcome run(std::vector<std::string> args, long fileSizeLimit = -1) const;
   /// Everything below the sandbox, the program's directory included, by path from the root.
   Tree tree() const;
 
