@@ -89,6 +89,26 @@ TEST(EndToEnd, ADirectoryIsNotAnInput) {
   EXPECT_EQ(box.run({"game.exe"}).out, report({"GAME.EXE - file not found"}));
 }
 
+TEST(EndToEnd, TheFailureReportWaitsForAKeyOnATerminal) {
+  Record negativeCount = entry("x", "x");
+  negativeCount.nameLength = -1;
+  Sandbox box;
+  box.write("BAD.EXE", oneEntry(negativeCount).bytes());
+  Outcome outcome = box.runOnTerminal({"-L", "bad.exe"});
+  EXPECT_EQ(outcome.out,
+            report({"        1 first.txt", "",
+                    "Illegal function call in line 0 of module MORVIK   at address 0201:0000", "",
+                    "Hit any key to return to system"}));
+  EXPECT_EQ(outcome.status, 2);
+}
+
+TEST(EndToEnd, AnInputBeyondTheFormatsAddressRange) {
+  Sandbox box;
+  box.write("HUGE.EXE", "");
+  fs::resize_file(box.work() / "HUGE.EXE", uint64_t{1} << 31);  // sparse: costs no disk
+  EXPECT_EQ(box.run({"huge.exe"}).out, report({"HUGE.EXE - not created by DarkBasic"}));
+}
+
 TEST(EndToEnd, ListsTheBundledSample) {
   Sandbox box;
   box.write("GAME.EXE", readFile(MORVIK_SAMPLE));

@@ -1,6 +1,8 @@
 #include "sandbox.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,6 +63,48 @@ Outcome Sandbox::run(std::vector<std::string> args, long fileSizeLimit) const {
   Outcome outcome{readFile(out), readFile(err), WIFEXITED(status) ? WEXITSTATUS(status) : -1};
   fs::remove(out);
   fs::remove(err);
+  return outcome;
+}
+
+Outcome Sandbox::runOnTerminal(std::vector<std::string> args) const {
+  int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) return {};
+  const std::string side = ptsname(terminal);
+  pid_t child = fork();
+  if (child == 0) {
+    setsid();
+    int tty = open(side.c_str(), O_RDWR);
+    termios raw{};
+    tcgetattr(tty, &raw);
+    cfmakeraw(&raw);  // the bytes arrive as the program wrote them
+    tcsetattr(tty, TCSANOW, &raw);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(tty, 0);
+    dup2(tty, 1);
+    dup2(null, 2);
+    if (chdir(work().c_str()) != 0) _exit(127);
+    std::vector<char*> argv{const_cast<char*>(MORVIK_BINARY)};
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    execv(MORVIK_BINARY, argv.data());
+    _exit(127);
+  }
+  Outcome outcome;
+  for (int presses = 0; presses < 300; ++presses) {
+    pollfd ready{terminal, POLLIN, 0};
+    if (poll(&ready, 1, 100) > 0) {
+      char buffer[4096];
+      ssize_t got = ::read(terminal, buffer, sizeof buffer);
+      if (got <= 0) break;  // the program has ended and closed its side
+      outcome.out.append(buffer, static_cast<std::size_t>(got));
+    } else if (::write(terminal, "k", 1) != 1) {
+      break;
+    }
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(terminal);
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return outcome;
 }
 

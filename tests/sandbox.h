@@ -35,6 +35,9 @@ class Sandbox {
   /// Runs the program in `work` with `args`, standard input from /dev/null; with a
   /// `fileSizeLimit`, no file it writes can grow beyond that many bytes.
   Outcome run(std::vector<std::string> args, long fileSizeLimit = -1) const;
+  /// Runs the program with standard input and output on a terminal of its own, pressing a key
+  /// every 100 ms until it ends; `out` is what the terminal showed.
+  Outcome runOnTerminal(std::vector<std::string> args) const;
   /// Everything below the sandbox, the program's directory included, by path from the root.
   Tree tree() const;
 

@@ -150,12 +150,12 @@ TEST(WalkEntries, PreparesEachDirectoryPartOnceInOrderOfSighting) {
 
 TEST(WalkEntries, ExtractsEveryEntryBeyondSixtyFourDirectories) {
   Executable exe;
-  for (int i = 0; i < 70; ++i) exe.entries.push_back(entry("d" + std::to_string(i) + "\\f", "x"));
+  for (int i = 0; i < 70; ++i) exe.entries.push_back(entry(std::to_string(i) + "d\\f", "x"));
   WalkRun run(exe, false);
   run.report();
   EXPECT_EQ(run.totals.notWritten, 0);
   EXPECT_EQ(run.disk.files.size(), 70u);
-  EXPECT_EQ(run.disk.files.at("GAME.dir\\d69\\f"), "x");
+  EXPECT_EQ(run.disk.files.at("GAME.dir\\69d\\f"), "x");
 }
 
 TEST(WalkEntries, SameReportInBothModesWithANoteForUnwrittenEntries) {

@@ -23,8 +23,8 @@ std::size_t InputFile::deliver(std::span<char> dest) {
     std::size_t want = static_cast<std::size_t>(
         std::min<int64_t>(static_cast<int64_t>(dest.size() - done), length_ - offset_));
     if (offset_ < windowStart_ || offset_ >= windowStart_ + static_cast<int64_t>(windowSize_)) {
-      if (want >= window_.size()) {
-        // Large reads go straight to the destination.
+      if (want >= kDirectRead) {
+        // Chunks of data go straight to the destination; the window serves names and lengths.
         std::size_t got = file_->readAt(offset_, dest.subspan(done, want));
         offset_ += static_cast<int64_t>(got);
         done += got;

@@ -38,6 +38,8 @@ class InputFile {
  private:
   std::size_t deliver(std::span<char> dest);
 
+  static constexpr std::size_t kDirectRead = 4096;
+
   std::unique_ptr<ReadFile> file_;
   int64_t length_;
   int64_t offset_ = 0;

@@ -67,7 +67,10 @@ WalkTotals walkEntries(InputFile& input, int32_t dataStart, OutputTree& out,
   }
 
   console.line(kRuleLine);
-  console.line(" " + hexAddress(static_cast<uint32_t>(dataStart)) + "h - data starting address");
+  std::string address = " ";
+  address += hexAddress(static_cast<uint32_t>(dataStart));
+  address += "h - data starting address";
+  console.line(address);
   console.put(countField(totals.totalBytes));
   console.line(" bytes");
   console.put(countField(totals.entryCount));

@@ -1,0 +1,105 @@
+// How fast the walk moves data: list mode over an in-memory input, and extraction to disk.
+//   cmake -S . -B build-bench -DMORVIK_BENCH=ON && cmake --build build-bench -j 8
+//   build-bench/bench/walk_bench
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "archive/layout.h"
+#include "archive/walk.h"
+#include "fakes.h"
+#include "fixture.h"
+#include "host/host.h"
+
+namespace morvik {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The input in memory, read in place.
+class BytesFile final : public ReadFile {
+ public:
+  explicit BytesFile(const std::string& bytes) : bytes_(bytes) {}
+  int64_t size() const override { return static_cast<int64_t>(bytes_.size()); }
+  std::size_t readAt(int64_t offset, std::span<char> dest) override {
+    if (offset >= size()) return 0;
+    std::size_t n = std::min(dest.size(), bytes_.size() - static_cast<std::size_t>(offset));
+    std::memcpy(dest.data(), bytes_.data() + offset, n);
+    return n;
+  }
+
+ private:
+  const std::string& bytes_;
+};
+
+std::string archiveOf(int entries, int entrySize) {
+  fixture::Executable exe;
+  for (int i = 0; i < entries; ++i) {
+    exe.entries.push_back(fixture::entry("media\\d" + std::to_string(i % 16) + "\\file" +
+                                             std::to_string(i) + ".bin",
+                                         std::string(static_cast<std::size_t>(entrySize), 'x')));
+  }
+  return exe.bytes();
+}
+
+void walkInMemory(benchmark::State& state, const std::string& bytes, int entries) {
+  fakes::MemoryFileSystem disk;
+  fakes::RecordingInterpreter interpreter;
+  auto buffers = std::make_unique<ChunkBuffers>();
+  for (auto _ : state) {
+    fakes::StringConsole device;
+    Console console(device);
+    InputFile input(std::make_unique<BytesFile>(bytes));
+    OutputTree out{true, "GAME.dir", disk, interpreter, {}, {}, 0};
+    Verdict verdict = validateAppendedData(input);
+    benchmark::DoNotOptimize(walkEntries(input, verdict.dataStart, out, *buffers, console));
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+  state.SetItemsProcessed(state.iterations() * entries);
+}
+
+// Large entries: the chunk ladder's throughput.
+void BM_ListLargeEntries(benchmark::State& state) {
+  static const std::string bytes = archiveOf(100, 1 << 20);
+  walkInMemory(state, bytes, 100);
+}
+BENCHMARK(BM_ListLargeEntries)->Unit(benchmark::kMillisecond);
+
+// Many small entries: the cost of one record, its report line and its directory look-up.
+void BM_ListManySmallEntries(benchmark::State& state) {
+  static const std::string bytes = archiveOf(100000, 37);
+  walkInMemory(state, bytes, 100000);
+}
+BENCHMARK(BM_ListManySmallEntries)->Unit(benchmark::kMillisecond);
+
+// Extraction to a real directory, over the tree of the previous round.
+void BM_ExtractToDisk(benchmark::State& state) {
+  const std::string bytes = archiveOf(static_cast<int>(state.range(0)), 1 << 16);
+  const fs::path saved = fs::current_path();
+  const fs::path dir = fs::temp_directory_path() / "morvik-bench";
+  fs::create_directories(dir);
+  fs::current_path(dir);
+  Host host = realHost();
+  fakes::StringConsole device;
+  Console console(device);
+  auto buffers = std::make_unique<ChunkBuffers>();
+  for (auto _ : state) {
+    InputFile input(std::make_unique<BytesFile>(bytes));
+    OutputTree out{false, "GAME.dir", host.files, host.interpreter, {}, {}, 0};
+    Verdict verdict = validateAppendedData(input);
+    benchmark::DoNotOptimize(walkEntries(input, verdict.dataStart, out, *buffers, console));
+    device.text.clear();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  fs::current_path(saved);
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_ExtractToDisk)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace morvik
+
+BENCHMARK_MAIN();
