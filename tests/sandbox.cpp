@@ -22,6 +22,20 @@ std::string readFile(const fs::path& path) {
   return bytes.str();
 }
 
+namespace {
+
+// In a child process: becomes the program, running in `dir`.
+[[noreturn]] void execMorvik(const fs::path& dir, std::vector<std::string>& args) {
+  if (chdir(dir.c_str()) != 0) _exit(127);
+  std::vector<char*> argv{const_cast<char*>(MORVIK_BINARY)};
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  execv(MORVIK_BINARY, argv.data());
+  _exit(127);
+}
+
+}  // namespace
+
 Sandbox::Sandbox() {
   std::string pattern = (fs::temp_directory_path() / "morvik-e2e-XXXXXX").string();
   root_ = mkdtemp(pattern.data());
@@ -41,7 +55,6 @@ Outcome Sandbox::run(std::vector<std::string> args, long fileSizeLimit) const {
   const fs::path out = root_ / "stdout", err = root_ / "stderr";
   pid_t child = fork();
   if (child == 0) {
-    if (chdir(work().c_str()) != 0) _exit(127);
     if (fileSizeLimit >= 0) {
       rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
@@ -52,11 +65,7 @@ Outcome Sandbox::run(std::vector<std::string> args, long fileSizeLimit) const {
     dup2(in, 0);
     dup2(o, 1);
     dup2(e, 2);
-    std::vector<char*> argv{const_cast<char*>(MORVIK_BINARY)};
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    execv(MORVIK_BINARY, argv.data());
-    _exit(127);
+    execMorvik(work(), args);
   }
   int status = 0;
   waitpid(child, &status, 0);
@@ -82,12 +91,7 @@ Outcome Sandbox::runOnTerminal(std::vector<std::string> args) const {
     dup2(tty, 0);
     dup2(tty, 1);
     dup2(null, 2);
-    if (chdir(work().c_str()) != 0) _exit(127);
-    std::vector<char*> argv{const_cast<char*>(MORVIK_BINARY)};
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    execv(MORVIK_BINARY, argv.data());
-    _exit(127);
+    execMorvik(work(), args);
   }
   Outcome outcome;
   for (int presses = 0; presses < 300; ++presses) {
