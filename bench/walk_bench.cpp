@@ -52,7 +52,7 @@ void walkInMemory(benchmark::State& state, const std::string& bytes, int entries
     fakes::StringConsole device;
     Console console(device);
     InputFile input(std::make_unique<BytesFile>(bytes));
-    OutputTree out{true, "GAME.dir", disk, interpreter, {}, {}, 0};
+    OutputTree out{true, "GAME.dir", disk, interpreter};
     Verdict verdict = validateAppendedData(input);
     benchmark::DoNotOptimize(walkEntries(input, verdict.dataStart, out, *buffers, console));
   }
@@ -87,7 +87,7 @@ void BM_ExtractToDisk(benchmark::State& state) {
   auto buffers = std::make_unique<ChunkBuffers>();
   for (auto _ : state) {
     InputFile input(std::make_unique<BytesFile>(bytes));
-    OutputTree out{false, "GAME.dir", host.files, host.interpreter, {}, {}, 0};
+    OutputTree out{false, "GAME.dir", host.files, host.interpreter};
     Verdict verdict = validateAppendedData(input);
     benchmark::DoNotOptimize(walkEntries(input, verdict.dataStart, out, *buffers, console));
     device.text.clear();

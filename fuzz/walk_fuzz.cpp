@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Console console(device);
   InputFile input(std::make_unique<fakes::MemoryFile>(
       std::string(reinterpret_cast<const char*>(data), size)));
-  OutputTree out{false, "GAME.dir", files, interpreter, {}, {}, 0};
+  OutputTree out{false, "GAME.dir", files, interpreter};
   auto buffers = std::make_unique<ChunkBuffers>();
   try {
     Verdict verdict = validateAppendedData(input);

@@ -14,7 +14,7 @@ using Lines = std::vector<std::string>;
 struct TreeRig {
   fakes::RecordingInterpreter interpreter;
   fakes::MemoryFileSystem disk;
-  OutputTree out{false, "GAME.dir", disk, interpreter, {}, {}, 0};
+  OutputTree out{false, "GAME.dir", disk, interpreter};
 
   Lines linesFor(std::string_view path) {
     interpreter.lines.clear();

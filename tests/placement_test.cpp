@@ -13,7 +13,7 @@ using Lines = std::vector<std::string>;
 struct PlaceRig {
   fakes::MemoryFileSystem disk;
   fakes::RecordingInterpreter interpreter{&disk};
-  OutputTree out{false, "GAME.dir", disk, interpreter, {}, {}, 0};
+  OutputTree out{false, "GAME.dir", disk, interpreter};
 
   bool place(std::string_view entryName, std::string_view bytes) {
     openTempFile(out, entryName);

@@ -31,7 +31,7 @@ TEST(ChunkCounts, LadderOfTenThousandsThenDigits) {
 struct TransferRig {
   fakes::MemoryFileSystem disk;
   fakes::RecordingInterpreter interpreter{&disk};
-  OutputTree out{false, "GAME.dir", disk, interpreter, {}, {}, 0};
+  OutputTree out{false, "GAME.dir", disk, interpreter};
   ChunkBuffers buffers;
 };
 

@@ -18,7 +18,7 @@ using fixture::Record;
 struct WalkRun {
   explicit WalkRun(const Executable& exe, bool listOnly = true)
       : input(std::make_unique<fakes::MemoryFile>(exe.bytes())),
-        out{listOnly, "GAME.dir", disk, interpreter, {}, {}, 0} {
+        out{listOnly, "GAME.dir", disk, interpreter} {
     verdict = validateAppendedData(input);
   }
 

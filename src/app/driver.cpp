@@ -54,7 +54,7 @@ ExitStatus drive(std::string_view rawTail, const Host& host, Console& console) {
     return kRefused;
   }
 
-  OutputTree out{run.listOnly, run.outputDir, host.files, host.interpreter, {}, {}, 0};
+  OutputTree out{run.listOnly, run.outputDir, host.files, host.interpreter};
   auto buffers = std::make_unique<ChunkBuffers>();
   const WalkTotals totals = walkEntries(input, verdict.dataStart, out, *buffers, console);
   return totals.notWritten > 0 ? kRefused : kCompleted;

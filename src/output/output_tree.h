@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "host/command_interpreter.h"
 #include "host/file_system.h"
@@ -12,7 +13,12 @@ namespace morvik {
 /// What the output side of a run works with: the mode, the output directory below the start
 /// directory, the host services, and the temp file of the entry being placed.
 struct OutputTree {
-  bool listOnly = false;
+  OutputTree(bool listOnly, std::string outputDir, FileSystem& files,
+             CommandInterpreter& interpreter)
+      : listOnly(listOnly), outputDir(std::move(outputDir)), files(files),
+        interpreter(interpreter) {}
+
+  bool listOnly;
   std::string outputDir;
   FileSystem& files;
   CommandInterpreter& interpreter;
