@@ -1,8 +1,8 @@
 #include "archive/walk.h"
 
-#include "archive/report_format.h"
 #include "archive/entry_name.h"
 #include "archive/layout.h"
+#include "archive/report_format.h"
 #include "host/failure.h"
 #include "output/directory_tree.h"
 
