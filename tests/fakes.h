@@ -20,8 +20,6 @@ class MemoryFile final : public ReadFile {
   explicit MemoryFile(std::string bytes) : bytes_(std::move(bytes)) {}
   int64_t size() const override { return static_cast<int64_t>(bytes_.size()); }
   std::size_t readAt(int64_t offset, std::span<char> dest) override;
-  /// Sizes of the reads the file was asked for.
-  std::vector<std::size_t> reads;
 
  private:
   std::string bytes_;

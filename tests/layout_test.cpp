@@ -94,6 +94,8 @@ TEST(ValidateAppendedData, Verdicts) {
     return exe.bytes();
   };
   const int32_t length = static_cast<int32_t>(Executable().bytes().size());
+  Executable cutShort;  // a download cut off two bytes early: the trailer reads 0x02000000
+  cutShort.cutTo = static_cast<std::size_t>(length) - 2;
 
   struct Case {
     const char* what;
@@ -108,6 +110,7 @@ TEST(ValidateAppendedData, Verdicts) {
       {"trailer = L", withTrailer(length), Shown::InputName},
       {"trailer = L + 1", withTrailer(length + 1), Shown::GivenName},
       {"trailer negative", withTrailer(-1), Shown::GivenName},
+      {"cut short", cutShort.bytes(), Shown::GivenName},
       {"lead 1 named C:\\A", withLead1("C:\\A"), Shown::Nothing},
       {"lead 1 named C:", withLead1("C:"), Shown::InputName},
       {"lead 1 named C:/A", withLead1("C:/A"), Shown::InputName},

@@ -9,7 +9,7 @@
 namespace morvik {
 
 std::size_t DirectoryRegistry::findDirectory(std::string_view directoryPart) const {
-  auto found = positions_.find(std::string(directoryPart));
+  auto found = positions_.find(directoryPart);
   return found == positions_.end() ? 0 : found->second;
 }
 

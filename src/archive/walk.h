@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -22,7 +23,14 @@ class DirectoryRegistry {
   void add(std::string directoryPart);
 
  private:
-  std::unordered_map<std::string, std::size_t> positions_;
+  // Looks texts up as they are, without a copy.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+      return std::hash<std::string_view>{}(text);
+    }
+  };
+  std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> positions_;
 };
 
 /// The walk's totals, for the summary and the exit status.
