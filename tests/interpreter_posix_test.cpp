@@ -57,8 +57,14 @@ TEST_F(BuiltinInterpreter, CopiesExactlyOrMakesNoFile) {
   std::ofstream("tmp.tmp", std::ios::binary) << fixture::everyByte();
   EXPECT_TRUE(run("copy/b tmp.tmp \"media\\every byte.raw\">nul"));
   EXPECT_EQ(sandbox::readFile("media/every byte.raw"), fixture::everyByte());
+  // The target may share the source's bytes: a source written anew leaves it as it was, and a
+  // copy over an existing target replaces its bytes rather than appending to them.
+  fs::remove("tmp.tmp");
   std::ofstream("tmp.tmp", std::ios::binary) << "shorter";
-  EXPECT_TRUE(run("copy/b tmp.tmp \"media\\every byte.raw\">nul"));  // replaced, not appended
+  EXPECT_EQ(sandbox::readFile("media/every byte.raw"), fixture::everyByte());
+  EXPECT_TRUE(run("copy/b tmp.tmp \"media\\every byte.raw\">nul"));
+  EXPECT_EQ(sandbox::readFile("media/every byte.raw"), "shorter");
+  EXPECT_TRUE(run("copy/b tmp.tmp \"media\\every byte.raw\">nul"));  // onto itself
   EXPECT_EQ(sandbox::readFile("media/every byte.raw"), "shorter");
 
   EXPECT_FALSE(run("copy/b tmp.tmp \"missing\\x.raw\">nul"));

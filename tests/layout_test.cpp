@@ -70,6 +70,34 @@ TEST(InputFile, ReadsLongRunsAcrossItsWindow) {
   EXPECT_EQ(seen, bytes);
 }
 
+TEST(InputFile, CopiesAndStepsOverRunsExactlyAsReadsWould) {
+  struct StringSink final : WriteFile {
+    void append(std::span<const char> bytes) override { text.append(bytes.data(), bytes.size()); }
+    void close() override {}
+    std::string text;
+  } sink;
+  std::string bytes(200000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+  InputFile input = inputOf(bytes);
+
+  std::array<char, 3> small;
+  input.readBlock(small);               // fills the read-ahead window
+  input.copyBlockTo(sink, 100000);      // starts inside the window, ends beyond it
+  input.skip(50000);
+  input.copyBlockTo(sink, 60000);       // runs past the end: the rest are zero bytes
+  EXPECT_EQ(sink.text, bytes.substr(3, 100000) + bytes.substr(150003) +
+                           std::string(60000 - 49997, '\0'));
+  EXPECT_EQ(input.currentOffset(), 200000);
+
+  input.skip(10);  // never past the end, and a negative count moves nothing
+  input.skip(-5);
+  input.copyBlockTo(sink, -5);
+  EXPECT_EQ(input.currentOffset(), 200000);
+  input.seekTo(300000);
+  input.skip(10);
+  EXPECT_EQ(input.currentOffset(), 300000);
+}
+
 Verdict verdictFor(const std::string& bytes) {
   InputFile input = inputOf(bytes);
   return validateAppendedData(input);

@@ -57,6 +57,31 @@ void InputFile::readBlock(std::span<char> dest) {
   std::fill(dest.begin() + static_cast<std::ptrdiff_t>(got), dest.end(), '\0');
 }
 
+void InputFile::copyBlockTo(WriteFile& sink, int64_t count) {
+  if (count <= 0) return;
+  int64_t moved = 0;
+  // What the read-ahead window already holds goes from there.
+  if (offset_ >= windowStart_ && offset_ < windowStart_ + static_cast<int64_t>(windowSize_)) {
+    auto at = static_cast<std::size_t>(offset_ - windowStart_);
+    auto take = static_cast<std::size_t>(
+        std::min<int64_t>(count, static_cast<int64_t>(windowSize_ - at)));
+    sink.append(std::span<const char>(window_.data() + at, take));
+    offset_ += static_cast<int64_t>(take);
+    moved += static_cast<int64_t>(take);
+  }
+  int64_t available = std::clamp<int64_t>(length_ - offset_, 0, count - moved);
+  if (available > 0) {
+    int64_t got = sink.appendFrom(*file_, offset_, available);
+    offset_ += got;
+    moved += got;
+  }
+  sink.appendZeros(count - moved);
+}
+
+void InputFile::skip(int64_t count) {
+  if (count > 0 && offset_ < length_) offset_ += std::min(count, length_ - offset_);
+}
+
 std::string InputFile::readText(int16_t count) {
   if (count < 0) throw Failure(ErrorNumber::IllegalFunctionCall, Site::NameText);
   std::string text(static_cast<std::size_t>(count), '\0');

@@ -31,6 +31,11 @@ class InputFile {
   int32_t readInt32();
   /// Fills `dest` with the next bytes; the part the file cannot deliver becomes zero bytes.
   void readBlock(std::span<char> dest);
+  /// Moves the next `count` bytes to the end of `sink` exactly as `readBlock` would deliver
+  /// them, zero bytes past the end of the file included, without holding them all at once.
+  void copyBlockTo(WriteFile& sink, int64_t count);
+  /// Moves the offset past the next `count` bytes, as reading them would: not past the end.
+  void skip(int64_t count);
   /// Returns up to `count` bytes, fewer at the end of the file. A negative count is the
   /// failure "Illegal function call".
   std::string readText(int16_t count);

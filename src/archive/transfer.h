@@ -16,9 +16,9 @@ inline constexpr std::array<int32_t, 5> kChunkSizes = {10000, 1000, 100, 10, 1};
 /// the thousands, hundreds, tens and units digits of the rest. A negative length moves nothing.
 std::array<int32_t, 5> chunkCounts(int32_t dataLength);
 
-/// The five fixed buffers that every entry's data passes through, one per chunk size.
+/// The fixed buffers for the chunks below 10000 bytes, one per size. The 10000-byte chunks of
+/// an entry move as one run, straight from the input to the temp file.
 struct ChunkBuffers {
-  std::array<char, 10000> b10000;
   std::array<char, 1000> b1000;
   std::array<char, 100> b100;
   std::array<char, 10> b10;
@@ -33,9 +33,10 @@ enum class Transfer {
   CopyFailed,   // extract mode, but the copy made no file
 };
 
-/// Consumes the entry's `dataLength` bytes from `input` through the chunk ladder; in extract
-/// mode, for a placeable name, writes them to the temp file and places the entry. Past the
-/// end of the input the chunks carry zero bytes. The start directory is current on return.
+/// Consumes the entry's `dataLength` bytes from `input`; in extract mode, for a placeable
+/// name, writes them through the chunk ladder to the temp file and places the entry. Past the
+/// end of the input the chunks carry zero bytes. Otherwise the bytes are stepped over, never
+/// past the end of the input. The start directory is current on return.
 Transfer copyEntryData(InputFile& input, ChunkBuffers& buffers, OutputTree& out,
                        std::string_view entryName, int32_t dataLength);
 

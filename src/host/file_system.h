@@ -29,6 +29,13 @@ class WriteFile {
   virtual ~WriteFile() = default;
   /// Appends the bytes exactly as they are. Throws Failure ("Disk full" when out of room).
   virtual void append(std::span<const char> bytes) = 0;
+  /// Appends up to `count` bytes of `source`, read from `offset` on, and returns how many the
+  /// source delivered: fewer at its end. Throws Failure like `append`, or when the source
+  /// cannot be read. The default moves the bytes through a buffer; a host may copy them
+  /// without bringing them into the program.
+  virtual int64_t appendFrom(ReadFile& source, int64_t offset, int64_t count);
+  /// Appends `count` zero bytes. The default writes them; a host may leave a hole instead.
+  virtual void appendZeros(int64_t count);
   /// Closes the file. Throws Failure when the last bytes cannot be written.
   virtual void close() = 0;
 };

@@ -8,6 +8,7 @@
 
 #include "host/file_system.h"
 #include "host/host_error_posix.h"
+#include "host/posix_io.h"
 
 namespace morvik {
 namespace {
@@ -18,6 +19,7 @@ class PosixReadFile final : public ReadFile {
   ~PosixReadFile() override { ::close(fd_); }
 
   int64_t size() const override { return size_; }
+  int fd() const { return fd_; }
 
   std::size_t readAt(int64_t offset, std::span<char> dest) override {
     std::size_t done = 0;
@@ -47,14 +49,27 @@ class PosixWriteFile final : public WriteFile {
   }
 
   void append(std::span<const char> bytes) override {
-    while (!bytes.empty()) {
-      ssize_t put = ::write(fd_, bytes.data(), bytes.size());
-      if (put < 0) {
-        if (errno == EINTR) continue;
-        throw hostFailure(Site::TempWrite, ErrorNumber::DeviceIoError);
-      }
-      bytes = bytes.subspan(static_cast<std::size_t>(put));
+    if (!posix::writeAll(fd_, bytes)) throw hostFailure(Site::TempWrite, ErrorNumber::DeviceIoError);
+    size_ += static_cast<int64_t>(bytes.size());
+  }
+
+  int64_t appendFrom(ReadFile& source, int64_t offset, int64_t count) override {
+    auto* file = dynamic_cast<PosixReadFile*>(&source);
+    if (file == nullptr) return WriteFile::appendFrom(source, offset, count);
+    int64_t done = posix::copyRange(file->fd(), offset, fd_, count);
+    if (done < 0) throw hostFailure(Site::TempWrite, ErrorNumber::DeviceIoError);
+    size_ += done;
+    return done;
+  }
+
+  void appendZeros(int64_t count) override {
+    // Growing the file reads back as zero bytes and leaves a hole where the disk allows one.
+    if (count <= 0) return;
+    if (::ftruncate(fd_, static_cast<off_t>(size_ + count)) != 0 ||
+        ::lseek(fd_, 0, SEEK_END) < 0) {
+      throw hostFailure(Site::TempWrite, ErrorNumber::DeviceIoError);
     }
+    size_ += count;
   }
 
   void close() override {
@@ -66,6 +81,7 @@ class PosixWriteFile final : public WriteFile {
 
  private:
   int fd_;
+  int64_t size_ = 0;  // the file is new when opened, and only ever appended to
 };
 
 class PosixFileSystem final : public FileSystem {

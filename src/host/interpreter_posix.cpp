@@ -2,13 +2,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
+#include <limits>
 #include <vector>
 
 #include "host/command_interpreter.h"
 #include "host/command_line.h"
 #include "host/file_system.h"
 #include "host/host_error_posix.h"
+#include "host/posix_io.h"
 
 namespace morvik {
 namespace {
@@ -65,39 +66,30 @@ class BuiltinInterpreter final : public CommandInterpreter {
   }
 
   static bool copy(const std::string& source, const std::string& target) {
+    // The program copies only its temp file, which it has closed for good and deletes right
+    // after: a new target can take the same bytes as a second name, without copying them.
+    if (::link(source.c_str(), target.c_str()) == 0) return true;
     int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
-    int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (out < 0) {
       ::close(in);
       return false;
     }
-    bool ok = pump(in, out);
+    struct stat from {}, to {};
+    if (::fstat(in, &from) == 0 && ::fstat(out, &to) == 0 && from.st_dev == to.st_dev &&
+        from.st_ino == to.st_ino) {
+      // Already one file under two names: emptying the target would empty the source.
+      ::close(in);
+      return ::close(out) == 0;
+    }
+    bool ok = ::ftruncate(out, 0) == 0 &&
+              posix::copyRange(in, 0, out, std::numeric_limits<int64_t>::max()) >= 0;
     ::close(in);
     if (::close(out) != 0) ok = false;
     // A half-written copy is no copy: leave no file that looks extracted.
     if (!ok) ::unlink(target.c_str());
     return ok;
-  }
-
-  static bool pump(int in, int out) {
-    std::array<char, 65536> buffer;
-    for (;;) {
-      ssize_t got = ::read(in, buffer.data(), buffer.size());
-      if (got == 0) return true;
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
-      for (ssize_t done = 0; done < got;) {
-        ssize_t put = ::write(out, buffer.data() + done, static_cast<std::size_t>(got - done));
-        if (put < 0) {
-          if (errno == EINTR) continue;
-          return false;
-        }
-        done += put;
-      }
-    }
   }
 
   std::vector<int> left_;  // the directories each successful "cd" left, innermost last

@@ -44,6 +44,8 @@ void openTempFile(OutputTree& out, std::string_view entryName) {
 
 void appendTempFile(OutputTree& out, std::span<const char> bytes) { out.temp->append(bytes); }
 
+WriteFile& tempFile(OutputTree& out) { return *out.temp; }
+
 bool placeEntry(OutputTree& out, std::string_view entryName) {
   out.temp->close();
   out.temp.reset();

@@ -20,6 +20,9 @@ void openTempFile(OutputTree& out, std::string_view entryName);
 /// Appends bytes to the temp file exactly as they are.
 void appendTempFile(OutputTree& out, std::span<const char> bytes);
 
+/// The open temp file itself, for bytes that the host moves in one piece.
+WriteFile& tempFile(OutputTree& out);
+
 /// Closes the temp file, has it copied to `entryName` inside the output directory and deletes
 /// it; the start directory is current before and after. Returns whether the copy made the file.
 bool placeEntry(OutputTree& out, std::string_view entryName);
