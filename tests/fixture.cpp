@@ -37,22 +37,16 @@ std::string everyByte() {
   return bytes;
 }
 
-namespace {
-
-void append(std::string& out, const Record& record) {
-  out += int32Bytes(record.nameLength.value_or(static_cast<int32_t>(record.name.size())));
-  out += record.name;
-  out += int32Bytes(record.dataLength.value_or(static_cast<int32_t>(record.data.size())));
-  out += record.data;
+std::string recordBytes(const Record& record) {
+  return int32Bytes(record.nameLength.value_or(static_cast<int32_t>(record.name.size()))) +
+         record.name +
+         int32Bytes(record.dataLength.value_or(static_cast<int32_t>(record.data.size()))) +
+         record.data;
 }
 
-}  // namespace
-
 std::string Executable::bytes() const {
-  std::string out = image;
-  append(out, lead1);
-  append(out, lead2);
-  for (const Record& record : entries) append(out, record);
+  std::string out = image + recordBytes(lead1) + recordBytes(lead2);
+  for (const Record& record : entries) out += recordBytes(record);
   out += footer;
   out += int32Bytes(trailer.value_or(dataStart()));
   if (cutTo) out.resize(std::min(*cutTo, out.size()));

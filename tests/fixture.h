@@ -21,6 +21,9 @@ struct Record {
 /// A stored entry as the compiler writes it: the name followed by its terminating zero byte.
 Record entry(std::string name, std::string data);
 
+/// A record as it is stored: name length, name, data length, data.
+std::string recordBytes(const Record& record);
+
 /// A small executable image, "MZ" header and all.
 std::string executableImage();
 

@@ -31,8 +31,10 @@ std::size_t InputFile::deliver(std::span<char> dest) {
         if (got < want) break;
         continue;
       }
+      bool follows = offset_ == windowStart_ + static_cast<int64_t>(windowSize_);
+      reach_ = follows ? std::min(reach_ * 2, window_.size()) : kFirstReach;
       windowStart_ = offset_;
-      windowSize_ = file_->readAt(offset_, window_);
+      windowSize_ = file_->readAt(offset_, std::span<char>(window_).first(reach_));
       if (windowSize_ == 0) break;
     }
     std::size_t at = static_cast<std::size_t>(offset_ - windowStart_);

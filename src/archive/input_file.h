@@ -44,14 +44,18 @@ class InputFile {
   std::size_t deliver(std::span<char> dest);
 
   static constexpr std::size_t kDirectRead = 4096;
+  static constexpr std::size_t kFirstReach = 512;  // a record header and its name, mostly
 
   std::unique_ptr<ReadFile> file_;
   int64_t length_;
   int64_t offset_ = 0;
   // Read-ahead window, so the many small reads of names and lengths cost no host call each.
+  // It reads more while the reads follow each other and little after a jump, so stepping
+  // over large entries does not read ahead into their data.
   std::array<char, 65536> window_;
   int64_t windowStart_ = 0;
   std::size_t windowSize_ = 0;
+  std::size_t reach_ = kFirstReach;
 };
 
 }  // namespace morvik

@@ -22,7 +22,10 @@ namespace {
 class BuiltinInterpreter final : public CommandInterpreter {
  public:
   ~BuiltinInterpreter() override {
-    for (int fd : left_) ::close(fd);
+    for (int fd : left_) {
+      if (fd != start_) ::close(fd);
+    }
+    if (start_ >= 0) ::close(start_);
   }
 
   bool runCommand(const std::string& line) override {
@@ -46,10 +49,10 @@ class BuiltinInterpreter final : public CommandInterpreter {
   }
 
   bool enter(const std::string& name) {
-    int here = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int here = left_.empty() ? startDirectory() : ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (here < 0) return false;
     if (::chdir(name.c_str()) != 0) {
-      ::close(here);
+      if (here != start_) ::close(here);
       return false;
     }
     left_.push_back(here);
@@ -61,8 +64,22 @@ class BuiltinInterpreter final : public CommandInterpreter {
     int back = left_.back();
     left_.pop_back();
     bool ok = ::fchdir(back) == 0;
-    ::close(back);
+    if (back != start_) ::close(back);
     return ok;
+  }
+
+  // The directory that the outermost "cd" leaves is nearly always the same one: keep it open
+  // for as long as it is still the current directory there.
+  int startDirectory() {
+    struct stat here {};
+    if (::stat(".", &here) != 0) return -1;
+    if (start_ >= 0 && here.st_dev == startId_.st_dev && here.st_ino == startId_.st_ino) {
+      return start_;
+    }
+    if (start_ >= 0) ::close(start_);
+    start_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (start_ < 0 || ::fstat(start_, &startId_) != 0) return -1;
+    return start_;
   }
 
   static bool copy(const std::string& source, const std::string& target) {
@@ -93,6 +110,8 @@ class BuiltinInterpreter final : public CommandInterpreter {
   }
 
   std::vector<int> left_;  // the directories each successful "cd" left, innermost last
+  int start_ = -1;         // the directory the outermost "cd" left, kept open
+  struct stat startId_ {};
 };
 
 }  // namespace

@@ -1,0 +1,120 @@
+// Writes the inputs of bench/run: executables whose appended files are too large to build in
+// memory, and the same files as a plain tree for the reference tools.
+//
+//   make_inputs one  GAME.EXE PAYLOAD SIZE        one entry big.bin of SIZE bytes; PAYLOAD gets
+//                                                 the same bytes as a plain file
+//   make_inputs tree GAME.EXE DIR COUNT FOLDERS   COUNT files of 100 B to 8 KiB in FOLDERS
+//                                                 folders, written below DIR and into GAME.EXE
+//   make_inputs list GAME.EXE COUNT SIZE          COUNT entries of SIZE bytes each, with the
+//                                                 same names for every SIZE
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using morvik::fixture::Executable;
+using morvik::fixture::Record;
+
+// Bytes that no file system or disk can squeeze, the same on every run.
+std::string noise(std::size_t size, uint64_t seed) {
+  std::string bytes(size, '\0');
+  for (char& b : bytes) {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    b = static_cast<char>(seed >> 56);
+  }
+  return bytes;
+}
+
+/// Streams an executable with appended data, one entry at a time.
+class ArchiveWriter {
+ public:
+  explicit ArchiveWriter(const fs::path& path) : out_(path, std::ios::binary) {
+    out_ << exe_.image << recordBytes(exe_.lead1) << recordBytes(exe_.lead2);
+  }
+  /// Writes the entry's record; its `size` data bytes follow through `data`.
+  void entry(const std::string& name, int64_t size) {
+    Record header{name + '\0', "", {}, static_cast<int32_t>(size)};
+    out_ << recordBytes(header);
+  }
+  void data(const std::string& bytes) { out_ << bytes; }
+  bool finish() {
+    out_ << exe_.footer << morvik::fixture::int32Bytes(exe_.dataStart());
+    out_.close();
+    return !out_.fail();
+  }
+
+ private:
+  Executable exe_;
+  std::ofstream out_;
+};
+
+constexpr std::size_t kBlock = 1 << 20;
+
+bool one(const fs::path& game, const fs::path& payload, int64_t size) {
+  const std::string block = noise(kBlock, 1);
+  ArchiveWriter archive(game);
+  std::ofstream plain(payload, std::ios::binary);
+  archive.entry("big.bin", size);
+  for (int64_t left = size; left > 0; left -= static_cast<int64_t>(kBlock)) {
+    std::string part = block.substr(0, static_cast<std::size_t>(std::min<int64_t>(left, kBlock)));
+    archive.data(part);
+    plain << part;
+  }
+  plain.close();
+  return archive.finish() && !plain.fail();
+}
+
+bool tree(const fs::path& game, const fs::path& dir, int count, int folders) {
+  ArchiveWriter archive(game);
+  uint64_t seed = 7;
+  for (int i = 0; i < count; ++i) {
+    std::string folder = "folder" + std::to_string(i % folders);
+    std::string file = "file" + std::to_string(i) + ".dat";
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    std::string bytes = noise(100 + static_cast<std::size_t>((seed >> 33) % (8192 - 100 + 1)), seed);
+    fs::create_directories(dir / folder);
+    std::ofstream(dir / folder / file, std::ios::binary) << bytes;
+    archive.entry(folder + "\\" + file, static_cast<int64_t>(bytes.size()));
+    archive.data(bytes);
+  }
+  return archive.finish();
+}
+
+bool list(const fs::path& game, int count, int64_t size) {
+  const std::string bytes = noise(static_cast<std::size_t>(size), 3);
+  ArchiveWriter archive(game);
+  for (int i = 0; i < count; ++i) {
+    archive.entry("folder" + std::to_string(i % 50) + "\\file" + std::to_string(i) + ".dat", size);
+    archive.data(bytes);
+  }
+  return archive.finish();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  bool ok = false;
+  if (args.size() == 4 && args[0] == "one") {
+    ok = one(args[1], args[2], std::stoll(args[3]));
+  } else if (args.size() == 5 && args[0] == "tree") {
+    ok = tree(args[1], args[2], std::stoi(args[3]), std::stoi(args[4]));
+  } else if (args.size() == 4 && args[0] == "list") {
+    ok = list(args[1], std::stoi(args[2]), std::stoll(args[3]));
+  } else {
+    std::cerr << "usage: make_inputs one GAME.EXE PAYLOAD SIZE | tree GAME.EXE DIR COUNT "
+                 "FOLDERS | list GAME.EXE COUNT SIZE\n";
+    return 2;
+  }
+  if (!ok) std::cerr << "make_inputs: could not write " << args[1] << "\n";
+  return ok ? 0 : 1;
+}
