@@ -1,9 +1,14 @@
-// Fuzzes the appended-data checks and the entry walk in extract mode with any input bytes.
-// Beyond crashes and undefined behaviour it checks what a hostile archive must never achieve:
-// a command line the interpreter does not know, a name that leaves the output directory, or
-// a run that ends anywhere but in its start directory.
+// Fuzzes the appended-data checks and the entry walk with any input bytes: once in list mode,
+// which must run no command line, and once extracting into a scratch directory on disk with
+// the real file services and interpreter. Beyond crashes and undefined behaviour it checks what
+// a hostile archive must never achieve: a command line the interpreter does not know, a name
+// that leaves the output directory, a run that ends anywhere but in its start directory, or
+// anything written beside the output directory.
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -12,73 +17,97 @@
 #include "fakes.h"
 #include "host/command_line.h"
 #include "host/failure.h"
+#include "host/host.h"
 #include "output/placeable.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using namespace morvik;
 
-// Counts the bytes of the temp files instead of keeping them: a stored size may be 2 GiB.
-class CountingFileSystem final : public FileSystem {
- public:
-  std::unique_ptr<ReadFile> openRead(const std::string&) override { std::abort(); }
-  std::unique_ptr<WriteFile> createNew(const std::string&) override {
-    return std::make_unique<Sink>();
-  }
-  void removeFile(const std::string&) override {}
-  std::vector<std::string> listCurrentDirectory() override { return {}; }
-
- private:
-  struct Sink final : WriteFile {
-    void append(std::span<const char>) override {}
-    void close() override {}
-  };
-};
-
-// Keeps track of the depth below the start directory and checks every name it is given.
+// Checks every line and keeps track of the depth below the start directory, then hands the
+// line on, when there is an interpreter to hand it to.
 class CheckingInterpreter final : public CommandInterpreter {
  public:
+  explicit CheckingInterpreter(CommandInterpreter* next) : next_(next) {}
+
   bool runCommand(const std::string& line) override {
     std::optional<CommandLine> command = parseCommandLine(line);
-    if (!command) std::abort();
+    if (!command || next_ == nullptr) std::abort();
     switch (command->kind) {
       case CommandLine::Kind::MakeDirectory:
       case CommandLine::Kind::ChangeDirectory:
         if (command->name != "GAME.dir" && (depth == 0 || !isPlaceable(command->name))) {
           std::abort();
         }
-        if (command->kind == CommandLine::Kind::ChangeDirectory) ++depth;
-        return true;
+        break;
       case CommandLine::Kind::Parent:
         if (depth == 0) std::abort();
-        --depth;
-        return true;
+        break;
       case CommandLine::Kind::Copy:
         if (depth != 1 || !isPlaceableEntryName(command->name)) std::abort();
-        return true;
+        break;
     }
-    return false;
+    bool done = next_->runCommand(line);
+    if (done && command->kind == CommandLine::Kind::ChangeDirectory) ++depth;
+    if (done && command->kind == CommandLine::Kind::Parent) --depth;
+    return done;
   }
   int depth = 0;
+
+ private:
+  CommandInterpreter* next_;
 };
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  CountingFileSystem files;
-  CheckingInterpreter interpreter;
+void walk(const std::string& bytes, bool listOnly, FileSystem& files,
+          CommandInterpreter* interpreter) {
+  CheckingInterpreter checking(interpreter);
   fakes::StringConsole device;
   Console console(device);
-  InputFile input(std::make_unique<fakes::MemoryFile>(
-      std::string(reinterpret_cast<const char*>(data), size)));
-  OutputTree out{false, "GAME.dir", files, interpreter};
-  auto buffers = std::make_unique<ChunkBuffers>();
+  InputFile input(std::make_unique<fakes::MemoryFile>(bytes));
+  OutputTree out{listOnly, "GAME.dir", files, checking};
+  static auto buffers = std::make_unique<ChunkBuffers>();
   try {
     Verdict verdict = validateAppendedData(input);
     if (verdict.accepted()) walkEntries(input, verdict.dataStart, out, *buffers, console);
   } catch (const Failure&) {
-    return 0;  // a failure report ends the run wherever it is
+    // A failure report ends the run wherever it is. Climb back for the next input.
+    while (checking.depth > 0) checking.runCommand("cd ..");
+    return;
   }
-  if (interpreter.depth != 0) std::abort();
+  if (checking.depth != 0) std::abort();
+}
+
+fs::path home, scratch;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::string pattern = (fs::temp_directory_path() / "morvik-fuzz-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) std::abort();
+  scratch = pattern;
+  home = fs::current_path();
+  std::atexit([] { fs::remove_all(scratch); });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+
+  fakes::MemoryFileSystem untouched;
+  walk(bytes, true, untouched, nullptr);
+  if (!untouched.files.empty()) std::abort();
+
+  // Runs start in the scratch directory; crash reports go where the fuzzer was started, with
+  // -artifact_prefix set to an absolute path.
+  fs::current_path(scratch);
+  Host host = realHost();
+  walk(bytes, false, host.files, &host.interpreter);
+  if (fs::current_path() != scratch) std::abort();
+  for (const fs::directory_entry& entry : fs::directory_iterator(scratch)) {
+    if (entry.path().filename() != "GAME.dir") std::abort();
+  }
+  fs::remove_all(scratch / "GAME.dir");
+  fs::current_path(home);
   return 0;
 }
