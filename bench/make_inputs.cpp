@@ -80,7 +80,8 @@ bool tree(const fs::path& game, const fs::path& dir, int count, int folders) {
     std::string folder = "folder" + std::to_string(i % folders);
     std::string file = "file" + std::to_string(i) + ".dat";
     seed = seed * 6364136223846793005u + 1442695040888963407u;
-    std::string bytes = noise(100 + static_cast<std::size_t>((seed >> 33) % (8192 - 100 + 1)), seed);
+    std::size_t size = 100 + static_cast<std::size_t>((seed >> 33) % (8192 - 100 + 1));
+    std::string bytes = noise(size, seed);
     fs::create_directories(dir / folder);
     std::ofstream(dir / folder / file, std::ios::binary) << bytes;
     archive.entry(folder + "\\" + file, static_cast<int64_t>(bytes.size()));

@@ -93,7 +93,9 @@ class PosixWriteFile final : public WriteFile {
   static constexpr std::size_t kGather = 65536;
 
   void write(std::span<const char> bytes) {
-    if (!posix::writeAll(fd_, bytes)) throw hostFailure(Site::TempWrite, ErrorNumber::DeviceIoError);
+    if (!posix::writeAll(fd_, bytes)) {
+      throw hostFailure(Site::TempWrite, ErrorNumber::DeviceIoError);
+    }
     size_ += static_cast<int64_t>(bytes.size());
   }
 
