@@ -5,6 +5,7 @@
 
 #include "host/command_line.h"
 #include "host/failure.h"
+#include "host/name_match.h"
 
 namespace morvik::fakes {
 
@@ -49,10 +50,10 @@ void MemoryFileSystem::removeFile(const std::string& name) {
   if (files.erase(cwd + name) == 0) throw Failure(ErrorNumber::FileNotFound, Site::TempDelete);
 }
 
-std::vector<std::string> MemoryFileSystem::listCurrentDirectory() {
+std::string MemoryFileSystem::findShortName(const std::string& pattern) {
   std::vector<std::string> names;
   for (const auto& [name, bytes] : files) names.push_back(name);
-  return names;
+  return findEntry(pattern, std::move(names)).value_or(std::string());
 }
 
 bool RecordingInterpreter::runCommand(const std::string& line) {

@@ -32,7 +32,7 @@ class MemoryFileSystem final : public FileSystem {
   std::unique_ptr<ReadFile> openRead(const std::string& name) override;
   std::unique_ptr<WriteFile> createNew(const std::string& name) override;
   void removeFile(const std::string& name) override;
-  std::vector<std::string> listCurrentDirectory() override;
+  std::string findShortName(const std::string& pattern) override;
 
   std::map<std::string, std::string> files;
   std::set<std::string> full;

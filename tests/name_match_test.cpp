@@ -1,4 +1,4 @@
-#include "input/name_match.h"
+#include "host/name_match.h"
 
 #include <gtest/gtest.h>
 

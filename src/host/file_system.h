@@ -52,9 +52,11 @@ class FileSystem {
   virtual std::unique_ptr<WriteFile> createNew(const std::string& name) = 0;
   /// Deletes a file. Throws Failure ("File not found" when there is none).
   virtual void removeFile(const std::string& name) = 0;
-  /// The names of the entries of the current directory, files and directories, without "."
-  /// and ".."; empty when the directory cannot be read.
-  virtual std::vector<std::string> listCurrentDirectory() = 0;
+  /// The short name that the host keeps for the first entry of the current directory, file or
+  /// directory, that a search for `pattern` finds ("*" and "?" as wildcards): empty when
+  /// nothing matches, or when the entry has no short name besides its name. A POSIX host keeps
+  /// no short names; there, the entry's name on disk stands in, found ignoring letter case.
+  virtual std::string findShortName(const std::string& pattern) = 0;
 };
 
 /// The real file system of this host.

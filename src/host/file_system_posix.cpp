@@ -9,6 +9,7 @@
 
 #include "host/file_system.h"
 #include "host/host_error_posix.h"
+#include "host/name_match.h"
 #include "host/posix_io.h"
 
 namespace morvik {
@@ -147,16 +148,16 @@ class PosixFileSystem final : public FileSystem {
     }
   }
 
-  std::vector<std::string> listCurrentDirectory() override {
+  std::string findShortName(const std::string& pattern) override {
     std::vector<std::string> names;
     DIR* dir = ::opendir(".");
-    if (dir == nullptr) return names;
+    if (dir == nullptr) return {};
     while (dirent* entry = ::readdir(dir)) {
       std::string_view name = entry->d_name;
       if (name != "." && name != "..") names.emplace_back(name);
     }
     ::closedir(dir);
-    return names;
+    return findEntry(pattern, std::move(names)).value_or(std::string());
   }
 };
 

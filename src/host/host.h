@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "host/command_interpreter.h"
 #include "host/console.h"
 #include "host/file_system.h"
@@ -15,5 +17,9 @@ struct Host {
 
 /// The services of the machine the program runs on, set up for a run.
 Host realHost();
+
+/// The text that followed the program's name on its command line: on Windows the raw text, so
+/// that quotes stay as typed; elsewhere the arguments joined by single blanks.
+std::string hostCommandTail(int argc, char** argv);
 
 }  // namespace morvik

@@ -11,4 +11,13 @@ Host realHost() {
   return Host{hostConsole(), hostFileSystem(), hostInterpreter()};
 }
 
+std::string hostCommandTail(int argc, char** argv) {
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) tail += ' ';
+    tail += argv[i];
+  }
+  return tail;
+}
+
 }  // namespace morvik

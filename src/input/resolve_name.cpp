@@ -1,6 +1,5 @@
 #include "input/resolve_name.h"
 
-#include "input/name_match.h"
 
 namespace morvik {
 
@@ -10,8 +9,8 @@ std::optional<std::string> resolveInputName(std::string_view givenName, FileSyst
   if (bareName.ends_with('"')) bareName.remove_suffix(1);
   if (bareName.find_first_of(":\\") != std::string_view::npos) return std::nullopt;
 
-  std::optional<std::string> found = findEntry(bareName, files.listCurrentDirectory());
-  return found ? *found : std::string(bareName);
+  std::string shortName = files.findShortName(std::string(bareName));
+  return shortName.empty() ? std::string(bareName) : shortName;
 }
 
 }  // namespace morvik
