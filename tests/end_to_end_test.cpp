@@ -90,6 +90,7 @@ TEST(EndToEnd, ADirectoryIsNotAnInput) {
 }
 
 TEST(EndToEnd, TheFailureReportWaitsForAKeyOnATerminal) {
+  if (!kFileLimitsAndTerminals) GTEST_SKIP() << "no terminal to run on";
   Record negativeCount = entry("x", "x");
   negativeCount.nameLength = -1;
   Sandbox box;

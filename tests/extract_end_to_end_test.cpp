@@ -195,6 +195,7 @@ TEST(Extract, TheOutputDirectoryBlockedByAFile) {
 }
 
 TEST(Extract, AFullDiskEndsTheRun) {
+  if (!kFileLimitsAndTerminals) GTEST_SKIP() << "no file size limit to run under";
   Executable exe;
   exe.entries = {entry("small.txt", "fits"), entry("large.bin", std::string(30000, 'L'))};
   Sandbox box;

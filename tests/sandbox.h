@@ -22,6 +22,13 @@ struct Outcome {
   int status = -1;
 };
 
+/// Whether this host can limit the size of the files a run writes and give it a terminal.
+#ifdef _WIN32
+inline constexpr bool kFileLimitsAndTerminals = false;
+#else
+inline constexpr bool kFileLimitsAndTerminals = true;
+#endif
+
 /// A temporary directory: the program runs in `work`, its output is captured beside it.
 class Sandbox {
  public:
@@ -32,11 +39,13 @@ class Sandbox {
 
   fs::path work() const { return root_ / "work"; }
   void write(const std::string& name, const std::string& bytes) const;
-  /// Runs the program in `work` with `args`, standard input from /dev/null; with a
-  /// `fileSizeLimit`, no file it writes can grow beyond that many bytes.
+  /// Runs the program in `work` with `args` joined by blanks as its command tail, standard
+  /// input from the null device; with a `fileSizeLimit`, no file it writes can grow beyond
+  /// that many bytes (where kFileLimitsAndTerminals).
   Outcome run(std::vector<std::string> args, long fileSizeLimit = -1) const;
   /// Runs the program with standard input and output on a terminal of its own, pressing a key
-  /// every 100 ms until it ends; `out` is what the terminal showed.
+  /// every 100 ms until it ends; `out` is what the terminal showed (where
+  /// kFileLimitsAndTerminals).
   Outcome runOnTerminal(std::vector<std::string> args) const;
   /// Everything below the sandbox, the program's directory included, by path from the root.
   Tree tree() const;

@@ -5,50 +5,29 @@
 #include <limits>
 #include <vector>
 
-#include "host/command_interpreter.h"
-#include "host/command_line.h"
-#include "host/file_system.h"
-#include "host/host_error_posix.h"
+#include "host/builtin_interpreter.h"
 #include "host/posix_io.h"
 
 namespace morvik {
 namespace {
 
-/// Carries out the program's line forms itself. A child process could not change the program's
-/// own current directory, and a shell would let stored names change what a line does.
-///
-/// "cd .." goes back to the directory that the matching "cd" left, so a line that did not take
-/// effect can never make a later one climb above the directory the program started in.
-class BuiltinInterpreter final : public CommandInterpreter {
+class PosixInterpreter final : public BuiltinInterpreter {
  public:
-  ~BuiltinInterpreter() override {
+  ~PosixInterpreter() override {
     for (int fd : left_) {
       if (fd != start_) ::close(fd);
     }
     if (start_ >= 0) ::close(start_);
   }
 
-  bool runCommand(const std::string& line) override {
-    std::optional<CommandLine> command = parseCommandLine(line);
-    if (!command) throw Failure(ErrorNumber::IllegalFunctionCall, Site::Interpreter);
-    std::string name = hostPath(command->name);
-    switch (command->kind) {
-      case CommandLine::Kind::MakeDirectory: return makeDirectory(name);
-      case CommandLine::Kind::ChangeDirectory: return enter(name);
-      case CommandLine::Kind::Parent: return leave();
-      case CommandLine::Kind::Copy: return copy(hostPath(command->source), name);
-    }
-    return false;
-  }
-
  private:
-  static bool makeDirectory(const std::string& name) {
+  bool makeDirectory(const std::string& name) override {
     struct stat info {};
     if (::stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return true;
     return ::mkdir(name.c_str(), 0777) == 0;
   }
 
-  bool enter(const std::string& name) {
+  bool enter(const std::string& name) override {
     int here = left_.empty() ? startDirectory() : ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (here < 0) return false;
     if (::chdir(name.c_str()) != 0) {
@@ -59,7 +38,7 @@ class BuiltinInterpreter final : public CommandInterpreter {
     return true;
   }
 
-  bool leave() {
+  bool leave() override {
     if (left_.empty()) return false;
     int back = left_.back();
     left_.pop_back();
@@ -82,7 +61,7 @@ class BuiltinInterpreter final : public CommandInterpreter {
     return start_;
   }
 
-  static bool copy(const std::string& source, const std::string& target) {
+  bool copy(const std::string& source, const std::string& target) override {
     // The program copies only its temp file, which it has closed for good and deletes right
     // after: a new target can take the same bytes as a second name, without copying them.
     if (::link(source.c_str(), target.c_str()) == 0) return true;
@@ -117,7 +96,7 @@ class BuiltinInterpreter final : public CommandInterpreter {
 }  // namespace
 
 CommandInterpreter& hostInterpreter() {
-  static BuiltinInterpreter interpreter;
+  static PosixInterpreter interpreter;
   return interpreter;
 }
 

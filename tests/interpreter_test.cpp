@@ -1,5 +1,4 @@
-#include <unistd.h>
-
+// The host's own interpreter, on the real file system of either host.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,19 +18,15 @@ namespace fs = std::filesystem;
 class BuiltinInterpreter : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "morvik-host-XXXXXX").string();
-    root_ = mkdtemp(pattern.data());
     saved_ = fs::current_path();
     fs::current_path(root_);
   }
-  void TearDown() override {
-    fs::current_path(saved_);
-    fs::remove_all(root_);
-  }
+  void TearDown() override { fs::current_path(saved_); }
   bool run(const std::string& line) { return hostInterpreter().runCommand(line); }
   fs::path here() const { return fs::current_path(); }
 
-  fs::path root_, saved_;
+  sandbox::Sandbox box_;
+  fs::path root_ = box_.work(), saved_;
 };
 
 TEST_F(BuiltinInterpreter, MakesAndEntersDirectoriesAndNeverClimbsAboveItsStart) {

@@ -1,0 +1,141 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "host/file_system.h"
+#include "host/host_error_win32.h"
+
+// Names pass to the "A" functions as they are: bytes in the system's ANSI code page, the way
+// the compiler stored them, with "\" as the separator.
+
+namespace morvik {
+namespace {
+
+class Win32ReadFile final : public ReadFile {
+ public:
+  Win32ReadFile(HANDLE handle, int64_t size) : handle_(handle), size_(size) {}
+  ~Win32ReadFile() override { CloseHandle(handle_); }
+
+  int64_t size() const override { return size_; }
+
+  std::size_t readAt(int64_t offset, std::span<char> dest) override {
+    std::size_t done = 0;
+    while (done < dest.size()) {
+      uint64_t at = static_cast<uint64_t>(offset) + done;
+      OVERLAPPED where{};
+      where.Offset = static_cast<DWORD>(at);
+      where.OffsetHigh = static_cast<DWORD>(at >> 32);
+      auto want = static_cast<DWORD>(std::min<std::size_t>(dest.size() - done, 1u << 30));
+      DWORD got = 0;
+      if (!::ReadFile(handle_, dest.data() + done, want, &got, &where)) {
+        if (GetLastError() == ERROR_HANDLE_EOF) break;
+        throw hostFailure(Site::InputRead, ErrorNumber::DeviceIoError);
+      }
+      if (got == 0) break;
+      done += got;
+    }
+    return done;
+  }
+
+ private:
+  HANDLE handle_;
+  int64_t size_;
+};
+
+class Win32WriteFile final : public WriteFile {
+ public:
+  explicit Win32WriteFile(HANDLE handle) : handle_(handle) {}
+  ~Win32WriteFile() override {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+
+  void append(std::span<const char> bytes) override {
+    while (!bytes.empty()) {
+      auto want = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+      DWORD put = 0;
+      if (!::WriteFile(handle_, bytes.data(), want, &put, nullptr)) {
+        throw hostFailure(Site::TempWrite, ErrorNumber::DeviceIoError);
+      }
+      bytes = bytes.subspan(put);
+    }
+  }
+
+  void appendZeros(int64_t count) override {
+    // A file grown by moving its end reads back as zero bytes there.
+    if (count <= 0) return;
+    LARGE_INTEGER step;
+    step.QuadPart = count;
+    if (!SetFilePointerEx(handle_, step, nullptr, FILE_END) || !SetEndOfFile(handle_)) {
+      throw hostFailure(Site::TempWrite, ErrorNumber::DeviceIoError);
+    }
+  }
+
+  void close() override {
+    HANDLE handle = std::exchange(handle_, INVALID_HANDLE_VALUE);
+    if (handle != INVALID_HANDLE_VALUE && !CloseHandle(handle)) {
+      throw hostFailure(Site::TempClose, ErrorNumber::DeviceIoError);
+    }
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+class Win32FileSystem final : public FileSystem {
+ public:
+  std::unique_ptr<ReadFile> openRead(const std::string& name) override {
+    if (name.empty()) throw Failure(ErrorNumber::BadFileNameOrNumber, Site::InputOpen);
+    HANDLE handle = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) throw hostFailure(Site::InputOpen, ErrorNumber::FileNotFound);
+    // Only files on a disk are read: not the console, a printer or a pipe.
+    LARGE_INTEGER size{};
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size)) {
+      CloseHandle(handle);
+      throw Failure(ErrorNumber::PathFileAccessError, Site::InputOpen);
+    }
+    return std::make_unique<Win32ReadFile>(handle, size.QuadPart);
+  }
+
+  std::unique_ptr<WriteFile> createNew(const std::string& name) override {
+    HANDLE handle = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      DWORD error = GetLastError();
+      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
+          GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        return nullptr;
+      }
+      SetLastError(error);
+      throw hostFailure(Site::TempOpen, ErrorNumber::PathFileAccessError);
+    }
+    return std::make_unique<Win32WriteFile>(handle);
+  }
+
+  void removeFile(const std::string& name) override {
+    if (!DeleteFileA(name.c_str())) throw hostFailure(Site::TempDelete, ErrorNumber::FileNotFound);
+  }
+
+  std::string findShortName(const std::string& pattern) override {
+    if (pattern.empty()) return {};
+    WIN32_FIND_DATAA found{};
+    HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return {};
+    FindClose(search);
+    const char* shortName = found.cAlternateFileName;
+    return std::string(shortName, strnlen(shortName, sizeof found.cAlternateFileName));
+  }
+};
+
+}  // namespace
+
+std::string hostPath(std::string name) { return name; }
+
+FileSystem& hostFileSystem() {
+  static Win32FileSystem files;
+  return files;
+}
+
+}  // namespace morvik

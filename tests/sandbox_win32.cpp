@@ -1,0 +1,62 @@
+// Starts the program through CreateProcess with the command line as the test spells it, so
+// that the program reads its command tail raw, quotes included.
+#include <windows.h>
+
+#include "sandbox.h"
+
+namespace morvik::sandbox {
+namespace {
+
+// A path the way Windows spells it; a POSIX path from the build (under Wine) is on drive Z:.
+std::string windowsPath(std::string path) {
+  if (path.starts_with('/')) path = "Z:" + path;
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
+HANDLE inheritable(const fs::path& path, DWORD access, DWORD disposition) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                     disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+Outcome Sandbox::run(std::vector<std::string> args, long) const {
+  const fs::path out = root_ / "stdout", err = root_ / "stderr";
+  std::string line = "\"" + windowsPath(MORVIK_BINARY) + "\"";
+  for (const std::string& arg : args) line += " " + arg;
+
+  STARTUPINFOA start{};
+  start.cb = sizeof start;
+  start.dwFlags = STARTF_USESTDHANDLES;
+  start.hStdInput = inheritable("NUL", GENERIC_READ, OPEN_EXISTING);
+  start.hStdOutput = inheritable(out, GENERIC_WRITE, CREATE_ALWAYS);
+  start.hStdError = inheritable(err, GENERIC_WRITE, CREATE_ALWAYS);
+  PROCESS_INFORMATION process{};
+  const std::string dir = work().string();
+  Outcome outcome;
+  if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, dir.c_str(),
+                     &start, &process)) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 0;
+    GetExitCodeProcess(process.hProcess, &status);
+    outcome.status = static_cast<int>(status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  CloseHandle(start.hStdInput);
+  CloseHandle(start.hStdOutput);
+  CloseHandle(start.hStdError);
+  outcome.out = readFile(out);
+  outcome.err = readFile(err);
+  fs::remove(out);
+  fs::remove(err);
+  return outcome;
+}
+
+Outcome Sandbox::runOnTerminal(std::vector<std::string>) const { return {}; }
+
+}  // namespace morvik::sandbox
