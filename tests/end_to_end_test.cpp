@@ -61,7 +61,8 @@ TEST(EndToEnd, RefusalsAndReports) {
       {"trailer past the end", "far.exe", trailerPastEnd.bytes(), {"far.exe"},
        report({"FAR.EXE - not created by DarkBasic"}), 1},
       {"lead name of 256 shows the name on disk", "lead.exe", leadName256.bytes(), {"-l", "LEAD.EXE"},
-       report({"lead.exe - not created by DarkBasic"}), 1},
+       report({kTakesSpellingOnDisk ? "lead.exe - not created by DarkBasic"
+                                    : "LEAD.EXE - not created by DarkBasic"}), 1},
       {"zero name count", "zero.exe", oneEntry(zeroCount).bytes(), {"-L", "zero.exe"},
        report({"        1 first.txt", "", "Illegal function call " + failureAt + "0201:0000"}), 2},
       {"negative name count", "neg.exe", oneEntry(negativeCount).bytes(), {"-L", "neg.exe"},

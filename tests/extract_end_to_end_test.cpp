@@ -29,18 +29,20 @@ TEST(Extract, WritesEveryFileByteForByteAtItsStoredPath) {
                  entry("readme.txt", "line 1\r\nline 2\n"),
                  entry("media\\sounds\\deep\\er\\still.wav", "RIFF")};
   const std::string bytes = exe.bytes();
+  // Typed in upper case, found on disk in lower case.
+  const std::string out = kTakesSpellingOnDisk ? "game.dir" : "GAME.dir";
   const Tree expected = withInput("game.exe", bytes, {
-      {"game.dir/", ""},
-      {"game.dir/media/", ""},
-      {"game.dir/media/sounds/", ""},
-      {"game.dir/media/sounds/every byte.raw", fixture::everyByte()},
-      {"game.dir/media/sounds/deep/", ""},
-      {"game.dir/media/sounds/deep/er/", ""},
-      {"game.dir/media/sounds/deep/er/still.wav", "RIFF"},
-      {"game.dir/media/title screen.bmp", bitmap},
-      {"game.dir/saves/", ""},
-      {"game.dir/saves/empty.dat", ""},
-      {"game.dir/readme.txt", "line 1\r\nline 2\n"},
+      {out + "/", ""},
+      {out + "/media/", ""},
+      {out + "/media/sounds/", ""},
+      {out + "/media/sounds/every byte.raw", fixture::everyByte()},
+      {out + "/media/sounds/deep/", ""},
+      {out + "/media/sounds/deep/er/", ""},
+      {out + "/media/sounds/deep/er/still.wav", "RIFF"},
+      {out + "/media/title screen.bmp", bitmap},
+      {out + "/saves/", ""},
+      {out + "/saves/empty.dat", ""},
+      {out + "/readme.txt", "line 1\r\nline 2\n"},
   });
   const std::string expectedReport =
       report({"      512 media\\sounds\\every byte.raw", "        9 media\\title screen.bmp",
@@ -50,7 +52,6 @@ TEST(Extract, WritesEveryFileByteForByteAtItsStoredPath) {
 
   Sandbox box;
   box.write("game.exe", bytes);
-  // Typed in upper case, found on disk in lower case: the output follows the name on disk.
   Outcome first = box.run({"GAME.EXE"});
   EXPECT_EQ(first.out, expectedReport);
   EXPECT_EQ(first.status, 0);
@@ -65,6 +66,35 @@ TEST(Extract, WritesEveryFileByteForByteAtItsStoredPath) {
   Outcome listed = box.run({"-L", "game.exe"});
   EXPECT_EQ(listed.out, expectedReport);
   EXPECT_EQ(box.tree(), expected);
+}
+
+TEST(Extract, ALongNameIsOpenedUnderItsShortName) {
+  const std::string bytes = fixture::sampleGame().bytes();
+  const std::string longName = "My Long Game Name.exe";
+  Sandbox box;
+  box.write("GAME.EXE", bytes);
+  box.write(longName, bytes);
+  const std::string opened = box.shortName(longName);
+  const std::string dir = opened.substr(0, opened.rfind('.')) + ".dir";
+#ifdef _WIN32
+  EXPECT_NE(opened, longName) << "the host keeps no short name for it";
+#endif
+  Outcome game = box.run({"game.exe"});
+  EXPECT_EQ(game.status, 0);
+  // In quotes or not, the whole tail is the name.
+  for (const std::string& typed : {"\"" + longName + "\"", longName}) {
+    EXPECT_EQ(box.run({"-l", typed}).out, game.out) << typed;
+    Outcome extracted = box.run({typed});
+    EXPECT_EQ(extracted.out, game.out) << typed;
+    EXPECT_EQ(extracted.status, 0);
+  }
+  Tree tree = box.tree(), fromGame, fromLong;
+  for (const auto& [path, content] : tree) {
+    if (path.starts_with("work/GAME.dir/")) fromGame[path.substr(14)] = content;
+    if (path.starts_with("work/" + dir + "/")) fromLong[path.substr(6 + dir.size())] = content;
+  }
+  EXPECT_FALSE(fromGame.empty());
+  EXPECT_EQ(fromLong, fromGame);
 }
 
 TEST(Extract, ATruncatedEntryIsFilledWithZeroBytes) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 
+#include "archive/report_format.h"
 #include "fixture.h"
 #include "sandbox.h"
 
@@ -35,7 +36,7 @@ Tree everythingBut(const fs::path& root, const fs::path& output) {
       it.disable_recursion_pending();
       continue;
     }
-    std::string path = fs::relative(it->path(), root).string();
+    std::string path = fs::relative(it->path(), root).generic_string();
     found[it->is_directory() ? path + "/" : path] = it->is_directory() ? "" : readFile(it->path());
   }
   return found;
@@ -45,7 +46,7 @@ Tree everythingBut(const fs::path& root, const fs::path& output) {
 Sizes sizesBelow(const fs::path& output) {
   Sizes found;
   for (const auto& item : fs::recursive_directory_iterator(output)) {
-    std::string path = fs::relative(item.path(), output).string();
+    std::string path = fs::relative(item.path(), output).generic_string();
     if (item.is_directory()) {
       found[path + "/"] = 0;
     } else {
@@ -63,6 +64,13 @@ Record withLengths(Record record, std::optional<int32_t> nameLength,
 }
 
 const std::string kFailureAt = " in line 0 of module MORVIK   at address ";
+
+// Tens of thousands of files; under Wine, where every file costs many times more, thousands.
+#ifdef _WIN32
+constexpr int kManyEntries = 3300;
+#else
+constexpr int kManyEntries = 33000;
+#endif
 
 struct Case {
   const char* what;
@@ -164,16 +172,16 @@ std::vector<Case> cases() {
   all.push_back({"tens of thousands of entries in a hundred folders",
                  [] {
                    Executable exe;
-                   for (int i = 0; i < 33000; ++i) {
+                   for (int i = 0; i < kManyEntries; ++i) {
                      exe.entries.push_back(entry("d" + std::to_string(i % 100) + "\\f" +
                                                      std::to_string(i), "x"));
                    }
                    return exe;
                  },
-                 0, summary("00000200", "    33000", "    33000") + "\r\n",
+                 0, summary("00000200", countField(kManyEntries), countField(kManyEntries)) + "\r\n",
                  [] {
                    Sizes sizes;
-                   for (int i = 0; i < 33000; ++i) {
+                   for (int i = 0; i < kManyEntries; ++i) {
                      sizes["d" + std::to_string(i % 100) + "/"] = 0;
                      sizes["d" + std::to_string(i % 100) + "/f" + std::to_string(i)] = 1;
                    }

@@ -29,6 +29,15 @@ inline constexpr bool kFileLimitsAndTerminals = false;
 inline constexpr bool kFileLimitsAndTerminals = true;
 #endif
 
+/// How the program names a file typed in upper case and stored in lower case: a POSIX host
+/// keeps no short names and takes the spelling on disk; on Windows the name is a short name
+/// already, so the typed one stays.
+#ifdef _WIN32
+inline constexpr bool kTakesSpellingOnDisk = false;
+#else
+inline constexpr bool kTakesSpellingOnDisk = true;
+#endif
+
 /// A temporary directory: the program runs in `work`, its output is captured beside it.
 class Sandbox {
  public:
@@ -47,6 +56,9 @@ class Sandbox {
   /// every 100 ms until it ends; `out` is what the terminal showed (where
   /// kFileLimitsAndTerminals).
   Outcome runOnTerminal(std::vector<std::string> args) const;
+  /// The name that the host's file search gives `name` in `work`: its short name where the
+  /// host keeps one, else its name on disk.
+  std::string shortName(const std::string& name) const;
   /// Everything below the sandbox, the program's directory included, by path from the root.
   Tree tree() const;
 

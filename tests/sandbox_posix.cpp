@@ -85,4 +85,6 @@ Outcome Sandbox::runOnTerminal(std::vector<std::string> args) const {
   return outcome;
 }
 
+std::string Sandbox::shortName(const std::string& name) const { return name; }
+
 }  // namespace morvik::sandbox

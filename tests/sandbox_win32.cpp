@@ -59,4 +59,12 @@ Outcome Sandbox::run(std::vector<std::string> args, long) const {
 
 Outcome Sandbox::runOnTerminal(std::vector<std::string>) const { return {}; }
 
+std::string Sandbox::shortName(const std::string& name) const {
+  WIN32_FIND_DATAA found{};
+  HANDLE search = FindFirstFileA((work() / name).string().c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return name;
+  FindClose(search);
+  return found.cAlternateFileName[0] != '\0' ? found.cAlternateFileName : found.cFileName;
+}
+
 }  // namespace morvik::sandbox
