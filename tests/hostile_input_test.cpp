@@ -27,6 +27,13 @@ namespace fs = std::filesystem;
 // Path below GAME.dir -> size; "/" ends a directory.
 using Sizes = std::map<std::string, uintmax_t>;
 
+// "d7", "f12": built by appending, which GCC 12 does not mistake for an overlapping copy.
+std::string numbered(std::string_view prefix, int number) {
+  std::string name(prefix);
+  name += std::to_string(number);
+  return name;
+}
+
 // Everything below `root` but the output directory, with the bytes of every file.
 Tree everythingBut(const fs::path& root, const fs::path& output) {
   Tree found;
@@ -173,8 +180,7 @@ std::vector<Case> cases() {
                  [] {
                    Executable exe;
                    for (int i = 0; i < kManyEntries; ++i) {
-                     exe.entries.push_back(entry("d" + std::to_string(i % 100) + "\\f" +
-                                                     std::to_string(i), "x"));
+                     exe.entries.push_back(entry(numbered("d", i % 100) + numbered("\\f", i), "x"));
                    }
                    return exe;
                  },
@@ -182,8 +188,8 @@ std::vector<Case> cases() {
                  [] {
                    Sizes sizes;
                    for (int i = 0; i < kManyEntries; ++i) {
-                     sizes["d" + std::to_string(i % 100) + "/"] = 0;
-                     sizes["d" + std::to_string(i % 100) + "/f" + std::to_string(i)] = 1;
+                     sizes[numbered("d", i % 100) + "/"] = 0;
+                     sizes[numbered("d", i % 100) + numbered("/f", i)] = 1;
                    }
                    return sizes;
                  }});
@@ -192,14 +198,14 @@ std::vector<Case> cases() {
                  [] {
                    Executable exe;
                    for (int i = 0; i < 1000; ++i) {
-                     exe.entries.push_back(entry("e" + std::to_string(i), ""));
+                     exe.entries.push_back(entry(numbered("e", i), ""));
                    }
                    return exe;
                  },
                  0, summary("00000200", "        0", "     1000") + "\r\n",
                  [] {
                    Sizes sizes;
-                   for (int i = 0; i < 1000; ++i) sizes["e" + std::to_string(i)] = 0;
+                   for (int i = 0; i < 1000; ++i) sizes[numbered("e", i)] = 0;
                    return sizes;
                  }});
   return all;

@@ -78,7 +78,9 @@ TEST(OpenTempFile, FailuresOfTheHostEndTheRun) {
   rig.disk.full = {"GAME.dir\\tmp.tmp"};
   openTempFile(rig.out, "a.txt");
   try {
+    // Small appends gather: the write that fails may be the one that closes the file.
     appendTempFile(rig.out, std::span<const char>("x", 1));
+    placeEntry(rig.out, "a.txt");
     ADD_FAILURE() << "a full disk went unnoticed";
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.number, ErrorNumber::DiskFull);

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "fakes.h"
+#include "host/gathering_write_file.h"
 
 namespace morvik {
 namespace {
@@ -48,6 +49,34 @@ TEST(CopyEntryData, WritesExactlyTheEntrysBytesAndZerosPastTheEnd) {
   EXPECT_EQ(rig.disk.files.at("GAME.dir\\b.bin"), std::string("NEXT\0\0\0", 7));
   EXPECT_EQ(input.currentOffset(), 12353);
   EXPECT_EQ(rig.disk.files.size(), 2u);  // no temp file is left
+}
+
+TEST(GatheringWriteFile, KeepsTheOrderAndWritesSmallAppendsAtOnce) {
+  struct Recording final : WriteFile {
+    void append(std::span<const char> bytes) override {
+      text.append(bytes.data(), bytes.size());
+      ++writes;
+    }
+    void close() override { closed = true; }
+    std::string text;
+    int writes = 0;
+    bool closed = false;
+  };
+  auto recording = std::make_unique<Recording>();
+  Recording& host = *recording;
+  GatheringWriteFile file(std::move(recording));
+  fakes::MemoryFile source("0123456789");
+
+  for (char c : std::string("abc")) file.append(std::span<const char>(&c, 1));
+  EXPECT_EQ(host.writes, 0);
+  EXPECT_EQ(file.appendFrom(source, 7, 10), 3);  // the gathered bytes go first
+  file.appendZeros(2);
+  file.append(std::string(GatheringWriteFile::kGather, 'L'));  // too large to gather
+  file.append(std::span<const char>("z", 1));
+  file.close();
+  EXPECT_EQ(host.text, "abc789" + std::string(2, '\0') +
+                           std::string(GatheringWriteFile::kGather, 'L') + "z");
+  EXPECT_TRUE(host.closed);
 }
 
 TEST(CopyEntryData, OnlyReadsInListModeAndForUnsafeNames) {

@@ -43,7 +43,6 @@ class PosixReadFile final : public ReadFile {
   int64_t size_;
 };
 
-// Small appends gather in a buffer, so the many short chunks of an entry cost one write.
 class PosixWriteFile final : public WriteFile {
  public:
   explicit PosixWriteFile(int fd) : fd_(fd) {}
@@ -52,19 +51,15 @@ class PosixWriteFile final : public WriteFile {
   }
 
   void append(std::span<const char> bytes) override {
-    if (pending_.size() + bytes.size() > kGather) flush();
-    if (bytes.size() >= kGather) {
-      write(bytes);
-    } else {
-      if (pending_.capacity() == 0) pending_.reserve(kGather);
-      pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+    if (!posix::writeAll(fd_, bytes)) {
+      throw hostFailure(Site::TempWrite, ErrorNumber::DeviceIoError);
     }
+    size_ += static_cast<int64_t>(bytes.size());
   }
 
   int64_t appendFrom(ReadFile& source, int64_t offset, int64_t count) override {
     auto* file = dynamic_cast<PosixReadFile*>(&source);
     if (file == nullptr) return WriteFile::appendFrom(source, offset, count);
-    flush();
     int64_t done = posix::copyRange(file->fd(), offset, fd_, count);
     if (done < 0) throw hostFailure(Site::TempWrite, ErrorNumber::DeviceIoError);
     size_ += done;
@@ -74,7 +69,6 @@ class PosixWriteFile final : public WriteFile {
   void appendZeros(int64_t count) override {
     // Growing the file reads back as zero bytes and leaves a hole where the disk allows one.
     if (count <= 0) return;
-    flush();
     if (::ftruncate(fd_, static_cast<off_t>(size_ + count)) != 0 ||
         ::lseek(fd_, 0, SEEK_END) < 0) {
       throw hostFailure(Site::TempWrite, ErrorNumber::DeviceIoError);
@@ -83,7 +77,6 @@ class PosixWriteFile final : public WriteFile {
   }
 
   void close() override {
-    flush();
     int fd = std::exchange(fd_, -1);
     if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) {
       throw hostFailure(Site::TempClose, ErrorNumber::DeviceIoError);
@@ -91,29 +84,8 @@ class PosixWriteFile final : public WriteFile {
   }
 
  private:
-  static constexpr std::size_t kGather = 65536;
-
-  void write(std::span<const char> bytes) {
-    if (!posix::writeAll(fd_, bytes)) {
-      throw hostFailure(Site::TempWrite, ErrorNumber::DeviceIoError);
-    }
-    size_ += static_cast<int64_t>(bytes.size());
-  }
-
-  void flush() {
-    if (pending_.empty()) return;
-    try {
-      write(pending_);
-    } catch (const Failure&) {
-      pending_.clear();  // not tried again at close
-      throw;
-    }
-    pending_.clear();
-  }
-
   int fd_;
   int64_t size_ = 0;  // bytes written; the file is new when opened, and only ever appended to
-  std::vector<char> pending_;
 };
 
 class PosixFileSystem final : public FileSystem {

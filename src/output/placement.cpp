@@ -3,6 +3,7 @@
 #include <string>
 
 #include "host/failure.h"
+#include "host/gathering_write_file.h"
 #include "output/command_lines.h"
 
 namespace morvik {
@@ -32,8 +33,9 @@ void openTempFile(OutputTree& out, std::string_view entryName) {
     std::string name = tempName(index);
     // Letter case is ignored: on many file systems TMP.TMP and tmp.tmp are one file.
     if (equalsFolded(name, entryName)) continue;
-    out.temp = out.files.createNew(out.outputDir + "\\" + name);
-    if (out.temp) {
+    std::unique_ptr<WriteFile> file = out.files.createNew(out.outputDir + "\\" + name);
+    if (file) {
+      out.temp = std::make_unique<GatheringWriteFile>(std::move(file));
       out.tempName = std::move(name);
       return;
     }
