@@ -24,13 +24,16 @@ namespace fs = std::filesystem;
 using morvik::fixture::Executable;
 using morvik::fixture::Record;
 
-// Bytes that no file system or disk can squeeze, the same on every run.
+// The next number of a fixed pseudo-random sequence, the same on every run.
+uint64_t next(uint64_t& seed) {
+  seed = seed * 6364136223846793005u + 1442695040888963407u;
+  return seed;
+}
+
+// Bytes that no file system or disk can squeeze.
 std::string noise(std::size_t size, uint64_t seed) {
   std::string bytes(size, '\0');
-  for (char& b : bytes) {
-    seed = seed * 6364136223846793005u + 1442695040888963407u;
-    b = static_cast<char>(seed >> 56);
-  }
+  for (char& b : bytes) b = static_cast<char>(next(seed) >> 56);
   return bytes;
 }
 
@@ -79,8 +82,7 @@ bool tree(const fs::path& game, const fs::path& dir, int count, int folders) {
   for (int i = 0; i < count; ++i) {
     std::string folder = "folder" + std::to_string(i % folders);
     std::string file = "file" + std::to_string(i) + ".dat";
-    seed = seed * 6364136223846793005u + 1442695040888963407u;
-    std::size_t size = 100 + static_cast<std::size_t>((seed >> 33) % (8192 - 100 + 1));
+    std::size_t size = 100 + static_cast<std::size_t>((next(seed) >> 33) % (8192 - 100 + 1));
     std::string bytes = noise(size, seed);
     fs::create_directories(dir / folder);
     std::ofstream(dir / folder / file, std::ios::binary) << bytes;

@@ -3,7 +3,6 @@
 //   build-bench/bench/walk_bench
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -17,22 +16,6 @@ namespace morvik {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The input in memory, read in place.
-class BytesFile final : public ReadFile {
- public:
-  explicit BytesFile(const std::string& bytes) : bytes_(bytes) {}
-  int64_t size() const override { return static_cast<int64_t>(bytes_.size()); }
-  std::size_t readAt(int64_t offset, std::span<char> dest) override {
-    if (offset >= size()) return 0;
-    std::size_t n = std::min(dest.size(), bytes_.size() - static_cast<std::size_t>(offset));
-    std::memcpy(dest.data(), bytes_.data() + offset, n);
-    return n;
-  }
-
- private:
-  const std::string& bytes_;
-};
 
 std::string archiveOf(int entries, int entrySize) {
   fixture::Executable exe;
@@ -51,7 +34,7 @@ void walkInMemory(benchmark::State& state, const std::string& bytes, int entries
   for (auto _ : state) {
     fakes::StringConsole device;
     Console console(device);
-    InputFile input(std::make_unique<BytesFile>(bytes));
+    InputFile input(std::make_unique<fakes::ViewFile>(bytes));
     OutputTree out{true, "GAME.dir", disk, interpreter};
     Verdict verdict = validateAppendedData(input);
     benchmark::DoNotOptimize(walkEntries(input, verdict.dataStart, out, *buffers, console));
@@ -86,7 +69,7 @@ void BM_ExtractToDisk(benchmark::State& state) {
   Console console(device);
   auto buffers = std::make_unique<ChunkBuffers>();
   for (auto _ : state) {
-    InputFile input(std::make_unique<BytesFile>(bytes));
+    InputFile input(std::make_unique<fakes::ViewFile>(bytes));
     OutputTree out{false, "GAME.dir", host.files, host.interpreter};
     Verdict verdict = validateAppendedData(input);
     benchmark::DoNotOptimize(walkEntries(input, verdict.dataStart, out, *buffers, console));

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/command_interpreter.h"
@@ -14,15 +15,44 @@
 
 namespace morvik::fakes {
 
-/// A file held in memory.
-class MemoryFile final : public ReadFile {
+/// Bytes held elsewhere, read in place: they must outlive the file.
+class ViewFile final : public ReadFile {
  public:
-  explicit MemoryFile(std::string bytes) : bytes_(std::move(bytes)) {}
+  explicit ViewFile(std::string_view bytes) : bytes_(bytes) {}
   int64_t size() const override { return static_cast<int64_t>(bytes_.size()); }
   std::size_t readAt(int64_t offset, std::span<char> dest) override;
 
  private:
+  std::string_view bytes_;
+};
+
+/// A file held in memory.
+class MemoryFile final : public ReadFile {
+ public:
+  explicit MemoryFile(std::string bytes) : bytes_(std::move(bytes)) {}
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+  int64_t size() const override { return view_.size(); }
+  std::size_t readAt(int64_t offset, std::span<char> dest) override {
+    return view_.readAt(offset, dest);
+  }
+
+ private:
   std::string bytes_;
+  ViewFile view_{bytes_};
+};
+
+/// Keeps what is appended to it, and counts the appends.
+class StringWriteFile final : public WriteFile {
+ public:
+  void append(std::span<const char> bytes) override {
+    text.append(bytes.data(), bytes.size());
+    ++appends;
+  }
+  void close() override { closed = true; }
+  std::string text;
+  int appends = 0;
+  bool closed = false;
 };
 
 /// Files by their full name from the start directory, "\" between components, in one flat
@@ -35,8 +65,8 @@ class MemoryFileSystem final : public FileSystem {
   std::string findShortName(const std::string& pattern) override;
 
   std::map<std::string, std::string> files;
-  std::set<std::string> full;
-  std::string cwd;  // files whose writes fail with "Disk full"
+  std::set<std::string> full;  // files whose writes fail with "Disk full"
+  std::string cwd;
 };
 
 /// Keeps every byte written; never interactive.

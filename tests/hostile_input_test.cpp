@@ -34,21 +34,6 @@ std::string numbered(std::string_view prefix, int number) {
   return name;
 }
 
-// Everything below `root` but the output directory, with the bytes of every file.
-Tree everythingBut(const fs::path& root, const fs::path& output) {
-  Tree found;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
-       ++it) {
-    if (it->path() == output) {
-      it.disable_recursion_pending();
-      continue;
-    }
-    std::string path = fs::relative(it->path(), root).generic_string();
-    found[it->is_directory() ? path + "/" : path] = it->is_directory() ? "" : readFile(it->path());
-  }
-  return found;
-}
-
 // The output directory by sizes: an entry may be a hole of 2 GiB.
 Sizes sizesBelow(const fs::path& output) {
   Sizes found;
@@ -116,11 +101,15 @@ std::vector<Case> cases() {
                    return exe;
                  },
                  0, "        8 files\r\n", [] {
-                   return Sizes{{"n", 1}, {"nnnnnnnn", 1}, {std::string(12, 'n'), 1},
-                  {std::string(13, 'n'), 1},
-                  {std::string(64, 'n'), 1}, {std::string(102, 'n'), 1},
-                  {std::string(103, 'n'), 1}, {std::string(49, 'd') + "/", 0},
-                  {std::string(49, 'd') + "/x", 1}};
+                   return Sizes{{"n", 1},
+                                {"nnnnnnnn", 1},
+                                {std::string(12, 'n'), 1},
+                                {std::string(13, 'n'), 1},
+                                {std::string(64, 'n'), 1},
+                                {std::string(102, 'n'), 1},
+                                {std::string(103, 'n'), 1},
+                                {std::string(49, 'd') + "/", 0},
+                                {std::string(49, 'd') + "/x", 1}};
                  }});
 
   all.push_back({"a name one past the limit",
@@ -225,13 +214,13 @@ TEST_P(HostileInput, NothingOutsideTheOutputDirectoryChanges) {
   box.write("keep/keep.txt", "sentinel");
   std::ofstream(root / "outside.txt") << "sentinel";
   const fs::path output = box.work() / "GAME.dir";
-  const Tree before = everythingBut(root, output);
+  const Tree before = box.tree(output);
 
   Outcome outcome = box.run({"game.exe"});
   EXPECT_EQ(outcome.status, c.status);
   EXPECT_TRUE(outcome.out.ends_with(c.reportEnd)) << outcome.out.substr(0, 2000);
   EXPECT_EQ(outcome.err, "");
-  EXPECT_EQ(everythingBut(root, output), before);
+  EXPECT_EQ(box.tree(output), before);
   const Sizes expected = c.output();
   if (expected.empty()) {
     EXPECT_TRUE(!fs::exists(output) || fs::is_empty(output));

@@ -71,11 +71,7 @@ TEST(InputFile, ReadsLongRunsAcrossItsWindow) {
 }
 
 TEST(InputFile, CopiesAndStepsOverRunsExactlyAsReadsWould) {
-  struct StringSink final : WriteFile {
-    void append(std::span<const char> bytes) override { text.append(bytes.data(), bytes.size()); }
-    void close() override {}
-    std::string text;
-  } sink;
+  fakes::StringWriteFile sink;
   std::string bytes(200000, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
   InputFile input = inputOf(bytes);

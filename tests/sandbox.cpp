@@ -34,14 +34,19 @@ void Sandbox::write(const std::string& name, const std::string& bytes) const {
   std::ofstream(work() / name, std::ios::binary) << bytes;
 }
 
-Tree Sandbox::tree() const {
+Tree Sandbox::tree(const fs::path& except) const {
   Tree found;
-  for (const auto& item : fs::recursive_directory_iterator(root_)) {
-    std::string path = fs::relative(item.path(), root_).generic_string();
-    if (item.is_directory()) {
+  for (auto it = fs::recursive_directory_iterator(root_); it != fs::recursive_directory_iterator();
+       ++it) {
+    if (!except.empty() && it->path() == except) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    std::string path = fs::relative(it->path(), root_).generic_string();
+    if (it->is_directory()) {
       found[path + "/"] = "";
     } else {
-      found[path] = readFile(item.path());
+      found[path] = readFile(it->path());
     }
   }
   return found;

@@ -59,8 +59,9 @@ class Sandbox {
   /// The name that the host's file search gives `name` in `work`: its short name where the
   /// host keeps one, else its name on disk.
   std::string shortName(const std::string& name) const;
-  /// Everything below the sandbox, the program's directory included, by path from the root.
-  Tree tree() const;
+  /// Everything below the sandbox, the program's directory included, by path from the root;
+  /// nothing below `except` when one is given.
+  Tree tree(const fs::path& except = {}) const;
 
  private:
   fs::path root_;

@@ -52,23 +52,13 @@ TEST(CopyEntryData, WritesExactlyTheEntrysBytesAndZerosPastTheEnd) {
 }
 
 TEST(GatheringWriteFile, KeepsTheOrderAndWritesSmallAppendsAtOnce) {
-  struct Recording final : WriteFile {
-    void append(std::span<const char> bytes) override {
-      text.append(bytes.data(), bytes.size());
-      ++writes;
-    }
-    void close() override { closed = true; }
-    std::string text;
-    int writes = 0;
-    bool closed = false;
-  };
-  auto recording = std::make_unique<Recording>();
-  Recording& host = *recording;
+  auto recording = std::make_unique<fakes::StringWriteFile>();
+  fakes::StringWriteFile& host = *recording;
   GatheringWriteFile file(std::move(recording));
   fakes::MemoryFile source("0123456789");
 
   for (char c : std::string("abc")) file.append(std::span<const char>(&c, 1));
-  EXPECT_EQ(host.writes, 0);
+  EXPECT_EQ(host.appends, 0);
   EXPECT_EQ(file.appendFrom(source, 7, 10), 3);  // the gathered bytes go first
   file.appendZeros(2);
   file.append(std::string(GatheringWriteFile::kGather, 'L'));  // too large to gather

@@ -17,12 +17,20 @@ void InputFile::seekTo(int64_t target) {
   offset_ = target;
 }
 
+std::span<const char> InputFile::windowAhead() const {
+  const int64_t windowEnd = windowStart_ + static_cast<int64_t>(windowSize_);
+  if (offset_ < windowStart_ || offset_ >= windowEnd) return {};
+  return std::span<const char>(window_).subspan(static_cast<std::size_t>(offset_ - windowStart_),
+                                                static_cast<std::size_t>(windowEnd - offset_));
+}
+
 std::size_t InputFile::deliver(std::span<char> dest) {
   std::size_t done = 0;
   while (done < dest.size() && offset_ < length_) {
     std::size_t want = static_cast<std::size_t>(
         std::min<int64_t>(static_cast<int64_t>(dest.size() - done), length_ - offset_));
-    if (offset_ < windowStart_ || offset_ >= windowStart_ + static_cast<int64_t>(windowSize_)) {
+    std::span<const char> ahead = windowAhead();
+    if (ahead.empty()) {
       if (want >= kDirectRead) {
         // Chunks of data go straight to the destination; the window serves names and lengths.
         std::size_t got = file_->readAt(offset_, dest.subspan(done, want));
@@ -36,10 +44,10 @@ std::size_t InputFile::deliver(std::span<char> dest) {
       windowStart_ = offset_;
       windowSize_ = file_->readAt(offset_, std::span<char>(window_).first(reach_));
       if (windowSize_ == 0) break;
+      continue;
     }
-    std::size_t at = static_cast<std::size_t>(offset_ - windowStart_);
-    std::size_t take = std::min(want, windowSize_ - at);
-    std::memcpy(dest.data() + done, window_.data() + at, take);
+    std::size_t take = std::min(want, ahead.size());
+    std::memcpy(dest.data() + done, ahead.data(), take);
     offset_ += static_cast<int64_t>(take);
     done += take;
   }
@@ -61,16 +69,13 @@ void InputFile::readBlock(std::span<char> dest) {
 
 void InputFile::copyBlockTo(WriteFile& sink, int64_t count) {
   if (count <= 0) return;
-  int64_t moved = 0;
   // What the read-ahead window already holds goes from there.
-  if (offset_ >= windowStart_ && offset_ < windowStart_ + static_cast<int64_t>(windowSize_)) {
-    auto at = static_cast<std::size_t>(offset_ - windowStart_);
-    auto take = static_cast<std::size_t>(
-        std::min<int64_t>(count, static_cast<int64_t>(windowSize_ - at)));
-    sink.append(std::span<const char>(window_.data() + at, take));
-    offset_ += static_cast<int64_t>(take);
-    moved += static_cast<int64_t>(take);
-  }
+  std::span<const char> ahead = windowAhead();
+  ahead = ahead.first(static_cast<std::size_t>(
+      std::min<int64_t>(count, static_cast<int64_t>(ahead.size()))));
+  sink.append(ahead);
+  offset_ += static_cast<int64_t>(ahead.size());
+  int64_t moved = static_cast<int64_t>(ahead.size());
   int64_t available = std::clamp<int64_t>(length_ - offset_, 0, count - moved);
   if (available > 0) {
     int64_t got = sink.appendFrom(*file_, offset_, available);

@@ -42,6 +42,8 @@ class InputFile {
 
  private:
   std::size_t deliver(std::span<char> dest);
+  /// The bytes the read-ahead window holds from the offset on: empty when it is elsewhere.
+  std::span<const char> windowAhead() const;
 
   static constexpr std::size_t kDirectRead = 4096;
   static constexpr std::size_t kFirstReach = 512;  // a record header and its name, mostly

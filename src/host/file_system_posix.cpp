@@ -54,7 +54,6 @@ class PosixWriteFile final : public WriteFile {
     if (!posix::writeAll(fd_, bytes)) {
       throw hostFailure(Site::TempWrite, ErrorNumber::DeviceIoError);
     }
-    size_ += static_cast<int64_t>(bytes.size());
   }
 
   int64_t appendFrom(ReadFile& source, int64_t offset, int64_t count) override {
@@ -62,18 +61,17 @@ class PosixWriteFile final : public WriteFile {
     if (file == nullptr) return WriteFile::appendFrom(source, offset, count);
     int64_t done = posix::copyRange(file->fd(), offset, fd_, count);
     if (done < 0) throw hostFailure(Site::TempWrite, ErrorNumber::DeviceIoError);
-    size_ += done;
     return done;
   }
 
   void appendZeros(int64_t count) override {
     // Growing the file reads back as zero bytes and leaves a hole where the disk allows one.
     if (count <= 0) return;
-    if (::ftruncate(fd_, static_cast<off_t>(size_ + count)) != 0 ||
+    off_t end = ::lseek(fd_, 0, SEEK_END);
+    if (end < 0 || ::ftruncate(fd_, end + static_cast<off_t>(count)) != 0 ||
         ::lseek(fd_, 0, SEEK_END) < 0) {
       throw hostFailure(Site::TempWrite, ErrorNumber::DeviceIoError);
     }
-    size_ += count;
   }
 
   void close() override {
@@ -85,7 +83,6 @@ class PosixWriteFile final : public WriteFile {
 
  private:
   int fd_;
-  int64_t size_ = 0;  // bytes written; the file is new when opened, and only ever appended to
 };
 
 class PosixFileSystem final : public FileSystem {

@@ -14,10 +14,7 @@ namespace {
 class PosixInterpreter final : public BuiltinInterpreter {
  public:
   ~PosixInterpreter() override {
-    for (int fd : left_) {
-      if (fd != start_) ::close(fd);
-    }
-    if (start_ >= 0) ::close(start_);
+    for (int fd : left_) ::close(fd);
   }
 
  private:
@@ -28,10 +25,10 @@ class PosixInterpreter final : public BuiltinInterpreter {
   }
 
   bool enter(const std::string& name) override {
-    int here = left_.empty() ? startDirectory() : ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int here = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (here < 0) return false;
     if (::chdir(name.c_str()) != 0) {
-      if (here != start_) ::close(here);
+      ::close(here);
       return false;
     }
     left_.push_back(here);
@@ -43,22 +40,8 @@ class PosixInterpreter final : public BuiltinInterpreter {
     int back = left_.back();
     left_.pop_back();
     bool ok = ::fchdir(back) == 0;
-    if (back != start_) ::close(back);
+    ::close(back);
     return ok;
-  }
-
-  // The directory that the outermost "cd" leaves is nearly always the same one: keep it open
-  // for as long as it is still the current directory there.
-  int startDirectory() {
-    struct stat here {};
-    if (::stat(".", &here) != 0) return -1;
-    if (start_ >= 0 && here.st_dev == startId_.st_dev && here.st_ino == startId_.st_ino) {
-      return start_;
-    }
-    if (start_ >= 0) ::close(start_);
-    start_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (start_ < 0 || ::fstat(start_, &startId_) != 0) return -1;
-    return start_;
   }
 
   bool copy(const std::string& source, const std::string& target) override {
@@ -89,8 +72,6 @@ class PosixInterpreter final : public BuiltinInterpreter {
   }
 
   std::vector<int> left_;  // the directories each successful "cd" left, innermost last
-  int start_ = -1;         // the directory the outermost "cd" left, kept open
-  struct stat startId_ {};
 };
 
 }  // namespace
