@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace morvik {
+
+/// What became of one entry's data.
+enum class Placement {
+  Listed,          // list or test mode: read and nothing else
+  Written,         // placed under its stored name
+  Kept,            // an existing file at its name was kept, as asked (--skip-existing)
+  UnsafeName,      // the name may not be placed: read only
+  CouldNotBeMade,  // the file could not be made (a directory of its name is in the way, say)
+  LinkInTheWay,    // a link stands where a directory of its path should be
+};
+
+/// One entry as the report shows it.
+struct ReportedEntry {
+  std::string_view stored;  // the entry name's exact bytes, the terminating byte dropped
+  std::string_view name;    // the name as the host spells it: decoded text, or `stored`
+  int32_t size = 0;         // the stored data length
+  int64_t dataOffset = 0;   // where the entry's data starts in the file
+};
+
+/// A problem that test mode finds in a file.
+enum class Problem {
+  CutShort,        // the data runs past the end of the file, by `amount` bytes
+  NotPlaceable,    // the stored name would not be placed
+  SameName,        // an earlier entry has the same name
+  FileAndDirectory // the name is both a file and a directory part
+};
+
+/// The summary below the entries.
+struct Summary {
+  int32_t dataStart = 0;
+  int32_t totalBytes = 0;   // the sum of the data lengths, wrapping as a 32-bit count
+  int64_t entryCount = 0;
+  int exitStatus = 0;       // the status the run ends with
+};
+
+/// Where the walk sends what it finds, in archive order: for each entry `entryFound`, then
+/// `entryDone` once its data has been moved or stepped over; then the summary.
+class Report {
+ public:
+  virtual ~Report() = default;
+  /// An entry record has been read; its data has not been moved yet.
+  virtual void entryFound(const ReportedEntry& entry) = 0;
+  /// The entry's data has been moved or stepped over; `missing` bytes of it lay past the end
+  /// of the file (read as zero bytes).
+  virtual void entryDone(const ReportedEntry& entry, Placement placement, int64_t missing) = 0;
+  /// Test mode: a problem of the entry, `amount` bytes for CutShort, else 0.
+  virtual void problem(const ReportedEntry& entry, Problem problem, int64_t amount) = 0;
+  virtual void summary(const Summary& summary) = 0;
+};
+
+}  // namespace morvik
