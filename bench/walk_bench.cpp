@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/console_report.h"
 #include "archive/layout.h"
 #include "archive/walk.h"
 #include "fakes.h"
 #include "fixture.h"
 #include "host/host.h"
+#include "output/extraction.h"
 
 namespace morvik {
 namespace {
@@ -28,16 +30,13 @@ std::string archiveOf(int entries, int entrySize) {
 }
 
 void walkInMemory(benchmark::State& state, const std::string& bytes, int entries) {
-  fakes::MemoryFileSystem disk;
-  fakes::RecordingInterpreter interpreter;
-  auto buffers = std::make_unique<ChunkBuffers>();
   for (auto _ : state) {
     fakes::StringConsole device;
     Console console(device);
+    ConsoleReport report(console, false);
     InputFile input(std::make_unique<fakes::ViewFile>(bytes));
-    OutputTree out{true, "GAME.dir", disk, interpreter};
     Verdict verdict = validateAppendedData(input);
-    benchmark::DoNotOptimize(walkEntries(input, verdict.dataStart, out, *buffers, console));
+    benchmark::DoNotOptimize(walkEntries(input, verdict.dataStart, nullptr, report));
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
   state.SetItemsProcessed(state.iterations() * entries);
@@ -67,12 +66,13 @@ void BM_ExtractToDisk(benchmark::State& state) {
   Host host = realHost();
   fakes::StringConsole device;
   Console console(device);
-  auto buffers = std::make_unique<ChunkBuffers>();
+  ConsoleReport report(console, false);
   for (auto _ : state) {
     InputFile input(std::make_unique<fakes::ViewFile>(bytes));
-    OutputTree out{false, "GAME.dir", host.files, host.interpreter};
+    OutputTree out{"GAME.dir", host.files, host.interpreter};
+    Extraction extraction(out, false);
     Verdict verdict = validateAppendedData(input);
-    benchmark::DoNotOptimize(walkEntries(input, verdict.dataStart, out, *buffers, console));
+    benchmark::DoNotOptimize(walkEntries(input, verdict.dataStart, &extraction, report));
     device.text.clear();
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));

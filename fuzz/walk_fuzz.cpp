@@ -12,12 +12,14 @@
 #include <memory>
 #include <string>
 
+#include "app/console_report.h"
 #include "archive/layout.h"
 #include "archive/walk.h"
 #include "fakes.h"
 #include "host/command_line.h"
 #include "host/failure.h"
 #include "host/host.h"
+#include "output/extraction.h"
 #include "output/placeable.h"
 
 namespace {
@@ -64,14 +66,19 @@ void walk(const std::string& bytes, bool listOnly, FileSystem& files,
   CheckingInterpreter checking(interpreter);
   fakes::StringConsole device;
   Console console(device);
+  ConsoleReport report(console, false);
   InputFile input(std::make_unique<fakes::MemoryFile>(bytes));
-  OutputTree out{listOnly, "GAME.dir", files, checking};
-  static auto buffers = std::make_unique<ChunkBuffers>();
+  OutputTree out{"GAME.dir", files, checking};
+  Extraction extraction(out, false);
   try {
     Verdict verdict = validateAppendedData(input);
-    if (verdict.accepted()) walkEntries(input, verdict.dataStart, out, *buffers, console);
+    if (verdict.accepted()) {
+      walkEntries(input, verdict.dataStart, listOnly ? nullptr : &extraction, report);
+    }
   } catch (const Failure&) {
-    // A failure report ends the run wherever it is. Climb back for the next input.
+    // A failure report ends the run wherever it is, taking its unfinished file with it.
+    // Climb back for the next input.
+    files.removeUnfinished();
     while (checking.depth > 0) checking.runCommand("cd ..");
     return;
   }

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "output/command_lines.h"
-
 namespace morvik {
 namespace {
 

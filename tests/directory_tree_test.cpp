@@ -2,20 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "expect_failure.h"
 #include "fakes.h"
 #include "host/failure.h"
-#include "output/command_lines.h"
+#include "host/command_line.h"
 
 namespace morvik {
 namespace {
 
 using Lines = std::vector<std::string>;
 
-struct TreeRig {
-  fakes::RecordingInterpreter interpreter;
-  fakes::MemoryFileSystem disk;
-  OutputTree out{false, "GAME.dir", disk, interpreter};
-
+struct TreeRig : fakes::OutputRig {
   Lines linesFor(std::string_view path) {
     interpreter.lines.clear();
     createDirectoryPath(out, path);
@@ -42,17 +39,13 @@ TEST(CreateDirectoryPath, StepsDownOneComponentAtATimeAndBackUp) {
   EXPECT_EQ(md("GAME.dir"), "if not exist \"GAME.dir\\nul\" md \"GAME.dir\"");
 }
 
-TEST(CreateDirectoryPath, IssuesNothingInListModeOrForAnUnsafeDirectoryPart) {
+TEST(CreateDirectoryPath, IssuesNothingForAnUnsafeDirectoryPart) {
   TreeRig rig;
   for (std::string_view path : {"GAME.dir\\..", "GAME.dir\\a\\..\\..\\b", "GAME.dir\\.",
                                 "GAME.dir\\...", "GAME.dir\\a\\\\b", "GAME.dir\\\\a",
                                 "GAME.dir\\a\\", "GAME.dir\\C:", "GAME.dir\\a/b", "GAME.dir\\a*"}) {
     EXPECT_EQ(rig.linesFor(path), Lines{}) << path;
   }
-  rig.out.listOnly = true;
-  EXPECT_EQ(rig.linesFor("GAME.dir\\media"), Lines{});
-  makeDirectory(rig.out, "GAME.dir");
-  EXPECT_EQ(rig.interpreter.lines, Lines{});
 }
 
 TEST(CreateDirectoryPath, ADirectoryThatCannotBeEnteredIsNotLeft) {
@@ -69,12 +62,7 @@ TEST(CreateDirectoryPath, LinesUpTo124Characters) {
   const std::string name49(49, 'd'), name50(50, 'd');
   EXPECT_EQ(md(name49).size(), 123u);
   EXPECT_EQ(rig.linesFor("GAME.dir\\" + name49).size(), 4u);
-  try {
-    rig.linesFor("GAME.dir\\a\\" + name50);
-    ADD_FAILURE() << "a line of 125 characters ran";
-  } catch (const Failure& failure) {
-    EXPECT_EQ(failure.number, ErrorNumber::IllegalFunctionCall);
-  }
+  expectFailure(ErrorNumber::IllegalFunctionCall, [&] { rig.linesFor("GAME.dir\\a\\" + name50); });
   // The lines before the long one have run.
   EXPECT_EQ(rig.interpreter.lines, (Lines{md("GAME.dir"), cd("GAME.dir"), md("a"), cd("a")}));
 }

@@ -70,7 +70,8 @@ TEST(EndToEnd, RefusalsAndReports) {
       {"lead skip below zero", "skip.exe", skipBelowZero.bytes(), {"-L", "skip.exe"},
        report({"", "Bad record number " + failureAt + "0103:0000"}), 2},
       {"record past the end", "cut.exe", oneEntry(runsPastTheEnd).bytes(), {"-L", "cut.exe"},
-       report({"        1 first.txt", "      100 last.bin", summary("00000200", "      101", "        2")}), 0},
+       report({"        1 first.txt", "      100 last.bin", "          (cut short: 42 bytes missing)",
+               summary("00000200", "      101", "        2")}), 1},
   };
   for (const Case& c : cases) {
     Sandbox box;

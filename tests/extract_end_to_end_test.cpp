@@ -105,7 +105,10 @@ TEST(Extract, ATruncatedEntryIsFilledWithZeroBytes) {
   const std::string bytes = exe.bytes();
   Sandbox box;
   box.write("CUT.EXE", bytes);
-  EXPECT_EQ(box.run({"cut.exe"}).status, 0);
+  Outcome outcome = box.run({"cut.exe"});
+  EXPECT_EQ(outcome.status, 1);  // a damaged download is no success
+  EXPECT_TRUE(outcome.out.find("       20 cut.bin\r\n          (cut short: 9 bytes missing)\r\n") !=
+              std::string::npos) << outcome.out;
   EXPECT_EQ(box.tree().at("work/CUT.dir/cut.bin"),
             "abc" + bytes.substr(bytes.size() - 8) + std::string(9, '\0'));
 }

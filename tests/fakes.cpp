@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "host/command_line.h"
 #include "host/failure.h"
@@ -20,16 +21,26 @@ namespace {
 
 class MemoryWriteFile final : public WriteFile {
  public:
-  MemoryWriteFile(std::string& bytes, bool full) : bytes_(bytes), full_(full) {}
+  MemoryWriteFile(MemoryFileSystem& disk, std::string name, Lasting lasting,
+                  std::optional<std::size_t> room)
+      : disk_(disk), name_(std::move(name)), lasting_(lasting), room_(room) {}
   void append(std::span<const char> bytes) override {
-    if (full_) throw Failure(ErrorNumber::DiskFull, Site::TempWrite);
-    bytes_.append(bytes.data(), bytes.size());
+    std::string& file = disk_.files.at(name_);
+    if (room_ && file.size() + bytes.size() > *room_) {
+      file.append(bytes.data(), *room_ - file.size());
+      throw Failure(ErrorNumber::DiskFull, Site::TempWrite);
+    }
+    file.append(bytes.data(), bytes.size());
   }
-  void close() override {}
+  void close() override {
+    if (lasting_ == Lasting::OnceClosed) disk_.unfinished.erase(name_);
+  }
 
  private:
-  std::string& bytes_;
-  bool full_;
+  MemoryFileSystem& disk_;
+  std::string name_;
+  Lasting lasting_;
+  std::optional<std::size_t> room_;
 };
 
 }  // namespace
@@ -40,14 +51,31 @@ std::unique_ptr<ReadFile> MemoryFileSystem::openRead(const std::string& name) {
   return std::make_unique<MemoryFile>(found->second);
 }
 
-std::unique_ptr<WriteFile> MemoryFileSystem::createNew(const std::string& name) {
-  auto [at, added] = files.emplace(cwd + name, std::string());
-  if (!added) return nullptr;
-  return std::make_unique<MemoryWriteFile>(at->second, full.contains(cwd + name));
+NewFile MemoryFileSystem::createNew(const std::string& name, Lasting lasting) {
+  ++creates;
+  const std::string path = cwd + name;
+  for (std::size_t slash = path.find('\\'); slash != std::string::npos;
+       slash = path.find('\\', slash + 1)) {
+    if (links.contains(path.substr(0, slash))) return {nullptr, Standing::LinkInTheWay};
+    if (files.contains(path.substr(0, slash))) return {nullptr, Standing::NoDirectory};
+  }
+  if (directories.contains(path)) return {nullptr, Standing::Directory};
+  if (files.contains(path) || links.contains(path)) return {nullptr, Standing::Exists};
+  files.emplace(path, std::string());
+  unfinished.insert(path);
+  std::optional<std::size_t> room;
+  if (auto limit = full.find(path); limit != full.end()) room = limit->second;
+  return {std::make_unique<MemoryWriteFile>(*this, path, lasting, room), Standing::Created};
 }
 
 void MemoryFileSystem::removeFile(const std::string& name) {
   if (files.erase(cwd + name) == 0) throw Failure(ErrorNumber::FileNotFound, Site::TempDelete);
+  unfinished.erase(cwd + name);
+}
+
+void MemoryFileSystem::removeUnfinished() {
+  for (const std::string& name : unfinished) files.erase(name);
+  unfinished.clear();
 }
 
 std::string MemoryFileSystem::findShortName(const std::string& pattern) {
@@ -76,13 +104,28 @@ bool RecordingInterpreter::runCommand(const std::string& line) {
       return true;
     }
     case CommandLine::Kind::Copy: {
+      // The temp file moves over whatever stands at the target.
       auto source = disk_->files.find(cwd + command->source);
-      if (source == disk_->files.end()) return false;
-      disk_->files[cwd + command->name] = source->second;
+      if (source == disk_->files.end() || disk_->directories.contains(cwd + command->name)) {
+        return false;
+      }
+      std::string bytes = std::move(source->second);
+      disk_->files.erase(source);
+      disk_->unfinished.erase(cwd + command->source);
+      disk_->links.erase(cwd + command->name);
+      disk_->files[cwd + command->name] = std::move(bytes);
       return true;
     }
   }
   return false;
+}
+
+Placement OutputRig::extract(std::string_view entryName, std::string_view bytes) {
+  Placement why = Placement::Listed;
+  WriteFile* file = extraction.open(entryName, why);
+  if (file == nullptr) return why;
+  file->append(std::span<const char>(bytes.data(), bytes.size()));
+  return extraction.finish();
 }
 
 }  // namespace morvik::fakes

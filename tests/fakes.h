@@ -12,6 +12,7 @@
 #include "host/command_interpreter.h"
 #include "host/console.h"
 #include "host/file_system.h"
+#include "output/extraction.h"
 
 namespace morvik::fakes {
 
@@ -56,26 +57,39 @@ class StringWriteFile final : public WriteFile {
 };
 
 /// Files by their full name from the start directory, "\" between components, in one flat
-/// map; directories are not kept. `cwd` is the current directory, "" or ending in "\".
+/// map; directories are not kept, but for those in `directories`. `cwd` is the current
+/// directory, "" or ending in "\".
 class MemoryFileSystem final : public FileSystem {
  public:
   std::unique_ptr<ReadFile> openRead(const std::string& name) override;
-  std::unique_ptr<WriteFile> createNew(const std::string& name) override;
+  NewFile createNew(const std::string& name, Lasting lasting) override;
   void removeFile(const std::string& name) override;
+  void removeUnfinished() override;
   std::string findShortName(const std::string& pattern) override;
 
   std::map<std::string, std::string> files;
-  std::set<std::string> full;  // files whose writes fail with "Disk full"
+  std::set<std::string> directories;  // directories that stand in the way of a file
+  std::set<std::string> links;        // links: in the way as a directory, replaced as a file
+  std::map<std::string, std::size_t> full;  // files whose writes fail with "Disk full" after
+                                            // that many bytes
+  std::set<std::string> unfinished;   // files made and not finished, by full name
   std::string cwd;
+  int creates = 0;                    // calls of createNew
 };
 
-/// Keeps every byte written; never interactive.
+/// Keeps every byte written, and the complaints apart; never interactive.
 class StringConsole final : public ConsoleDevice {
  public:
   void write(std::string_view bytes) override { text += bytes; }
+  void flush() override {}
+  void complain(std::string_view line) override {
+    errors += line;
+    errors += '\n';
+  }
   bool isInteractive() override { return false; }
   void awaitKey() override {}
   std::string text;
+  std::string errors;
 };
 
 /// Records every line and answers as told: a line in `failing` has no effect. Given a
@@ -89,6 +103,23 @@ class RecordingInterpreter final : public CommandInterpreter {
 
  private:
   MemoryFileSystem* disk_;
+};
+
+/// The output side of extract mode on the in-memory disk, whose lines the recording
+/// interpreter carries out there. The output directory has been made; no line is recorded yet.
+struct OutputRig {
+  OutputRig() {
+    extraction.start();
+    interpreter.lines.clear();
+  }
+
+  MemoryFileSystem disk;
+  RecordingInterpreter interpreter{&disk};
+  OutputTree out{"GAME.dir", disk, interpreter};
+  Extraction extraction{out, false};
+
+  /// Writes one entry as the walk would; returns what became of it.
+  Placement extract(std::string_view entryName, std::string_view bytes);
 };
 
 }  // namespace morvik::fakes

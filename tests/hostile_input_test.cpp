@@ -119,7 +119,7 @@ std::vector<Case> cases() {
                    return exe;
                  },
                  2, "Illegal function call" + kFailureAt + "0301:0000\r\n",
-                 [] { return Sizes{{"first.txt", 1}, {"tmp.tmp", 1}}; }});
+                 [] { return Sizes{{"first.txt", 1}}; }});
 
   all.push_back({"a directory part one past the limit",
                  [] {
@@ -150,8 +150,8 @@ std::vector<Case> cases() {
                                   withLengths(entry("huge.bin", "abc"), {}, 0x7FFFFFFF)};
                    return exe;
                  },
-                 0, "%2147483647 huge.bin\r\n" + summary("00000200", "%2147483647", "        3") +
-                     "\r\n",
+                 1, "%2147483647 huge.bin\r\n          (cut short: 2147483636 bytes missing)\r\n" +
+                     summary("00000200", "%2147483647", "        3") + "\r\n",
                  [] {
                    return Sizes{{"negative.bin", 0}, {"after.txt", 5}, {"huge.bin", 0x7FFFFFFF}};
                  }});

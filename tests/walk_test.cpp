@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/console_report.h"
 #include "archive/layout.h"
+#include "expect_failure.h"
 #include "fakes.h"
 #include "fixture.h"
 #include "host/failure.h"
@@ -17,23 +19,23 @@ using fixture::Record;
 // Runs the walk on an executable in list mode or against the recording interpreter.
 struct WalkRun {
   explicit WalkRun(const Executable& exe, bool listOnly = true)
-      : input(std::make_unique<fakes::MemoryFile>(exe.bytes())),
-        out{listOnly, "GAME.dir", disk, interpreter} {
+      : input(std::make_unique<fakes::MemoryFile>(exe.bytes())), listOnly(listOnly) {
     verdict = validateAppendedData(input);
   }
 
   std::string report() {
     Console console(device);
-    totals = walkEntries(input, verdict.dataStart, out, buffers, console);
+    ConsoleReport lines(console, false);
+    totals = walkEntries(input, verdict.dataStart, listOnly ? nullptr : &rig.extraction, lines);
     return device.text;
   }
 
-  fakes::MemoryFileSystem disk;
-  fakes::RecordingInterpreter interpreter{&disk};
+  fakes::OutputRig rig;
+  fakes::MemoryFileSystem& disk = rig.disk;
+  fakes::RecordingInterpreter& interpreter = rig.interpreter;
   InputFile input;
-  OutputTree out;
+  bool listOnly;
   Verdict verdict;
-  ChunkBuffers buffers;
   fakes::StringConsole device;
   WalkTotals totals;
 };
@@ -81,7 +83,8 @@ TEST(WalkEntries, LengthsThatLie) {
   EXPECT_EQ(run.report(),
             "        1 w.txt\r\n"
             "       -5 neg.txt\r\n"
-            "%2000000000 big.bin\r\n" +
+            "%2000000000 big.bin\r\n"
+            "          (cut short: 1999999992 bytes missing)\r\n" +
                 kRule + "\r\n 00000200h - data starting address\r\n"
                         "%1999999996 bytes\r\n"
                         "        3 files\r\n");
@@ -94,12 +97,8 @@ TEST(WalkEntries, BadNameCountsEndTheRun) {
     bad.nameLength = nameLength;
     exe.entries = {entry("first.txt", "1"), bad};
     WalkRun run(exe);
-    try {
-      run.report();
-      ADD_FAILURE() << nameLength;
-    } catch (const Failure& failure) {
-      EXPECT_EQ(failure.number, ErrorNumber::IllegalFunctionCall) << nameLength;
-    }
+    expectFailure(ErrorNumber::IllegalFunctionCall, [&] { run.report(); },
+                  std::to_string(nameLength));
     EXPECT_EQ(run.device.text, "        1 first.txt\r\n") << nameLength;
   }
 }
@@ -131,20 +130,9 @@ TEST(WalkEntries, PreparesEachDirectoryPartOnceInOrderOfSighting) {
       md, "cd \"GAME.dir\"", "if not exist \"Media\\nul\" md \"Media\"", "cd ..",
       md, "cd \"GAME.dir\"", "if not exist \"media\\nul\" md \"media\"", "cd ..",
   };
-  // Every placement ends with its own parent line; take those out by position.
-  std::vector<std::string> withoutPlacements;
-  std::size_t copies = 0;
-  for (std::size_t i = 0; i < run.interpreter.lines.size(); ++i) {
-    const std::string& line = run.interpreter.lines[i];
-    if (line == "cd GAME.dir") {
-      i += 2;  // copy line, parent line
-      ++copies;
-      continue;
-    }
-    withoutPlacements.push_back(line);
-  }
-  EXPECT_EQ(withoutPlacements, expected);
-  EXPECT_EQ(copies, 5u);
+  // New files are made where they go, with no line of their own.
+  EXPECT_EQ(run.interpreter.lines, expected);
+  EXPECT_EQ(run.disk.files.size(), 5u);
   EXPECT_EQ(run.disk.files.at("GAME.dir\\Media\\z"), "5");
 }
 
@@ -168,6 +156,7 @@ TEST(WalkEntries, SameReportInBothModesWithANoteForUnwrittenEntries) {
                                   listed.substr(listed.find("        1 good.txt")));
   EXPECT_EQ(extract.totals.notWritten, 1);
   EXPECT_EQ(list.totals.notWritten, 0);
+  EXPECT_TRUE(list.interpreter.lines.empty());  // list mode makes nothing, not even GAME.dir
 }
 
 }  // namespace

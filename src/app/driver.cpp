@@ -4,15 +4,14 @@
 #include <new>
 
 #include "app/command_tail.h"
+#include "app/console_report.h"
 #include "app/texts.h"
-#include "archive/entry_name.h"
 #include "archive/input_file.h"
 #include "archive/layout.h"
-#include "archive/transfer.h"
 #include "archive/walk.h"
 #include "input/probe.h"
 #include "input/resolve_name.h"
-#include "output/output_tree.h"
+#include "output/extraction.h"
 
 namespace morvik {
 namespace {
@@ -54,29 +53,44 @@ ExitStatus drive(std::string_view rawTail, const Host& host, Console& console) {
     return kRefused;
   }
 
-  OutputTree out{run.listOnly, run.outputDir, host.files, host.interpreter};
-  auto buffers = std::make_unique<ChunkBuffers>();
-  const WalkTotals totals = walkEntries(input, verdict.dataStart, out, *buffers, console);
-  return totals.notWritten > 0 ? kRefused : kCompleted;
+  ConsoleReport report(console, false);
+  std::unique_ptr<OutputTree> out;
+  std::unique_ptr<Extraction> extraction;
+  if (!run.listOnly) {
+    out = std::make_unique<OutputTree>(run.outputDir, host.files, host.interpreter);
+    extraction = std::make_unique<Extraction>(*out, false);
+  }
+  const WalkTotals totals = walkEntries(input, verdict.dataStart, extraction.get(), report);
+  return totals.exitStatus() == 0 ? kCompleted : kRefused;
 }
 
 }  // namespace
 
 std::string outputDirFor(std::string_view inputName) {
-  std::size_t dot = lastPositionOf(inputName, '.');
-  return std::string(dot > 0 ? inputName.substr(0, dot - 1) : inputName) + ".dir";
+  std::size_t dot = inputName.rfind('.');
+  return std::string(inputName.substr(0, dot)) + ".dir";
 }
 
 ExitStatus runMorvik(std::string_view rawTail, const Host& host) {
   Console console(host.console);
   try {
-    return drive(rawTail, host, console);
-  } catch (const Failure& failure) {
-    reportFailure(console, failure);
-  } catch (const std::bad_alloc&) {
-    reportFailure(console, Failure(ErrorNumber::OutOfMemory, Site::Start));
+    ExitStatus status = kFailed;
+    try {
+      status = drive(rawTail, host, console);
+    } catch (const Failure& failure) {
+      host.files.removeUnfinished();
+      reportFailure(console, failure);
+    } catch (const std::bad_alloc&) {
+      host.files.removeUnfinished();
+      reportFailure(console, Failure(ErrorNumber::OutOfMemory, Site::Start));
+    }
+    host.console.flush();
+    return status;
+  } catch (const ReportLost& lost) {
+    host.files.removeUnfinished();
+    host.console.complain("morvik: the report could not be written: " + lost.cause);
+    return kFailed;
   }
-  return kFailed;
 }
 
 }  // namespace morvik

@@ -7,6 +7,14 @@
 
 namespace morvik {
 
+std::string visibleName(std::string_view name) {
+  std::string shown(name);
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  }
+  return shown;
+}
+
 void printBanner(Console& console) {
   console.line(kTitleLine);
   console.line(kRuleLine);
@@ -20,16 +28,16 @@ void printUsage(Console& console) {
 
 void reportDriveOrPath(Console& console, std::string_view givenName) {
   console.line("Do not use drive letter or path in file name:");
-  console.line(givenName);
+  console.line(visibleName(givenName));
 }
 
 void reportNotFound(Console& console, std::string_view name) {
-  console.put(name);
+  console.put(visibleName(name));
   console.line(" - file not found");
 }
 
 void reportRejected(Console& console, std::string_view name) {
-  console.put(name);
+  console.put(visibleName(name));
   console.line(" - not created by DarkBasic");
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "host/console.h"
@@ -11,6 +12,10 @@ namespace morvik {
 
 inline constexpr std::string_view kTitleLine =
     "MORVIK 1.0 - lists and extracts the files inside DarkBasic classic executables";
+
+/// A name as the console shows it: every byte below 32, and 127, becomes "?", so that no
+/// stored name can end a report line or start an escape sequence of the terminal.
+std::string visibleName(std::string_view name);
 
 /// The title line and the rule line, first in every run.
 void printBanner(Console& console);

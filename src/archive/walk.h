@@ -1,48 +1,28 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <string>
-#include <string_view>
-#include <unordered_map>
 
+#include "archive/entry_sink.h"
 #include "archive/input_file.h"
-#include "archive/transfer.h"
-#include "host/console.h"
-#include "output/output_tree.h"
+#include "archive/report.h"
 
 namespace morvik {
-
-/// The distinct directory parts met so far, numbered from 1 in order of first sighting. It has
-/// no fixed capacity: every directory part of an input is prepared once.
-class DirectoryRegistry {
- public:
-  /// The position of `directoryPart`, or 0 when it has not been met.
-  std::size_t findDirectory(std::string_view directoryPart) const;
-  /// Records a directory part not met before.
-  void add(std::string directoryPart);
-
- private:
-  // Looks texts up as they are, without a copy.
-  struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const {
-      return std::hash<std::string_view>{}(text);
-    }
-  };
-  std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> positions_;
-};
 
 /// The walk's totals, for the summary and the exit status.
 struct WalkTotals {
   int64_t entryCount = 0;  // every record started, shown as it is however large
   int32_t totalBytes = 0;  // sum of the data lengths, wrapping as a 32-bit count
-  int64_t notWritten = 0;  // extract mode: entries that were not written
+  int64_t notWritten = 0;  // extract mode: entries that were not written, kept ones aside
+  int64_t cutShort = 0;    // entries whose data runs past the end of the file
+
+  /// 1 when an entry was cut short or not written, else 0.
+  int exitStatus() const { return notWritten > 0 || cutShort > 0 ? 1 : 0; }
 };
 
-/// Reads every entry record from the current offset, writes one entry line per entry, has each
-/// entry's directory prepared on its first sighting and its data moved, then writes the summary.
-WalkTotals walkEntries(InputFile& input, int32_t dataStart, OutputTree& out,
-                       ChunkBuffers& buffers, Console& console);
+/// Reads every entry record from the current offset and reports each, then the summary.
+/// With a `sink` (extract mode) each entry's directory part is prepared before its report line
+/// and its data goes where the sink says; without one (list mode) the data is stepped over and
+/// nothing is kept per directory.
+WalkTotals walkEntries(InputFile& input, int32_t dataStart, EntrySink* sink, Report& report);
 
 }  // namespace morvik

@@ -3,6 +3,15 @@
 namespace morvik {
 namespace {
 
+constexpr char kQuote = '"';
+
+std::string quoted(std::string_view name) {
+  std::string text(1, kQuote);
+  text += name;
+  text += kQuote;
+  return text;
+}
+
 bool cut(std::string_view& text, std::string_view prefix) {
   if (!text.starts_with(prefix)) return false;
   text.remove_prefix(prefix.size());
@@ -16,6 +25,22 @@ bool cutEnd(std::string_view& text, std::string_view suffix) {
 }
 
 }  // namespace
+
+std::string makeDirectoryLine(std::string_view name) {
+  std::string nul(name);
+  nul += "\\nul";
+  return "if not exist " + quoted(nul) + " md " + quoted(name);
+}
+
+std::string changeDirectoryLine(std::string_view name) { return "cd " + quoted(name); }
+
+std::string enterOutputLine(std::string_view outputDir) { return "cd " + std::string(outputDir); }
+
+std::string parentLine() { return "cd .."; }
+
+std::string copyLine(std::string_view source, std::string_view target) {
+  return "copy/b " + std::string(source) + " " + quoted(target) + ">nul";
+}
 
 std::optional<CommandLine> parseCommandLine(std::string_view line) {
   using Kind = CommandLine::Kind;

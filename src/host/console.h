@@ -1,16 +1,30 @@
 #pragma once
 
 #include <cstddef>
+#include <exception>
+#include <string>
 #include <string_view>
 
 namespace morvik {
+
+/// Standard output cannot take the report (a full disk, a closed pipe): the run ends with
+/// one line on standard error naming `cause`.
+struct ReportLost : std::exception {
+  explicit ReportLost(std::string cause) : cause(std::move(cause)) {}
+  const char* what() const noexcept override { return cause.c_str(); }
+  std::string cause;
+};
 
 /// Standard output and the keyboard, as the host gives them.
 class ConsoleDevice {
  public:
   virtual ~ConsoleDevice() = default;
-  /// Writes the bytes unchanged to standard output; a failing write is ignored.
+  /// Writes the bytes unchanged to standard output. Throws ReportLost when it cannot.
   virtual void write(std::string_view bytes) = 0;
+  /// Writes everything still buffered. Throws ReportLost when it cannot.
+  virtual void flush() = 0;
+  /// Writes one line, for the user rather than the report, to standard error.
+  virtual void complain(std::string_view line) = 0;
   /// True when standard input and standard output are both a terminal.
   virtual bool isInteractive() = 0;
   /// Pauses briefly, discards typed-ahead keys and waits for one key press without echo.

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "host/console.h"
@@ -11,16 +12,32 @@
 namespace morvik {
 namespace {
 
+[[noreturn]] void lost() {
+  throw ReportLost(std::strerror(errno));
+}
+
 class PosixConsole final : public ConsoleDevice {
  public:
   void write(std::string_view bytes) override {
-    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::ferror(stdout)) {
+      lost();
+    }
+  }
+
+  void flush() override {
+    if (std::fflush(stdout) != 0) lost();
+  }
+
+  void complain(std::string_view line) override {
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
   }
 
   bool isInteractive() override { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
 
   void awaitKey() override {
-    std::fflush(stdout);
+    flush();
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
     termios saved{};
     if (tcgetattr(STDIN_FILENO, &saved) != 0) return;

@@ -2,7 +2,9 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "host/console.h"
 
@@ -15,7 +17,19 @@ class Win32Console final : public ConsoleDevice {
   Win32Console() { _setmode(_fileno(stdout), _O_BINARY); }
 
   void write(std::string_view bytes) override {
-    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::ferror(stdout)) {
+      throw ReportLost(std::strerror(errno));
+    }
+  }
+
+  void flush() override {
+    if (std::fflush(stdout) != 0) throw ReportLost(std::strerror(errno));
+  }
+
+  void complain(std::string_view line) override {
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fputc('\n', stderr);  // standard error stays in text mode: CR LF
+    std::fflush(stderr);
   }
 
   bool isInteractive() override {
@@ -25,7 +39,7 @@ class Win32Console final : public ConsoleDevice {
   }
 
   void awaitKey() override {
-    std::fflush(stdout);
+    flush();
     Sleep(250);
     HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
     FlushConsoleInputBuffer(in);

@@ -8,8 +8,9 @@
 
 namespace morvik {
 
-// Names handed to the file services are the program's own: relative to the current directory,
-// with "\" between components. The host maps "\" onto its own separator.
+// The input is opened under the host's own spelling of its path. Every other name handed to the
+// file services is the program's own: relative to the current directory that the interpreter's
+// "cd" lines set, with "\" between components.
 
 /// A file open for reading raw bytes.
 class ReadFile {
@@ -39,29 +40,55 @@ class WriteFile {
   virtual void close() = 0;
 };
 
+/// What stands at a name that `createNew` did not create.
+enum class Standing {
+  Created,       // nothing stood there: the file was made
+  Exists,        // something that is not a directory: a file, a link, a pipe, a device
+  Directory,     // a directory
+  NoDirectory,   // a directory of the name's path is missing, or is not a directory
+  LinkInTheWay,  // a directory of the name's path is a link, which is never followed
+};
+
+/// A file made by `createNew`, or what stood in its way.
+struct NewFile {
+  std::unique_ptr<WriteFile> file;  // set exactly when `standing` is Created
+  Standing standing = Standing::Created;
+};
+
+/// Whether a new file stays when the run ends early.
+enum class Lasting {
+  OnceClosed,  // a final file: complete once it has been closed
+  Never,       // a temp file: removed unless the interpreter's copy has moved it into place
+};
+
 /// The host's file services.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  /// Opens an existing regular file for reading; never creates one. Throws Failure, with
-  /// "File not found" for a missing file and "Path/File access error" for a directory.
+  /// Opens an existing regular file for reading, by its path as the host spells it, relative
+  /// to the start directory; never creates one. Throws Failure, with "File not found" for a
+  /// missing file and "Path/File access error" for a directory.
   virtual std::unique_ptr<ReadFile> openRead(const std::string& name) = 0;
-  /// Creates a new empty file for writing; returns null when an entry of that name exists
-  /// already, of any kind. Throws Failure ("Path not found" when a directory is missing).
-  virtual std::unique_ptr<WriteFile> createNew(const std::string& name) = 0;
+  /// Creates a new empty file for writing, relative to the current directory. Nothing that
+  /// stands at the name is opened, and no link is followed below the name's first component
+  /// (the output directory, which may be a link of the user's). Until it lasts (see
+  /// `Lasting`), the file is unfinished: `removeUnfinished` removes it, and so does a run
+  /// ended by SIGINT, SIGTERM or SIGHUP. Throws Failure when the host cannot create it for
+  /// another reason.
+  virtual NewFile createNew(const std::string& name, Lasting lasting) = 0;
   /// Deletes a file. Throws Failure ("File not found" when there is none).
   virtual void removeFile(const std::string& name) = 0;
+  /// Removes every unfinished file this run made; for a run that ends through a failure.
+  virtual void removeUnfinished() = 0;
   /// The short name that the host keeps for the first entry of the current directory, file or
   /// directory, that a search for `pattern` finds ("*" and "?" as wildcards): empty when
   /// nothing matches, or when the entry has no short name besides its name. A POSIX host keeps
-  /// no short names; there, the entry's name on disk stands in, found ignoring letter case.
+  /// no short names; there, the entry's name on disk stands in, found ignoring letter case,
+  /// and names that hold "\" or ":" are never found.
   virtual std::string findShortName(const std::string& pattern) = 0;
 };
 
 /// The real file system of this host.
 FileSystem& hostFileSystem();
-
-/// A program name as the host spells it: every "\" becomes the host's separator.
-std::string hostPath(std::string name);
 
 }  // namespace morvik

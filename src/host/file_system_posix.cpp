@@ -11,6 +11,7 @@
 #include "host/host_error_posix.h"
 #include "host/name_match.h"
 #include "host/posix_io.h"
+#include "host/working_tree_posix.h"
 
 namespace morvik {
 namespace {
@@ -45,7 +46,8 @@ class PosixReadFile final : public ReadFile {
 
 class PosixWriteFile final : public WriteFile {
  public:
-  explicit PosixWriteFile(int fd) : fd_(fd) {}
+  PosixWriteFile(int fd, int dir, std::string leaf, Lasting lasting)
+      : fd_(fd), dir_(dir), leaf_(std::move(leaf)), lasting_(lasting) {}
   ~PosixWriteFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -79,10 +81,14 @@ class PosixWriteFile final : public WriteFile {
     if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) {
       throw hostFailure(Site::TempClose, ErrorNumber::DeviceIoError);
     }
+    if (lasting_ == Lasting::OnceClosed) posix::WorkingTree::instance().dropUnfinished(dir_, leaf_);
   }
 
  private:
   int fd_;
+  int dir_;
+  std::string leaf_;
+  Lasting lasting_;
 };
 
 class PosixFileSystem final : public FileSystem {
@@ -90,7 +96,7 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<ReadFile> openRead(const std::string& name) override {
     if (name.empty()) throw Failure(ErrorNumber::BadFileNameOrNumber, Site::InputOpen);
     // O_NONBLOCK keeps a named pipe from stalling the open; only regular files are read.
-    int fd = ::open(hostPath(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) throw hostFailure(Site::InputOpen, ErrorNumber::FileNotFound);
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -102,20 +108,39 @@ class PosixFileSystem final : public FileSystem {
     return std::make_unique<PosixReadFile>(fd, static_cast<int64_t>(info.st_size));
   }
 
-  std::unique_ptr<WriteFile> createNew(const std::string& name) override {
-    int fd = ::open(hostPath(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  NewFile createNew(const std::string& name, Lasting lasting) override {
+    posix::WorkingTree& tree = posix::WorkingTree::instance();
+    posix::Place place = tree.locate(name);
+    if (place.standing != Standing::Created) return {nullptr, place.standing};
+    // O_EXCL opens nothing that stands there, a link or a pipe included.
+    int fd = ::openat(place.dir, place.leaf.c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
-      if (errno == EEXIST) return nullptr;
+      if (errno == EEXIST) {
+        struct stat info {};
+        bool directory = ::fstatat(place.dir, place.leaf.c_str(), &info,
+                                   place.atTop ? 0 : AT_SYMLINK_NOFOLLOW) == 0 &&
+                         S_ISDIR(info.st_mode);
+        return {nullptr, directory ? Standing::Directory : Standing::Exists};
+      }
+      if (errno == ENOENT || errno == ENOTDIR) return {nullptr, Standing::NoDirectory};
       throw hostFailure(Site::TempOpen, ErrorNumber::PathFileAccessError);
     }
-    return std::make_unique<PosixWriteFile>(fd);
+    tree.addUnfinished(place.dir, place.leaf);
+    return {std::make_unique<PosixWriteFile>(fd, place.dir, place.leaf, lasting),
+            Standing::Created};
   }
 
   void removeFile(const std::string& name) override {
-    if (::unlink(hostPath(name).c_str()) != 0) {
+    posix::WorkingTree& tree = posix::WorkingTree::instance();
+    posix::Place place = tree.locate(name);
+    if (place.standing != Standing::Created || ::unlinkat(place.dir, place.leaf.c_str(), 0) != 0) {
       throw hostFailure(Site::TempDelete, ErrorNumber::FileNotFound);
     }
+    tree.dropUnfinished(place.dir, place.leaf);
   }
+
+  void removeUnfinished() override { posix::WorkingTree::instance().removeUnfinished(); }
 
   std::string findShortName(const std::string& pattern) override {
     std::vector<std::string> names;
@@ -123,7 +148,10 @@ class PosixFileSystem final : public FileSystem {
     if (dir == nullptr) return {};
     while (dirent* entry = ::readdir(dir)) {
       std::string_view name = entry->d_name;
-      if (name != "." && name != "..") names.emplace_back(name);
+      // A name holding "\\" or ":" would act as a path or a drive in the program's names.
+      if (name != "." && name != ".." && name.find_first_of("\\:") == std::string_view::npos) {
+        names.emplace_back(name);
+      }
     }
     ::closedir(dir);
     return findEntry(pattern, std::move(names)).value_or(std::string());
@@ -131,11 +159,6 @@ class PosixFileSystem final : public FileSystem {
 };
 
 }  // namespace
-
-std::string hostPath(std::string name) {
-  std::replace(name.begin(), name.end(), '\\', '/');
-  return name;
-}
 
 FileSystem& hostFileSystem() {
   static PosixFileSystem files;

@@ -131,8 +131,6 @@ class Win32FileSystem final : public FileSystem {
 
 }  // namespace
 
-std::string hostPath(std::string name) { return name; }
-
 FileSystem& hostFileSystem() {
   static Win32FileSystem files;
   return files;

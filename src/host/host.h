@@ -15,7 +15,8 @@ struct Host {
   CommandInterpreter& interpreter;
 };
 
-/// The services of the machine the program runs on, set up for a run.
+/// The services of the machine the program runs on, set up for a run: the current directory
+/// of the file services and the interpreter is the process's, and nothing is unfinished.
 Host realHost();
 
 /// The text that followed the program's name on its command line: on Windows the raw text, so

@@ -1,13 +1,37 @@
 #include <csignal>
 
 #include "host/host.h"
+#include "host/working_tree_posix.h"
 
 namespace morvik {
+namespace {
+
+// A run cut off by the user or the system takes its unfinished file with it, then ends by
+// the same signal, so its parent sees how it ended.
+extern "C" void removeUnfinishedAndDie(int signal) {
+  posix::WorkingTree::instance().removeUnfinished();
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+void cleanUpOn(int signal) {
+  struct sigaction action {};
+  // A signal the run was started to ignore (nohup) stays ignored.
+  if (sigaction(signal, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) return;
+  action = {};
+  action.sa_handler = removeUnfinishedAndDie;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
 
 Host realHost() {
   // A write beyond the file-size limit then fails with EFBIG ("Disk full") instead of
   // killing the process.
   std::signal(SIGXFSZ, SIG_IGN);
+  posix::WorkingTree::instance().reset();  // made before any handler can need it
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) cleanUpOn(signal);
   return Host{hostConsole(), hostFileSystem(), hostInterpreter()};
 }
 

@@ -2,76 +2,83 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <limits>
-#include <vector>
+#include <string>
 
 #include "host/builtin_interpreter.h"
 #include "host/posix_io.h"
+#include "host/working_tree_posix.h"
 
 namespace morvik {
 namespace {
 
-class PosixInterpreter final : public BuiltinInterpreter {
- public:
-  ~PosixInterpreter() override {
-    for (int fd : left_) ::close(fd);
-  }
+using posix::Place;
+using posix::WorkingTree;
 
+// Moves a file to another file system: a copy made next to the target, exclusively, then
+// renamed over it, so the target holds its old bytes or all the new ones at every instant.
+bool copyAcross(WorkingTree& tree, const Place& from, const Place& to) {
+  int in = ::openat(from.dir, from.leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (in < 0) return false;
+  std::string scratch;
+  int out = -1;
+  for (int n = 0; out < 0 && n < 100000; ++n) {
+    scratch = n == 0 ? "tmp.tmp" : "tmp" + std::to_string(n) + ".tmp";
+    out = ::openat(to.dir, scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                   0666);
+    if (out < 0 && errno != EEXIST) break;
+  }
+  if (out < 0) {
+    ::close(in);
+    return false;
+  }
+  tree.addUnfinished(to.dir, scratch);
+  bool ok = posix::copyRange(in, 0, out, std::numeric_limits<int64_t>::max()) >= 0;
+  ::close(in);
+  if (::close(out) != 0) ok = false;
+  ok = ok && ::renameat(to.dir, scratch.c_str(), to.dir, to.leaf.c_str()) == 0;
+  if (!ok) ::unlinkat(to.dir, scratch.c_str(), 0);
+  tree.dropUnfinished(to.dir, scratch);
+  if (ok) ::unlinkat(from.dir, from.leaf.c_str(), 0);
+  return ok;
+}
+
+class PosixInterpreter final : public BuiltinInterpreter {
  private:
   bool makeDirectory(const std::string& name) override {
+    WorkingTree& tree = WorkingTree::instance();
+    Place place = tree.locate(name);
+    if (place.standing != Standing::Created) return false;
+    // The output directory itself may be a link to a directory; nothing below it may.
     struct stat info {};
-    if (::stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return true;
-    return ::mkdir(name.c_str(), 0777) == 0;
+    int flags = place.atTop ? 0 : AT_SYMLINK_NOFOLLOW;
+    if (::fstatat(place.dir, place.leaf.c_str(), &info, flags) == 0) return S_ISDIR(info.st_mode);
+    return ::mkdirat(place.dir, place.leaf.c_str(), 0777) == 0;
   }
 
-  bool enter(const std::string& name) override {
-    int here = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (here < 0) return false;
-    if (::chdir(name.c_str()) != 0) {
-      ::close(here);
-      return false;
-    }
-    left_.push_back(here);
-    return true;
-  }
+  bool enter(const std::string& name) override { return WorkingTree::instance().enter(name); }
 
-  bool leave() override {
-    if (left_.empty()) return false;
-    int back = left_.back();
-    left_.pop_back();
-    bool ok = ::fchdir(back) == 0;
-    ::close(back);
-    return ok;
-  }
+  bool leave() override { return WorkingTree::instance().leave(); }
 
   bool copy(const std::string& source, const std::string& target) override {
-    // The program copies only its temp file, which it has closed for good and deletes right
-    // after: a new target can take the same bytes as a second name, without copying them.
-    if (::link(source.c_str(), target.c_str()) == 0) return true;
-    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
-    int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (out < 0) {
-      ::close(in);
-      return false;
+    // The source is the temp file, which holds its unfinished directory open; the target's
+    // look-up keeps it.
+    WorkingTree& tree = WorkingTree::instance();
+    Place from = tree.locate(source);
+    Place to = tree.locate(target, from.dir);
+    if (from.standing != Standing::Created || to.standing != Standing::Created) return false;
+    // A rename replaces whatever stands at the target, a link or a pipe included, without
+    // opening it; a file's other names keep their bytes.
+    if (::renameat(from.dir, from.leaf.c_str(), to.dir, to.leaf.c_str()) == 0) {
+      tree.dropUnfinished(from.dir, from.leaf);
+      return true;
     }
-    struct stat from {}, to {};
-    if (::fstat(in, &from) == 0 && ::fstat(out, &to) == 0 && from.st_dev == to.st_dev &&
-        from.st_ino == to.st_ino) {
-      // Already one file under two names: emptying the target would empty the source.
-      ::close(in);
-      return ::close(out) == 0;
-    }
-    bool ok = ::ftruncate(out, 0) == 0 &&
-              posix::copyRange(in, 0, out, std::numeric_limits<int64_t>::max()) >= 0;
-    ::close(in);
-    if (::close(out) != 0) ok = false;
-    // A half-written copy is no copy: leave no file that looks extracted.
-    if (!ok) ::unlink(target.c_str());
-    return ok;
+    if (errno != EXDEV) return false;
+    if (!copyAcross(tree, from, to)) return false;
+    tree.dropUnfinished(from.dir, from.leaf);
+    return true;
   }
-
-  std::vector<int> left_;  // the directories each successful "cd" left, innermost last
 };
 
 }  // namespace

@@ -10,7 +10,10 @@ std::optional<std::string> resolveInputName(std::string_view givenName, FileSyst
   if (bareName.find_first_of(":\\") != std::string_view::npos) return std::nullopt;
 
   std::string shortName = files.findShortName(std::string(bareName));
-  return shortName.empty() ? std::string(bareName) : shortName;
+  if (shortName.empty()) return std::string(bareName);
+  // The name found on disk is held to the same rule as the one typed.
+  if (shortName.find_first_of(":\\") != std::string::npos) return std::nullopt;
+  return shortName;
 }
 
 }  // namespace morvik

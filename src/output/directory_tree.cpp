@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "output/command_lines.h"
+#include "host/command_line.h"
 #include "output/placeable.h"
 
 namespace morvik {
@@ -18,7 +18,6 @@ void walkPath(OutputTree& out, std::string_view path) {
     makeDirectory(out, path);
     return;
   }
-  if (out.listOnly) return;
   std::string_view head = path.substr(0, slash);
   makeDirectory(out, head);
   if (!runLine(out, changeDirectoryLine(head))) return;
@@ -28,10 +27,7 @@ void walkPath(OutputTree& out, std::string_view path) {
 
 }  // namespace
 
-void makeDirectory(OutputTree& out, std::string_view name) {
-  if (out.listOnly) return;
-  runLine(out, makeDirectoryLine(name));
-}
+void makeDirectory(OutputTree& out, std::string_view name) { runLine(out, makeDirectoryLine(name)); }
 
 void createDirectoryPath(OutputTree& out, std::string_view path) {
   std::size_t slash = path.find('\\');

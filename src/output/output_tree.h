@@ -1,7 +1,6 @@
 #pragma once
 
-#include <cstdint>
-#include <memory>
+#include <cstddef>
 #include <string>
 #include <utility>
 
@@ -10,22 +9,25 @@
 
 namespace morvik {
 
-/// What the output side of a run works with: the mode, the output directory below the start
-/// directory, the host services, and the temp file of the entry being placed.
-struct OutputTree {
-  OutputTree(bool listOnly, std::string outputDir, FileSystem& files,
-             CommandInterpreter& interpreter)
-      : listOnly(listOnly), outputDir(std::move(outputDir)), files(files),
-        interpreter(interpreter) {}
+/// The longest command line the interpreter takes.
+inline constexpr std::size_t kLongestCommandLine = 124;
 
-  bool listOnly;
+/// What the output side of a run works with: the output directory below the start directory
+/// and the host services that make it.
+struct OutputTree {
+  OutputTree(std::string outputDir, FileSystem& files, CommandInterpreter& interpreter)
+      : outputDir(std::move(outputDir)), files(files), interpreter(interpreter) {}
+
   std::string outputDir;
   FileSystem& files;
   CommandInterpreter& interpreter;
-
-  std::unique_ptr<WriteFile> temp;
-  std::string tempName;       // the temp file's name inside outputDir, while it exists
-  uint32_t firstFreeTemp = 0;  // no temp name below this index was free when last tried
 };
+
+/// Ends the run with "Illegal function call" when `line` is longer than the interpreter takes.
+void checkLineLength(const std::string& line);
+
+/// Hands one line to the interpreter and returns whether it had its effect. A line longer than
+/// kLongestCommandLine is not run: "Illegal function call".
+bool runLine(OutputTree& out, const std::string& line);
 
 }  // namespace morvik

@@ -1,0 +1,87 @@
+#include "output/extraction.h"
+
+#include <gtest/gtest.h>
+
+#include "expect_failure.h"
+#include "fakes.h"
+
+namespace morvik {
+namespace {
+
+using Files = std::map<std::string, std::string>;
+using Lines = std::vector<std::string>;
+
+const Lines kThroughTemp = {"cd GAME.dir", "copy/b tmp.tmp \"media\\x.bmp\">nul", "cd .."};
+
+// What stands at an entry's final name or on its path, and what extraction does about it.
+struct Case {
+  const char* what;
+  std::function<void(fakes::MemoryFileSystem&)> plant;
+  Placement placement;
+  Files files;   // the disk afterwards
+  Lines lines;   // the interpreter's lines for the entry
+};
+
+TEST(Extraction, WritesNewFilesStraightAndReplacesWhateverStandsThere) {
+  const Case cases[] = {
+      {"nothing: the file is made where it goes, with no line and no temp file",
+       [](auto&) {}, Placement::Written, {{"GAME.dir\\media\\x.bmp", "new"}}, {}},
+      {"a file: replaced through the temp file",
+       [](auto& disk) { disk.files["GAME.dir\\media\\x.bmp"] = "old"; }, Placement::Written,
+       {{"GAME.dir\\media\\x.bmp", "new"}}, kThroughTemp},
+      {"a link at the final name: replaced, never written through",
+       [](auto& disk) { disk.links = {"GAME.dir\\media\\x.bmp"}; }, Placement::Written,
+       {{"GAME.dir\\media\\x.bmp", "new"}}, kThroughTemp},
+      {"a link at a directory part: not written",
+       [](auto& disk) { disk.links = {"GAME.dir\\media"}; }, Placement::LinkInTheWay, {}, {}},
+      {"a directory at the final name: not written",
+       [](auto& disk) { disk.directories = {"GAME.dir\\media\\x.bmp"}; },
+       Placement::CouldNotBeMade, {}, {}},
+      {"a file where a directory part should be: not written",
+       [](auto& disk) { disk.files["GAME.dir\\media"] = "file"; }, Placement::CouldNotBeMade,
+       {{"GAME.dir\\media", "file"}}, {}},
+  };
+  for (const Case& c : cases) {
+    fakes::OutputRig rig;
+    c.plant(rig.disk);
+    EXPECT_EQ(rig.extract("media\\x.bmp", "new"), c.placement) << c.what;
+    EXPECT_EQ(rig.disk.files, c.files) << c.what;
+    EXPECT_EQ(rig.interpreter.lines, c.lines) << c.what;
+    EXPECT_TRUE(rig.disk.unfinished.empty()) << c.what;
+    EXPECT_EQ(rig.disk.cwd, "") << c.what;
+  }
+}
+
+TEST(Extraction, KeepsExistingFilesWhenAskedAndRefusesUnsafeNames) {
+  fakes::OutputRig rig;
+  Extraction keeping(rig.out, true);
+  rig.disk.files["GAME.dir\\a.txt"] = "old";
+  Placement why = Placement::Listed;
+  EXPECT_EQ(keeping.open("a.txt", why), nullptr);
+  EXPECT_EQ(why, Placement::Kept);
+  EXPECT_EQ(rig.extract("..\\evil.txt", "e"), Placement::UnsafeName);
+  EXPECT_EQ(rig.extract("", "e"), Placement::UnsafeName);
+  EXPECT_EQ(rig.disk.files, (Files{{"GAME.dir\\a.txt", "old"}}));
+}
+
+TEST(Extraction, NamesUpTo103Characters) {
+  fakes::OutputRig rig;
+  EXPECT_EQ(rig.extract(std::string(103, 'n'), "x"), Placement::Written);
+  expectFailure(ErrorNumber::IllegalFunctionCall, [&] { rig.extract(std::string(104, 'n'), "x"); });
+  EXPECT_EQ(rig.disk.files.size(), 1u);
+}
+
+TEST(Extraction, AFailureHalfwayLeavesTheOldBytesAndNoPartialFile) {
+  for (bool existing : {false, true}) {
+    fakes::OutputRig rig;
+    if (existing) rig.disk.files["GAME.dir\\a.bin"] = "old bytes";
+    rig.disk.full = {{"GAME.dir\\tmp.tmp", 3}, {"GAME.dir\\a.bin", 3}};
+    expectFailure(ErrorNumber::DiskFull, [&] { rig.extract("a.bin", std::string(70000, 'n')); });
+    rig.disk.removeUnfinished();  // as the run's end through the failure report does
+    const Files expected = existing ? Files{{"GAME.dir\\a.bin", "old bytes"}} : Files{};
+    EXPECT_EQ(rig.disk.files, expected);
+  }
+}
+
+}  // namespace
+}  // namespace morvik

@@ -1,0 +1,55 @@
+#include "output/temp_file.h"
+
+#include <gtest/gtest.h>
+
+#include "expect_failure.h"
+#include "fakes.h"
+
+namespace morvik {
+namespace {
+
+// Opens the temp file for `entryName`, writes `bytes`, and leaves it under its name.
+std::string openFor(fakes::OutputRig& rig, TempFile& temp, std::string_view entryName,
+                    std::string_view bytes = {}) {
+  temp.open(rig.out, entryName).append(bytes);
+  temp.close();
+  std::string name = temp.name();
+  temp.release();
+  return name;
+}
+
+TEST(TempFile, NeverTakesAStoredNameOrAnythingThatStandsThere) {
+  fakes::OutputRig rig;
+  TempFile temp;
+  EXPECT_EQ(openFor(rig, temp, "a.txt"), "tmp.tmp");
+  rig.disk.files.erase("GAME.dir\\tmp.tmp");
+  EXPECT_EQ(openFor(rig, temp, "TMP.TMP"), "tmp1.tmp");  // the entry's own name, any case
+  rig.disk.files.erase("GAME.dir\\tmp1.tmp");
+  rig.disk.files["GAME.dir\\tmp.tmp"] = "stored earlier";
+  rig.disk.directories = {"GAME.dir\\tmp1.tmp"};
+  EXPECT_EQ(openFor(rig, temp, "b.txt"), "tmp2.tmp");
+  EXPECT_EQ(rig.disk.files.at("GAME.dir\\tmp.tmp"), "stored earlier");
+}
+
+TEST(TempFile, TriesEachTakenNameOnceARun) {
+  // tmp1.tmp to tmp3000.tmp stand in the output directory, then 3000 entries are stored as
+  // tmp.tmp: each temp file must find its name in a few tries, not by walking past them all.
+  fakes::OutputRig rig;
+  for (int i = 1; i <= 3000; ++i) rig.disk.files["GAME.dir\\tmp" + std::to_string(i) + ".tmp"];
+  TempFile temp;
+  for (int i = 0; i < 3000; ++i) {
+    EXPECT_EQ(openFor(rig, temp, "tmp.tmp"), "tmp3001.tmp");
+    rig.disk.files.erase("GAME.dir\\tmp3001.tmp");
+  }
+  EXPECT_LE(rig.disk.creates, 3000 + 3000);
+}
+
+TEST(TempFile, AMissingOutputDirectoryEndsTheRun) {
+  fakes::OutputRig rig;
+  rig.disk.files["GAME.dir"] = "a file in the way";
+  TempFile temp;
+  expectFailure(ErrorNumber::PathNotFound, [&] { temp.open(rig.out, "a.txt"); });
+}
+
+}  // namespace
+}  // namespace morvik
