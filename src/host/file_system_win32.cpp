@@ -6,6 +6,7 @@
 
 #include "host/file_system.h"
 #include "host/host_error_win32.h"
+#include "host/working_tree_win32.h"
 
 // Names pass to the "A" functions as they are: bytes in the system's ANSI code page, the way
 // the compiler stored them, with "\" as the separator.
@@ -46,7 +47,8 @@ class Win32ReadFile final : public ReadFile {
 
 class Win32WriteFile final : public WriteFile {
  public:
-  explicit Win32WriteFile(HANDLE handle) : handle_(handle) {}
+  Win32WriteFile(HANDLE handle, std::string name, Lasting lasting)
+      : handle_(handle), name_(std::move(name)), lasting_(lasting) {}
   ~Win32WriteFile() override {
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
   }
@@ -77,10 +79,13 @@ class Win32WriteFile final : public WriteFile {
     if (handle != INVALID_HANDLE_VALUE && !CloseHandle(handle)) {
       throw hostFailure(Site::TempClose, ErrorNumber::DeviceIoError);
     }
+    if (lasting_ == Lasting::OnceClosed) win32::WorkingTree::instance().dropUnfinished(name_);
   }
 
  private:
   HANDLE handle_;
+  std::string name_;
+  Lasting lasting_;
 };
 
 class Win32FileSystem final : public FileSystem {
@@ -99,24 +104,38 @@ class Win32FileSystem final : public FileSystem {
     return std::make_unique<Win32ReadFile>(handle, size.QuadPart);
   }
 
-  std::unique_ptr<WriteFile> createNew(const std::string& name) override {
-    HANDLE handle = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+  NewFile createNew(const std::string& name, Lasting lasting) override {
+    win32::WorkingTree& tree = win32::WorkingTree::instance();
+    Standing directories = tree.directoriesOf(name);
+    if (directories != Standing::Created) return {nullptr, directories};
+    // CREATE_NEW opens nothing that stands there; the sharing lets an early end delete it.
+    HANDLE handle = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       DWORD error = GetLastError();
+      DWORD attributes = GetFileAttributesA(name.c_str());
       if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
-          GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        return nullptr;
+          attributes != INVALID_FILE_ATTRIBUTES) {
+        bool directory = attributes != INVALID_FILE_ATTRIBUTES &&
+                         (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                         !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+        return {nullptr, directory ? Standing::Directory : Standing::Exists};
       }
+      if (error == ERROR_PATH_NOT_FOUND) return {nullptr, Standing::NoDirectory};
       SetLastError(error);
       throw hostFailure(Site::TempOpen, ErrorNumber::PathFileAccessError);
     }
-    return std::make_unique<Win32WriteFile>(handle);
+    tree.addUnfinished(name);
+    return {std::make_unique<Win32WriteFile>(handle, name, lasting), Standing::Created};
   }
 
   void removeFile(const std::string& name) override {
     if (!DeleteFileA(name.c_str())) throw hostFailure(Site::TempDelete, ErrorNumber::FileNotFound);
+    win32::WorkingTree::instance().dropUnfinished(name);
   }
+
+  void removeUnfinished() override { win32::WorkingTree::instance().removeUnfinished(); }
 
   std::string findShortName(const std::string& pattern) override {
     if (pattern.empty()) return {};

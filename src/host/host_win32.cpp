@@ -1,10 +1,25 @@
 #include <windows.h>
 
 #include "host/host.h"
+#include "host/working_tree_win32.h"
 
 namespace morvik {
+namespace {
 
-Host realHost() { return Host{hostConsole(), hostFileSystem(), hostInterpreter()}; }
+// A run cut off at the console (Ctrl+C, Ctrl+Break, the window closed) takes its unfinished
+// file with it; Windows then ends the process as it would have.
+BOOL WINAPI removeUnfinishedOnControl(DWORD) {
+  win32::WorkingTree::instance().removeUnfinished();
+  return FALSE;
+}
+
+}  // namespace
+
+Host realHost() {
+  win32::WorkingTree::instance().reset();
+  SetConsoleCtrlHandler(removeUnfinishedOnControl, TRUE);
+  return Host{hostConsole(), hostFileSystem(), hostInterpreter()};
+}
 
 std::string hostCommandTail(int, char**) {
   // The program's name runs to the next quote when it starts with one, else to the first

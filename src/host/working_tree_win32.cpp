@@ -1,0 +1,87 @@
+#include "host/working_tree_win32.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+namespace morvik::win32 {
+namespace {
+
+std::wstring fullPath(const std::string& name) {
+  DWORD size = GetFullPathNameA(name.c_str(), 0, nullptr, nullptr);
+  std::string full(size, '\0');
+  DWORD length = GetFullPathNameA(name.c_str(), size, full.data(), nullptr);
+  full.resize(length < size ? length : 0);
+  int wide = MultiByteToWideChar(CP_ACP, 0, full.data(), static_cast<int>(full.size()), nullptr, 0);
+  std::wstring text(static_cast<std::size_t>(wide), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, full.data(), static_cast<int>(full.size()), text.data(), wide);
+  return text;
+}
+
+}  // namespace
+
+WorkingTree& WorkingTree::instance() {
+  static WorkingTree tree;
+  return tree;
+}
+
+void WorkingTree::reset() {
+  removeUnfinished();
+  left_.clear();
+}
+
+Standing WorkingTree::directoriesOf(const std::string& name) const {
+  bool below = belowOutput();
+  for (std::size_t slash = name.find('\\'); slash != std::string::npos;
+       slash = name.find('\\', slash + 1)) {
+    DWORD attributes = GetFileAttributesA(name.substr(0, slash).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      return Standing::NoDirectory;
+    }
+    if (below && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return Standing::LinkInTheWay;
+    below = true;
+  }
+  return Standing::Created;
+}
+
+bool WorkingTree::enter(const std::string& name) {
+  if (directoriesOf(name + "\\") != Standing::Created) return false;
+  // The directory left is kept in full, in UTF-16, so that any start directory is found
+  // again, whatever the code page can spell.
+  DWORD size = GetCurrentDirectoryW(0, nullptr);
+  std::wstring here(size, L'\0');
+  DWORD length = GetCurrentDirectoryW(size, here.data());
+  if (length == 0 || length >= size) return false;
+  here.resize(length);
+  if (!SetCurrentDirectoryA(name.c_str())) return false;
+  left_.push_back(std::move(here));
+  return true;
+}
+
+bool WorkingTree::leave() {
+  if (left_.empty()) return false;
+  std::wstring back = std::move(left_.back());
+  left_.pop_back();
+  return SetCurrentDirectoryW(back.c_str());
+}
+
+void WorkingTree::addUnfinished(const std::string& name) {
+  std::wstring path = fullPath(name);
+  std::lock_guard<std::mutex> hold(lock_);
+  unfinished_.push_back(std::move(path));
+}
+
+void WorkingTree::dropUnfinished(const std::string& name) {
+  std::wstring path = fullPath(name);
+  std::lock_guard<std::mutex> hold(lock_);
+  auto found = std::find(unfinished_.begin(), unfinished_.end(), path);
+  if (found != unfinished_.end()) unfinished_.erase(found);
+}
+
+void WorkingTree::removeUnfinished() {
+  std::lock_guard<std::mutex> hold(lock_);
+  for (const std::wstring& path : unfinished_) DeleteFileW(path.c_str());
+  unfinished_.clear();
+}
+
+}  // namespace morvik::win32

@@ -1,0 +1,42 @@
+#pragma once
+
+// What the interpreter's "cd" lines and the file services share on Windows: how deep below the
+// start directory the current directory is, and the files this run has not finished. The
+// process's own current directory follows the "cd" lines.
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "host/file_system.h"
+
+namespace morvik::win32 {
+
+class WorkingTree {
+ public:
+  static WorkingTree& instance();
+
+  /// Starts afresh from the process's current directory: for a new run.
+  void reset();
+  /// How the directories of `name` ("\" between components, relative to the current
+  /// directory) stand: Created when each is a directory. Below the output directory, a
+  /// reparse point (a link or a junction) where a directory should be is never entered.
+  Standing directoriesOf(const std::string& name) const;
+  /// Whether the component at the current directory's level is below the output directory.
+  bool belowOutput() const { return !left_.empty(); }
+
+  bool enter(const std::string& name);
+  bool leave();
+
+  void addUnfinished(const std::string& name);
+  void dropUnfinished(const std::string& name);
+  /// Removes every unfinished file; safe from the console's control handler.
+  void removeUnfinished();
+
+ private:
+  std::vector<std::wstring> left_;  // the directories each "cd" left, in full, innermost last
+  std::mutex lock_;
+  std::vector<std::wstring> unfinished_;  // full paths
+};
+
+}  // namespace morvik::win32
