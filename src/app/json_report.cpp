@@ -1,0 +1,126 @@
+#include "app/json_report.h"
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace morvik {
+namespace {
+
+// Keys stay in the order they are set, so "type" leads every line.
+using Object = nlohmann::ordered_json;
+
+std::string hexOf(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(bytes.size() * 2);
+  for (char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 0x0F];
+  }
+  return hex;
+}
+
+/// The reason an entry was not written; nullptr when it was, or in list and test mode.
+const char* reasonFor(Placement placement) {
+  switch (placement) {
+    case Placement::Listed: return "not selected";
+    case Placement::Written: return nullptr;
+    case Placement::Kept: return "exists";
+    case Placement::UnsafeName: return "unsafe name";
+    case Placement::CouldNotBeMade: return "could not be made";
+    case Placement::LinkInTheWay: return "link in the way";
+  }
+  return nullptr;
+}
+
+const char* textOf(Problem problem) {
+  switch (problem) {
+    case Problem::CutShort: return "cut short";
+    case Problem::NotPlaceable: return "not placeable";
+    case Problem::SameName: return "same name";
+    case Problem::FileAndDirectory: return "file and directory";
+  }
+  return "";
+}
+
+const char* textOf(RefusalKind kind) {
+  switch (kind) {
+    case RefusalKind::DriveOrPath: return "drive letter or path";
+    case RefusalKind::NotFound: return "file not found";
+    case RefusalKind::NotDarkBasic: return "not created by DarkBasic";
+    case RefusalKind::NoOutputParent: return "no output parent";
+  }
+  return "";
+}
+
+Object named(const char* type, const ReportedEntry& entry) {
+  Object object;
+  object["type"] = type;
+  object["name"] = entry.name;
+  object["stored_hex"] = hexOf(entry.stored);
+  return object;
+}
+
+/// Writes `object` as one line. Bytes that are not UTF-8 become U+FFFD rather than an
+/// exception, so that a raw stored name cannot end the report.
+void writeLine(ConsoleDevice& out, const Object& object) {
+  std::string line = object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  line += '\n';
+  out.write(line);
+}
+
+}  // namespace
+
+void JsonReport::entryDone(const ReportedEntry& entry, Placement placement, int64_t missing) {
+  const char* reason = extracting_ ? reasonFor(placement) : nullptr;
+  const bool wentWrong = (reason && placement != Placement::Listed) || missing > 0;
+  if (quiet_ && !wentWrong) return;
+
+  Object object = named("entry", entry);
+  object["size"] = entry.size;
+  object["offset"] = entry.dataOffset;
+  if (extracting_) {
+    object["written"] = reason == nullptr;
+    if (reason) object["reason"] = reason;
+  }
+  if (missing > 0) object["missing"] = missing;
+  writeLine(out_, object);
+}
+
+void JsonReport::problem(const ReportedEntry& entry, Problem problem, int64_t amount) {
+  Object object = named("problem", entry);
+  object["problem"] = textOf(problem);
+  if (problem == Problem::CutShort) object["missing"] = amount;
+  writeLine(out_, object);
+}
+
+void JsonReport::summary(const Summary& summary) {
+  Object object;
+  object["type"] = "summary";
+  object["data_start"] = summary.dataStart;
+  object["total_bytes"] = summary.totalBytes;
+  object["files"] = summary.entryCount;
+  object["exit_status"] = summary.exitStatus;
+  writeLine(out_, object);
+}
+
+void JsonReport::refused(RefusalKind kind, std::string_view name) {
+  Object object;
+  object["type"] = "refusal";
+  object["reason"] = textOf(kind);
+  object["name"] = name;
+  writeLine(out_, object);
+}
+
+void JsonReport::failed(int number, std::string_view message, std::string_view address) {
+  Object object;
+  object["type"] = "failure";
+  object["error"] = number;
+  object["message"] = message;
+  object["address"] = address;
+  writeLine(out_, object);
+}
+
+}  // namespace morvik

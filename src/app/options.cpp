@@ -1,0 +1,158 @@
+#include "app/options.h"
+
+#include <string_view>
+
+#ifndef MORVIK_VERSION
+#error "MORVIK_VERSION must be set by the build (the project's version)"
+#endif
+
+namespace morvik {
+namespace {
+
+enum class Name {
+  Help, Version, List, Test, Json, Quiet, SkipExisting, OutputDir, Include, Exclude, Charset
+};
+
+struct Spec {
+  std::string_view word;
+  Name name;
+  bool takesValue;
+};
+
+constexpr Spec kSpecs[] = {
+    {"--help", Name::Help, false},
+    {"--version", Name::Version, false},
+    {"--list", Name::List, false},
+    {"--test", Name::Test, false},
+    {"--json", Name::Json, false},
+    {"--quiet", Name::Quiet, false},
+    {"--skip-existing", Name::SkipExisting, false},
+    {"--output-dir", Name::OutputDir, true},
+    {"--include", Name::Include, true},
+    {"--exclude", Name::Exclude, true},
+    {"--charset", Name::Charset, true},
+};
+
+const Spec* findSpec(std::string_view word) {
+  for (const Spec& spec : kSpecs) {
+    if (spec.word == word) return &spec;
+  }
+  return nullptr;
+}
+
+OptionError error(std::string_view text) { return {"morvik: " + std::string(text)}; }
+
+std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+void apply(Options& options, Name name, std::string value) {
+  switch (name) {
+    case Name::Help: options.action = Options::Action::Help; break;
+    case Name::Version: options.action = Options::Action::Version; break;
+    case Name::List: options.list = true; break;
+    case Name::Test: options.test = true; break;
+    case Name::Json: options.json = true; break;
+    case Name::Quiet: options.quiet = true; break;
+    case Name::SkipExisting: options.skipExisting = true; break;
+    case Name::OutputDir: options.outputDir = std::move(value); break;
+    case Name::Include: options.include.push_back(std::move(value)); break;
+    case Name::Exclude: options.exclude.push_back(std::move(value)); break;
+    case Name::Charset: options.charset = std::move(value); break;
+  }
+}
+
+/// The first pair of options given that cannot take effect together, if any.
+std::optional<OptionError> conflict(const Options& options) {
+  const char* readOnly = options.list ? "'--list'" : options.test ? "'--test'" : nullptr;
+  if (options.list && options.test) return error("option '--list' cannot go with '--test'");
+  if (readOnly && options.outputDir) {
+    return error(std::string("option '--output-dir' cannot go with ") + readOnly);
+  }
+  if (readOnly && options.skipExisting) {
+    return error(std::string("option '--skip-existing' cannot go with ") + readOnly);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::variant<Options, OptionError> parseOptions(const std::vector<std::string>& words) {
+  Options options;
+  std::size_t next = 0;
+  bool endMarked = false;
+  while (next < words.size()) {
+    const std::string& word = words[next];
+    if (word == "--") {
+      endMarked = true;
+      ++next;
+      break;
+    }
+    if (!word.starts_with("--")) break;
+    ++next;
+
+    const std::size_t equals = word.find('=');
+    const std::string_view given = std::string_view(word).substr(0, equals);
+    const Spec* spec = findSpec(given);
+    if (!spec) return error("unknown option " + quoted(given));
+    std::string value;
+    if (!spec->takesValue) {
+      if (equals != std::string::npos) return error("option " + quoted(given) + " takes no value");
+    } else if (equals != std::string::npos) {
+      value = word.substr(equals + 1);
+    } else if (next < words.size() && !words[next].starts_with("--")) {
+      value = words[next++];
+    }
+    if (spec->takesValue && value.empty()) {
+      return error("option " + quoted(given) + " needs a value");
+    }
+    apply(options, spec->name, std::move(value));
+    if (options.action != Options::Action::Run) return options;
+  }
+
+  if (next == words.size()) return error("no input file given");
+  if (words[next].empty()) return error("the input file name is empty");
+  options.input = words[next++];
+  if (next < words.size()) {
+    if (!endMarked && words[next].starts_with("--")) {
+      return error("option " + quoted(words[next]) + " after the input file; options go first");
+    }
+    return error("only one input file, got " + quoted(words[next]) + " as well");
+  }
+  if (std::optional<OptionError> refused = conflict(options)) return *refused;
+  return options;
+}
+
+std::string helpText() {
+  return "Usage: morvik [-L] NAME\n"
+         "       morvik [OPTION]... [--] PATH\n"
+         "Lists and extracts the files inside DarkBasic classic executables.\n"
+         "\n"
+         "Plain mode, as on DOS: everything after the program's name is one NAME,\n"
+         "upper-cased, of a file in the current directory, without drive letter or path.\n"
+         "Its files go to a directory named after it (GAME.EXE gives GAME.dir); -L lists\n"
+         "them instead.\n"
+         "\n"
+         "Option mode, when the first word begins with \"--\": options first, then the\n"
+         "PATH of the executable; \"--\" ends the options. A value follows its option as\n"
+         "--name=VALUE or as the next word.\n"
+         "  --list               list the entries, write nothing\n"
+         "  --test               read every entry, write nothing, report every problem\n"
+         "  --output-dir DIR     write the entries straight into DIR (made when missing;\n"
+         "                       its parent must exist)\n"
+         "  --include PATTERN    take only entries whose stored name matches (repeatable)\n"
+         "  --exclude PATTERN    leave out entries whose stored name matches (repeatable)\n"
+         "  --skip-existing      keep a file that already exists at an entry's name\n"
+         "  --json               write the report as JSON Lines\n"
+         "  --quiet              report only what went wrong\n"
+         "  --charset NAME       the code page the stored names are written in\n"
+         "  --help               show this text\n"
+         "  --version            show the version\n"
+         "In a PATTERN, * matches any run of characters and ? one character; letter case\n"
+         "is ignored, and \\ and / are the same.\n"
+         "\n"
+         "Exit status: 0 done; 1 input refused, an entry could not be written or, with\n"
+         "--test, a problem found; 2 the run ended through the failure report.\n";
+}
+
+std::string versionLine() { return "morvik " MORVIK_VERSION; }
+
+}  // namespace morvik

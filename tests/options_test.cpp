@@ -1,0 +1,136 @@
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+namespace morvik {
+namespace {
+
+Options parsed(const std::vector<std::string>& words) {
+  auto result = parseOptions(words);
+  if (const OptionError* error = std::get_if<OptionError>(&result)) {
+    ADD_FAILURE() << error->message;
+    return {};
+  }
+  return std::get<Options>(result);
+}
+
+std::string refusal(const std::vector<std::string>& words) {
+  auto result = parseOptions(words);
+  if (const OptionError* error = std::get_if<OptionError>(&result)) return error->message;
+  return "(accepted)";
+}
+
+TEST(Options, ReadsEveryOptionInBothValueForms) {
+  const Options options =
+      parsed({"--list", "--json", "--quiet", "--include=*.BMP", "--include", "media\\*",
+              "--exclude", "*.WAV", "--exclude=x=y", "--charset", "cp437", "game.exe"});
+  EXPECT_TRUE(options.list);
+  EXPECT_TRUE(options.json);
+  EXPECT_TRUE(options.quiet);
+  EXPECT_FALSE(options.test);
+  EXPECT_FALSE(options.skipExisting);
+  EXPECT_EQ(options.include, (std::vector<std::string>{"*.BMP", "media\\*"}));
+  EXPECT_EQ(options.exclude, (std::vector<std::string>{"*.WAV", "x=y"}));  // first "=" only
+  EXPECT_EQ(options.charset, "cp437");
+  EXPECT_EQ(options.outputDir, std::nullopt);
+  EXPECT_EQ(options.input, "game.exe");
+  EXPECT_EQ(options.action, Options::Action::Run);
+
+  const Options extract = parsed({"--output-dir", "out dir", "--skip-existing", "--", "--test"});
+  EXPECT_EQ(extract.outputDir, "out dir");
+  EXPECT_TRUE(extract.skipExisting);
+  EXPECT_FALSE(extract.test);  // after "--" it is the input
+  EXPECT_EQ(extract.input, "--test");
+}
+
+TEST(Options, LeavesSingleDashWordsAndLaterWordsAlone) {
+  EXPECT_EQ(parsed({"--list", "-L"}).input, "-L");
+  EXPECT_EQ(parsed({"--list", "-D GAME.EXE"}).input, "-D GAME.EXE");
+  EXPECT_EQ(parsed({"--output-dir", "-", "a.exe"}).outputDir, "-");
+  EXPECT_EQ(parsed({"--list", "--", "--"}).input, "--");
+}
+
+TEST(Options, HelpAndVersionWinOverWhatFollows) {
+  EXPECT_EQ(parsed({"--help"}).action, Options::Action::Help);
+  EXPECT_EQ(parsed({"--version"}).action, Options::Action::Version);
+  EXPECT_EQ(parsed({"--list", "--help", "--frob", "a", "b"}).action, Options::Action::Help);
+  EXPECT_EQ(parsed({"--version", "--help"}).action, Options::Action::Version);
+  // What comes before them is still read.
+  EXPECT_EQ(refusal({"--frob", "--help"}), "morvik: unknown option '--frob'");
+  EXPECT_EQ(refusal({"--help=yes"}), "morvik: option '--help' takes no value");
+  EXPECT_EQ(refusal({"--", "--help"}), "(accepted)");
+}
+
+TEST(Options, NamesTheProblemInOneLine) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string_view message;
+  };
+  const Case cases[] = {
+      {{"--frob", "a.exe"}, "morvik: unknown option '--frob'"},
+      {{"--frob=1", "a.exe"}, "morvik: unknown option '--frob'"},
+      {{"--lis", "a.exe"}, "morvik: unknown option '--lis'"},  // no abbreviations
+      {{"--LIST", "a.exe"}, "morvik: unknown option '--LIST'"},
+      {{"--list=yes", "a.exe"}, "morvik: option '--list' takes no value"},
+      {{"--list", "--output-dir"}, "morvik: option '--output-dir' needs a value"},
+      {{"--output-dir=", "a.exe"}, "morvik: option '--output-dir' needs a value"},
+      {{"--include", "", "a.exe"}, "morvik: option '--include' needs a value"},
+      // The next word is not taken as a value when it looks like an option.
+      {{"--output-dir", "--list", "a.exe"}, "morvik: option '--output-dir' needs a value"},
+      {{"--output-dir", "--", "a.exe"}, "morvik: option '--output-dir' needs a value"},
+      {{"--list"}, "morvik: no input file given"},
+      {{"--list", "--"}, "morvik: no input file given"},
+      {{"--output-dir", "a.exe"}, "morvik: no input file given"},
+      {{"--list", ""}, "morvik: the input file name is empty"},
+      {{"--list", "a.exe", "b.exe"}, "morvik: only one input file, got 'b.exe' as well"},
+      {{"--list", "--", "a.exe", "--json"}, "morvik: only one input file, got '--json' as well"},
+      {{"--list", "a.exe", "--json"},
+       "morvik: option '--json' after the input file; options go first"},
+      {{"--list", "--test", "a.exe"}, "morvik: option '--list' cannot go with '--test'"},
+      {{"--test", "--output-dir=o", "a.exe"},
+       "morvik: option '--output-dir' cannot go with '--test'"},
+      {{"--skip-existing", "--list", "a.exe"},
+       "morvik: option '--skip-existing' cannot go with '--list'"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(refusal(c.words), c.message) << testing::PrintToString(c.words);
+  }
+}
+
+TEST(Options, LaterValueWins) {
+  const Options options = parsed({"--output-dir=a", "--output-dir=b", "--charset", "x",
+                                  "--charset=y", "in"});
+  EXPECT_EQ(options.outputDir, "b");
+  EXPECT_EQ(options.charset, "y");
+}
+
+TEST(HelpText, ShowsBothModesAndEveryOption) {
+  const std::string help = helpText();
+  EXPECT_NE(help.find("morvik [-L] NAME\n"), std::string::npos);
+  EXPECT_NE(help.find("morvik [OPTION]... [--] PATH\n"), std::string::npos);
+  for (std::string_view option :
+       {"--list", "--test", "--output-dir DIR", "--include PATTERN", "--exclude PATTERN",
+        "--skip-existing", "--json", "--quiet", "--charset NAME", "--help", "--version"}) {
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+    // Every option the help shows is one the parser takes.
+    const std::string word(option.substr(0, option.find(' ')));
+    const bool takesValue = option.find(' ') != std::string_view::npos;
+    EXPECT_EQ(refusal(takesValue ? std::vector<std::string>{word, "v", "in"}
+                                 : std::vector<std::string>{word, "in"}),
+              "(accepted)")
+        << word;
+  }
+  // Lines fit the 80-column console without touching its last column.
+  ASSERT_EQ(help.back(), '\n');
+  std::size_t start = 0;
+  for (std::size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1) {
+    EXPECT_LT(end - start, 80u) << help.substr(start, end - start);
+  }
+}
+
+TEST(VersionLine, IsTheProgramAndTheProjectVersion) {
+  EXPECT_EQ(versionLine(), "morvik " MORVIK_VERSION);
+}
+
+}  // namespace
+}  // namespace morvik
