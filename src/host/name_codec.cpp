@@ -1,0 +1,136 @@
+#include "host/name_codec.h"
+
+#include <algorithm>
+#include <array>
+
+#include "host/code_page_decoder.h"
+
+namespace morvik {
+namespace {
+
+constexpr char32_t kByteEscape = 0xF700;
+
+bool isByteEscape(char32_t c) { return c >= kByteEscape && c <= kByteEscape + 0xFF; }
+
+bool isScalarValue(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
+
+/// Whether a character the converter reads comes out as itself rather than as its bytes.
+bool keeps(char32_t c) { return isScalarValue(c) && !isByteEscape(c); }
+
+void appendUtf8(std::string& text, char32_t c) {
+  if (c < 0x80) {
+    text += static_cast<char>(c);
+  } else if (c < 0x800) {
+    text += static_cast<char>(0xC0 | (c >> 6));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    text += static_cast<char>(0xE0 | (c >> 12));
+    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    text += static_cast<char>(0xF0 | (c >> 18));
+    text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+class RawCodec final : public NameCodec {
+ public:
+  std::string decode(std::string_view stored) const override { return std::string(stored); }
+  bool decodes() const override { return false; }
+};
+
+class CodePageCodec final : public NameCodec {
+ public:
+  CodePageCodec(std::unique_ptr<CodePageDecoder> decoder, bool singleByte)
+      : decoder_(std::move(decoder)), singleByte_(singleByte) {}
+
+  std::string decode(std::string_view stored) const override {
+    std::string text;
+    decoder_->reset();
+    std::u32string whole;
+    if (decoder_->decodeWhole(stored, whole) && std::all_of(whole.begin(), whole.end(), keeps)) {
+      for (char32_t c : whole) appendUtf8(text, c);
+      return text;
+    }
+    decoder_->reset();
+    std::size_t at = 0;
+    while (at < stored.size()) {
+      CodePageDecoder::Character c = decoder_->front(stored.substr(at));
+      if (c.length == 0 || c.length > stored.size() - at) {
+        appendEscape(text, stored[at]);
+        ++at;
+        decoder_->reset();
+        continue;
+      }
+      if (c.spelledBack && keeps(c.codePoint)) {
+        appendUtf8(text, c.codePoint);
+      } else {
+        // The whole character is escaped, not just its first byte: a second byte 0x5C must not
+        // come out as a separator.
+        for (char byte : stored.substr(at, c.length)) appendEscape(text, byte);
+      }
+      at += c.length;
+    }
+    return text;
+  }
+
+  bool decodes() const override { return true; }
+
+ private:
+  void appendEscape(std::string& text, char stored) const {
+    auto byte = static_cast<unsigned char>(stored);
+    // Windows itself reads the bytes a single-byte code page leaves undefined as C1 controls;
+    // no defined byte of 1250, 1251 or 1252 decodes to one.
+    bool c1 = singleByte_ && byte >= 0x80 && byte <= 0x9F;
+    appendUtf8(text, c1 ? char32_t{byte} : kByteEscape + byte);
+  }
+
+  std::unique_ptr<CodePageDecoder> decoder_;
+  bool singleByte_;
+};
+
+struct CharsetName {
+  std::string_view name;
+  unsigned codePage;  // 0: raw
+};
+
+constexpr std::array<CharsetName, 10> kCharsets{{
+    {"windows-1250", 1250},
+    {"windows-1251", 1251},
+    {"windows-1252", 1252},
+    {"cp1250", 1250},
+    {"cp1251", 1251},
+    {"cp1252", 1252},
+    {"cp932", 932},
+    {"shift_jis", 932},
+    {"utf-8", 65001},
+    {"raw", 0},
+}};
+
+bool equalsFolded(std::string_view given, std::string_view lower) {
+  if (given.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    char c = given[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != lower[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<NameCodec> NameCodec::forCharset(std::string_view name) {
+  for (const CharsetName& charset : kCharsets) {
+    if (!equalsFolded(name, charset.name)) continue;
+    if (charset.codePage == 0) return std::make_unique<RawCodec>();
+    std::unique_ptr<CodePageDecoder> decoder = openCodePageDecoder(charset.codePage);
+    if (!decoder) return nullptr;
+    bool singleByte = charset.codePage >= 1250 && charset.codePage <= 1252;
+    return std::make_unique<CodePageCodec>(std::move(decoder), singleByte);
+  }
+  return nullptr;
+}
+
+}  // namespace morvik

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace morvik {
+
+/// Turns stored name bytes into the host's spelling of them.
+///
+/// Stored names are bytes in the Windows ANSI code page of the machine that built the archive,
+/// which the archive does not record. Decoding never fails, always gives valid UTF-8, and never
+/// gives two different byte strings the same text, so names that differ in the archive stay
+/// apart on disk. Whatever the host's converter does not read as a character is kept as a
+/// spelling of its bytes:
+/// - A byte that a single-byte code page (1250, 1251, 1252) leaves undefined, such as 0x81,
+///   0x8D, 0x8F, 0x90 and 0x9D in 1252, becomes the C1 control of the same value (U+0081 ...),
+///   as Windows reads it.
+/// - Any other byte that starts no character (an invalid or cut-off sequence in cp932 or UTF-8)
+///   becomes U+F700 plus the byte (U+F780..U+F7FF, private use), and decoding goes on at the
+///   next byte.
+/// - A character that the converter would write back as other bytes (cp932 spells some twice:
+///   0x87 0x90 and 0x81 0xE0 are both U+2252, and only the second is written back), or that
+///   falls in U+F700..U+F7FF itself (possible in UTF-8), becomes U+F700 plus each of its bytes.
+/// So U+F700..U+F7FF in a decoded name always stands for one stored byte, and the text can be
+/// turned back into exactly the stored bytes.
+///
+/// Which sequences are characters is the host converter's call: iconv's "CP932" (Windows' code
+/// page, where a lone 0x5C is "\"; its "SHIFT_JIS" reads 0x5C as U+00A5) on POSIX,
+/// MultiByteToWideChar on Windows. They differ on a few bytes: Windows reads a lone 0x80 in
+/// cp932 as U+0080, glibc not at all.
+///
+/// A name must be decoded whole and only then split at U+005C: in cp932 0x5C can be the second
+/// byte of a character (0x95 0x5C is U+8868), which is no separator there.
+///
+/// A codec keeps its converter open from one name to the next; use it from one thread at a time.
+class NameCodec {
+ public:
+  virtual ~NameCodec() = default;
+
+  /// The codec for a --charset name, letter case ignored: windows-1250, windows-1251,
+  /// windows-1252 (also cp1250, cp1251, cp1252), cp932 (also shift_jis: Windows' Japanese code
+  /// page, where a lone 0x5C is "\", unlike strict Shift-JIS), utf-8, and raw (bytes kept
+  /// exactly). Null for a name it does not know, or a code page the host cannot convert.
+  static std::unique_ptr<NameCodec> forCharset(std::string_view name);
+
+  /// UTF-8 text for the stored bytes (the bytes themselves for raw), of any length. Never fails.
+  virtual std::string decode(std::string_view stored) const = 0;
+
+  /// False for raw, whose decode() hands the bytes back unchanged.
+  virtual bool decodes() const = 0;
+};
+
+}  // namespace morvik

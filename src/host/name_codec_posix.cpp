@@ -1,0 +1,125 @@
+#include <iconv.h>
+
+#include <string>
+#include <string_view>
+
+#include "host/code_page_decoder.h"
+
+namespace morvik {
+namespace {
+
+constexpr std::size_t kNoConversion = static_cast<std::size_t>(-1);
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+/// The iconv name for a Windows code page. "CP932" (also "WINDOWS-31J") is Microsoft's table,
+/// where 0x5C is U+005C and 0x7E U+007E; "SHIFT_JIS" reads them as U+00A5 and U+203E.
+const char* iconvName(unsigned codePage) {
+  switch (codePage) {
+    case 1250: return "CP1250";
+    case 1251: return "CP1251";
+    case 1252: return "CP1252";
+    case 932: return "CP932";
+    case 65001: return "UTF-8";
+    default: return nullptr;
+  }
+}
+
+/// Reads one character at a time into UTF-32 and writes it back, to learn how many bytes it took
+/// and whether they are the converter's own spelling of it.
+class IconvDecoder final : public CodePageDecoder {
+ public:
+  IconvDecoder(iconv_t toUnicode, iconv_t fromUnicode)
+      : toUnicode_(toUnicode), fromUnicode_(fromUnicode) {}
+  ~IconvDecoder() override {
+    iconv_close(toUnicode_);
+    iconv_close(fromUnicode_);
+  }
+  IconvDecoder(const IconvDecoder&) = delete;
+  IconvDecoder& operator=(const IconvDecoder&) = delete;
+
+  void reset() override {
+    iconv(toUnicode_, nullptr, nullptr, nullptr, nullptr);
+    iconv(fromUnicode_, nullptr, nullptr, nullptr, nullptr);
+  }
+
+  bool decodeWhole(std::string_view bytes, std::u32string& codePoints) override {
+    // Every character takes at least one byte: four bytes of UTF-32 for each are room enough.
+    std::string units(4 * bytes.size(), '\0');
+    if (!convert(toUnicode_, bytes, units)) return false;
+    std::string spelled(bytes.size(), '\0');
+    if (!convert(fromUnicode_, units, spelled) || spelled != bytes) return false;
+    codePoints.resize(units.size() / 4);
+    for (std::size_t i = 0; i < codePoints.size(); ++i) codePoints[i] = codePointAt(&units[4 * i]);
+    return true;
+  }
+
+  Character front(std::string_view bytes) override {
+    // Room for one UTF-32 unit: iconv stops after the first character, with E2BIG when more
+    // follow, and takes no byte at all when the first is invalid or cut off. glibc converts
+    // through a buffer and on E2BIG converts again to learn what it used, so it gets no more
+    // input than the longest character.
+    bytes = bytes.substr(0, 4);
+    unsigned char unit[4];
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    char* out = reinterpret_cast<char*>(unit);
+    std::size_t outLeft = sizeof unit;
+    iconv(toUnicode_, &in, &inLeft, &out, &outLeft);
+    std::size_t length = bytes.size() - inLeft;
+    if (length == 0 || outLeft != 0) {
+      iconv(toUnicode_, nullptr, nullptr, nullptr, nullptr);
+      return {};
+    }
+    Character c;
+    c.length = length;
+    c.codePoint = codePointAt(reinterpret_cast<const char*>(unit));
+    c.spelledBack = writesBack(unit, bytes.substr(0, length));
+    return c;
+  }
+
+ private:
+  static char32_t codePointAt(const char* unit) {
+    auto byte = [unit](int i) { return char32_t{static_cast<unsigned char>(unit[i])}; };
+    return byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24;
+  }
+
+  /// Converts all of `in` into `out`, shrinking `out` to what it took; false, with the converter
+  /// reset, when some input does not convert or `out` is too short.
+  static bool convert(iconv_t converter, std::string_view in, std::string& out) {
+    char* inAt = const_cast<char*>(in.data());
+    std::size_t inLeft = in.size();
+    char* outAt = out.data();
+    std::size_t outLeft = out.size();
+    bool converted = iconv(converter, &inAt, &inLeft, &outAt, &outLeft) != kNoConversion &&
+                     iconv(converter, nullptr, nullptr, &outAt, &outLeft) != kNoConversion;
+    out.resize(out.size() - outLeft);
+    if (!converted) iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    return converted;
+  }
+
+  bool writesBack(const unsigned char (&unit)[4], std::string_view bytes) {
+    std::string spelled(bytes.size(), '\0');
+    std::string_view in(reinterpret_cast<const char*>(unit), sizeof unit);
+    return convert(fromUnicode_, in, spelled) && spelled == bytes;
+  }
+
+  iconv_t toUnicode_;
+  iconv_t fromUnicode_;
+};
+
+}  // namespace
+
+std::unique_ptr<CodePageDecoder> openCodePageDecoder(unsigned codePage) {
+  const char* name = iconvName(codePage);
+  if (name == nullptr) return nullptr;
+  iconv_t toUnicode = iconv_open("UTF-32LE", name);
+  if (toUnicode == kNoConverter) return nullptr;
+  iconv_t fromUnicode = iconv_open(name, "UTF-32LE");
+  if (fromUnicode == kNoConverter) {
+    iconv_close(toUnicode);
+    return nullptr;
+  }
+  return std::make_unique<IconvDecoder>(toUnicode, fromUnicode);
+}
+
+}  // namespace morvik
