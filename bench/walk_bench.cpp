@@ -36,7 +36,7 @@ void walkInMemory(benchmark::State& state, const std::string& bytes, int entries
     ConsoleReport report(console, false);
     InputFile input(std::make_unique<fakes::ViewFile>(bytes));
     Verdict verdict = validateAppendedData(input);
-    benchmark::DoNotOptimize(walkEntries(input, verdict.dataStart, nullptr, report));
+    benchmark::DoNotOptimize(walkEntries(input, verdict.dataStart, {}, report));
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
   state.SetItemsProcessed(state.iterations() * entries);
@@ -72,7 +72,7 @@ void BM_ExtractToDisk(benchmark::State& state) {
     OutputTree out{"GAME.dir", host.files, host.interpreter};
     Extraction extraction(out, false);
     Verdict verdict = validateAppendedData(input);
-    benchmark::DoNotOptimize(walkEntries(input, verdict.dataStart, &extraction, report));
+    benchmark::DoNotOptimize(walkEntries(input, verdict.dataStart, {&extraction}, report));
     device.text.clear();
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));

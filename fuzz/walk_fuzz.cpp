@@ -73,7 +73,7 @@ void walk(const std::string& bytes, bool listOnly, FileSystem& files,
   try {
     Verdict verdict = validateAppendedData(input);
     if (verdict.accepted()) {
-      walkEntries(input, verdict.dataStart, listOnly ? nullptr : &extraction, report);
+      walkEntries(input, verdict.dataStart, {listOnly ? nullptr : &extraction}, report);
     }
   } catch (const Failure&) {
     // A failure report ends the run wherever it is, taking its unfinished file with it.

@@ -66,6 +66,7 @@ class MemoryFileSystem final : public FileSystem {
   void removeFile(const std::string& name) override;
   void removeUnfinished() override;
   std::string findShortName(const std::string& pattern) override;
+  void enterOutputDirectory(const std::string& path) override { cwd = path + "\\"; }
 
   std::map<std::string, std::string> files;
   std::set<std::string> directories;  // directories that stand in the way of a file

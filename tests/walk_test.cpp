@@ -26,7 +26,7 @@ struct WalkRun {
   std::string report() {
     Console console(device);
     ConsoleReport lines(console, false);
-    totals = walkEntries(input, verdict.dataStart, listOnly ? nullptr : &rig.extraction, lines);
+    totals = walkEntries(input, verdict.dataStart, {listOnly ? nullptr : &rig.extraction}, lines);
     return device.text;
   }
 

@@ -1,14 +1,21 @@
 #include "app/driver.h"
 
+#include <cstdio>
 #include <memory>
 #include <new>
+#include <variant>
 
 #include "app/command_tail.h"
 #include "app/console_report.h"
+#include "app/json_report.h"
+#include "app/options.h"
+#include "app/problem_finder.h"
 #include "app/texts.h"
+#include "app/windows_command_line.h"
 #include "archive/input_file.h"
 #include "archive/layout.h"
 #include "archive/walk.h"
+#include "host/name_codec.h"
 #include "input/probe.h"
 #include "input/resolve_name.h"
 #include "output/extraction.h"
@@ -16,52 +23,176 @@
 namespace morvik {
 namespace {
 
-/// The names a run works with, set once by the driver.
-struct RunState {
+/// How one run goes, in either mode.
+struct Run {
+  bool plain = true;            // the DOS command line, report and key wait
   bool listOnly = false;
-  std::string givenName;  // the argument as typed, upper case, quotes kept
-  std::string inputName;  // the name the input is opened under
-  std::string outputDir;
+  bool test = false;
+  bool skipExisting = false;
+  bool quiet = false;
+  bool json = false;
+  std::string givenName;        // the input as typed: upper case and quotes kept in plain mode
+  std::string inputName;        // the name the input is opened under
+  std::string outputDir;        // relative to the start directory
+  std::optional<std::string> outputInto;  // --output-dir: entries go straight into it
+  std::unique_ptr<NameCodec> codec;
+  std::optional<Selection> selection;
 };
 
-ExitStatus drive(std::string_view rawTail, const Host& host, Console& console) {
+/// The report of a run in the form it takes: the console's lines or JSON objects.
+class Frame {
+ public:
+  Frame(const Run& run, Console& console, ConsoleDevice& device)
+      : run_(run), console_(console) {
+    if (run.json) json_.emplace(device, !run.listOnly && !run.test, run.quiet);
+    else lines_.emplace(console, run.quiet);
+  }
+
+  Report& report() { return json_ ? static_cast<Report&>(*json_) : *lines_; }
+
+  void banner() {
+    if (!json_ && !run_.quiet) printBanner(console_);
+  }
+
+  void refused(RefusalKind kind, std::string_view name) {
+    if (json_) return json_->refused(kind, name);
+    switch (kind) {
+      case RefusalKind::DriveOrPath: return reportDriveOrPath(console_, name);
+      case RefusalKind::NotFound: return reportNotFound(console_, name);
+      case RefusalKind::NotDarkBasic:
+      case RefusalKind::NoOutputParent: return reportRejected(console_, name);
+    }
+  }
+
+  void failed(const Failure& failure) {
+    if (!json_) return reportFailure(console_, failure, run_.plain);
+    char address[10];
+    std::snprintf(address, sizeof address, "%04X:%04X", static_cast<unsigned>(failure.site),
+                  static_cast<unsigned>(failure.detail));
+    json_->failed(static_cast<int>(failure.number), messageFor(failure.number), address);
+  }
+
+ private:
+  const Run& run_;
+  Console& console_;
+  std::optional<JsonReport> json_;
+  std::optional<ConsoleReport> lines_;
+};
+
+/// The part after the last "/" (or, on Windows, "\"): the file's own name.
+std::string_view baseNameOf(std::string_view path, bool backslashSeparates) {
+  std::size_t cut = path.find_last_of(backslashSeparates ? "/\\" : "/");
+  return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+ExitStatus walk(Run& run, const Host& host, Frame& frame) {
+  InputFile input(host.files.openRead(run.inputName));
+  const Verdict verdict = validateAppendedData(input);
+  if (!verdict.accepted()) {
+    frame.refused(RefusalKind::NotDarkBasic,
+                  verdict.rejected == Verdict::Shown::GivenName ? run.givenName : run.inputName);
+    return kRefused;
+  }
+
+  std::unique_ptr<OutputTree> out;
+  std::unique_ptr<Extraction> extraction;
+  if (!run.listOnly && !run.test) {
+    if (run.outputInto) {
+      host.files.enterOutputDirectory(*run.outputInto);
+      run.outputDir = ".";
+    }
+    out = std::make_unique<OutputTree>(run.outputDir, host.files, host.interpreter);
+    extraction = std::make_unique<Extraction>(*out, run.skipExisting);
+  }
+  WalkSettings settings{extraction.get(), run.selection ? &*run.selection : nullptr,
+                        run.codec && run.codec->decodes() ? run.codec.get() : nullptr};
+  std::optional<ProblemFinder> finder;
+  if (run.test) finder.emplace(frame.report());
+  Report& report = finder ? static_cast<Report&>(*finder) : frame.report();
+  const WalkTotals totals = walkEntries(input, verdict.dataStart, settings, report);
+  const bool clean = totals.exitStatus() == 0 && !(finder && finder->problems() > 0);
+  return clean ? kCompleted : kRefused;
+}
+
+ExitStatus drivePlain(Run& run, std::string_view rawTail, const Host& host, Frame& frame,
+                      Console& console) {
   const CommandTail tail = readCommandTail(rawTail);
-  printBanner(console);
+  frame.banner();
   if (tail.name.empty()) {
     printUsage(console);
     return kCompleted;
   }
-
-  RunState run{tail.listOnly, tail.name, {}, {}};
+  run.listOnly = tail.listOnly;
+  run.givenName = tail.name;
   std::optional<std::string> resolved = resolveInputName(run.givenName, host.files);
   if (!resolved) {
-    reportDriveOrPath(console, run.givenName);
+    frame.refused(RefusalKind::DriveOrPath, run.givenName);
     return kRefused;
   }
   run.inputName = std::move(*resolved);
   if (probeInput(run.inputName, host.files) != 0) {
-    reportNotFound(console, run.givenName);
+    frame.refused(RefusalKind::NotFound, run.givenName);
     return kRefused;
   }
-  run.outputDir = outputDirFor(run.inputName);
+  // A name with "/" is a path; its output directory goes in the current directory.
+  run.outputDir = outputDirFor(baseNameOf(run.inputName, false));
+  return walk(run, host, frame);
+}
 
-  InputFile input(host.files.openRead(run.inputName));
-  const Verdict verdict = validateAppendedData(input);
-  if (!verdict.accepted()) {
-    reportRejected(console, verdict.rejected == Verdict::Shown::GivenName ? run.givenName
-                                                                          : run.inputName);
+ExitStatus driveOptions(Run& run, const Options& options, const Host& host, Frame& frame) {
+  frame.banner();
+  run.givenName = options.input;
+  run.inputName = options.input;
+  if (probeInput(run.inputName, host.files) != 0) {
+    // As in plain mode, a name not found as spelt is looked up ignoring letter case.
+    std::string found = host.files.findShortName(options.input);
+    if (found.empty() || probeInput(found, host.files) != 0) {
+      frame.refused(RefusalKind::NotFound, run.givenName);
+      return kRefused;
+    }
+    run.inputName = std::move(found);
+  }
+  run.outputDir = outputDirFor(baseNameOf(run.inputName, kHostLineEnd == "\r\n"));
+  return walk(run, host, frame);
+}
+
+/// Reads option mode's words into `run`; a status when the run ends there.
+std::optional<ExitStatus> readOptions(Run& run, const std::vector<std::string>& words,
+                                      const Host& host, Options& options) {
+  auto complain = [&](const std::string& line) {
+    host.console.complain(line);
+    host.console.complain("Try 'morvik --help'.");
     return kRefused;
+  };
+  auto parsed = parseOptions(words);
+  if (const auto* error = std::get_if<OptionError>(&parsed)) return complain(error->message);
+  options = std::get<Options>(std::move(parsed));
+  if (options.action != Options::Action::Run) {
+    std::string text = options.action == Options::Action::Help ? helpText()
+                                                               : versionLine() + "\n";
+    if (kHostLineEnd != "\n") {
+      std::string ended;
+      for (char c : text) ended += c == '\n' ? std::string(kHostLineEnd) : std::string(1, c);
+      text = std::move(ended);
+    }
+    host.console.write(text);
+    return kCompleted;
   }
-
-  ConsoleReport report(console, false);
-  std::unique_ptr<OutputTree> out;
-  std::unique_ptr<Extraction> extraction;
-  if (!run.listOnly) {
-    out = std::make_unique<OutputTree>(run.outputDir, host.files, host.interpreter);
-    extraction = std::make_unique<Extraction>(*out, false);
+  run.plain = false;
+  run.listOnly = options.list;
+  run.test = options.test;
+  run.skipExisting = options.skipExisting;
+  run.quiet = options.quiet;
+  run.json = options.json;
+  run.outputInto = options.outputDir;
+  if (options.charset) {
+    run.codec = NameCodec::forCharset(*options.charset);
+    if (!run.codec) return complain("morvik: unknown charset '" + *options.charset + "'");
   }
-  const WalkTotals totals = walkEntries(input, verdict.dataStart, extraction.get(), report);
-  return totals.exitStatus() == 0 ? kCompleted : kRefused;
+  if (!options.include.empty() || !options.exclude.empty()) {
+    run.selection.emplace(options.include, options.exclude);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -71,18 +202,31 @@ std::string outputDirFor(std::string_view inputName) {
   return std::string(inputName.substr(0, dot)) + ".dir";
 }
 
-ExitStatus runMorvik(std::string_view rawTail, const Host& host) {
-  Console console(host.console);
+ExitStatus runMorvik(const Invocation& invocation, const Host& host) {
+  const std::vector<std::string> words =
+      invocation.arguments ? *invocation.arguments : splitCommandTail(invocation.tail);
+  Run run;
+  Options options;
+  const bool optionMode = !words.empty() && words.front().starts_with("--");
+  if (optionMode) {
+    if (std::optional<ExitStatus> ended = readOptions(run, words, host, options)) return *ended;
+  }
+  // Stored names reach the host as its own names: decoded where the host takes UTF-8.
+  if (!run.codec) run.codec = defaultNameCodec();
+
+  Console console(host.console, run.plain ? std::string_view("\r\n") : kHostLineEnd);
+  Frame frame(run, console, host.console);
   try {
     ExitStatus status = kFailed;
     try {
-      status = drive(rawTail, host, console);
+      status = optionMode ? driveOptions(run, options, host, frame)
+                          : drivePlain(run, invocation.tail, host, frame, console);
     } catch (const Failure& failure) {
       host.files.removeUnfinished();
-      reportFailure(console, failure);
+      frame.failed(failure);
     } catch (const std::bad_alloc&) {
       host.files.removeUnfinished();
-      reportFailure(console, Failure(ErrorNumber::OutOfMemory, Site::Start));
+      frame.failed(Failure(ErrorNumber::OutOfMemory, Site::Start));
     }
     host.console.flush();
     return status;

@@ -8,9 +8,15 @@
 namespace morvik {
 
 std::string visibleName(std::string_view name) {
-  std::string shown(name);
-  for (char& c : shown) {
-    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  std::string shown;
+  shown.reserve(name.size());
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    const bool c1 = c == 0xC2 && i + 1 < name.size() &&
+                    static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(name[i + 1]) <= 0x9F;
+    if (c1) ++i;
+    shown += c < 32 || c == 127 || c1 ? '?' : name[i];
   }
   return shown;
 }
@@ -61,7 +67,7 @@ std::string_view messageFor(ErrorNumber number) {
   return "Unprintable error";
 }
 
-void reportFailure(Console& console, const Failure& failure) {
+void reportFailure(Console& console, const Failure& failure, bool waitForKey) {
   char address[10];
   std::snprintf(address, sizeof address, "%04X:%04X", static_cast<unsigned>(failure.site),
                 static_cast<unsigned>(failure.detail));
@@ -69,7 +75,7 @@ void reportFailure(Console& console, const Failure& failure) {
   console.put(messageFor(failure.number));
   console.put(" in line 0 of module MORVIK   at address ");
   console.line(address);
-  if (console.device().isInteractive()) {
+  if (waitForKey && console.device().isInteractive()) {
     console.endLine();
     console.put("Hit any key to return to system");
     console.device().awaitKey();

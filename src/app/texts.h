@@ -13,7 +13,8 @@ namespace morvik {
 inline constexpr std::string_view kTitleLine =
     "MORVIK 1.0 - lists and extracts the files inside DarkBasic classic executables";
 
-/// A name as the console shows it: every byte below 32, and 127, becomes "?", so that no
+/// A name as the console shows it: every byte below 32, and 127, becomes "?", and so does
+/// each C1 control (U+0080 to U+009F, which some terminals act on) of UTF-8 text, so that no
 /// stored name can end a report line or start an escape sequence of the terminal.
 std::string visibleName(std::string_view name);
 
@@ -30,7 +31,8 @@ void reportRejected(Console& console, std::string_view name);
 
 /// The failure report's message for an error number; "Unprintable error" for one without.
 std::string_view messageFor(ErrorNumber number);
-/// The failure report, up to and including the key wait on an interactive console.
-void reportFailure(Console& console, const Failure& failure);
+/// The failure report; in the DOS form (`waitForKey`), with its key wait on an interactive
+/// console.
+void reportFailure(Console& console, const Failure& failure, bool waitForKey = true);
 
 }  // namespace morvik

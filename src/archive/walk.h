@@ -5,6 +5,8 @@
 #include "archive/entry_sink.h"
 #include "archive/input_file.h"
 #include "archive/report.h"
+#include "archive/selection.h"
+#include "host/name_codec.h"
 
 namespace morvik {
 
@@ -19,10 +21,21 @@ struct WalkTotals {
   int exitStatus() const { return notWritten > 0 || cutShort > 0 ? 1 : 0; }
 };
 
+/// What a walk does besides reading.
+struct WalkSettings {
+  /// Extract mode: each entry's directory part is prepared before its report line and its
+  /// data goes where the sink says. Without one (list and test mode) the data is stepped over
+  /// and nothing is kept per directory.
+  EntrySink* sink = nullptr;
+  /// The entries taken; the others are read past, neither reported nor counted.
+  const Selection* selection = nullptr;
+  /// Turns stored names into the host's own: the walk splits, selects, reports and places
+  /// the decoded text. Without one, the stored bytes serve as they are.
+  const NameCodec* codec = nullptr;
+};
+
 /// Reads every entry record from the current offset and reports each, then the summary.
-/// With a `sink` (extract mode) each entry's directory part is prepared before its report line
-/// and its data goes where the sink says; without one (list mode) the data is stepped over and
-/// nothing is kept per directory.
-WalkTotals walkEntries(InputFile& input, int32_t dataStart, EntrySink* sink, Report& report);
+WalkTotals walkEntries(InputFile& input, int32_t dataStart, const WalkSettings& settings,
+                       Report& report);
 
 }  // namespace morvik

@@ -11,7 +11,7 @@ void Console::put(std::string_view item) {
 }
 
 void Console::endLine() {
-  device_.write("\r\n");
+  device_.write(lineEnd_);
   column_ = 0;
 }
 

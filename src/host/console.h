@@ -37,12 +37,14 @@ class Console {
  public:
   static constexpr std::size_t kWidth = 80;
 
-  explicit Console(ConsoleDevice& device) : device_(device) {}
+  /// Lines end in `lineEnd`: CR LF for the report as DOS wrote it.
+  explicit Console(ConsoleDevice& device, std::string_view lineEnd = "\r\n")
+      : device_(device), lineEnd_(lineEnd) {}
 
   /// Writes one item, first breaking the line when the item does not fit behind the text
   /// already on it.
   void put(std::string_view item);
-  /// Ends the current line with CR LF.
+  /// Ends the current line.
   void endLine();
   /// Writes `text` as an item and ends the line.
   void line(std::string_view text) {
@@ -54,6 +56,7 @@ class Console {
 
  private:
   ConsoleDevice& device_;
+  std::string_view lineEnd_;
   std::size_t column_ = 0;  // characters already on the current screen line
 };
 

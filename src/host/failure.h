@@ -37,6 +37,7 @@ enum class Site : uint16_t {
   TempWrite = 0x0402,
   TempClose = 0x0403,
   TempDelete = 0x0404,
+  OutputDirectory = 0x0405,
 };
 
 /// An unforeseen failure: raised once where it is found, reported once by `main`, and the run

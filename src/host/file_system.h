@@ -86,6 +86,10 @@ class FileSystem {
   /// no short names; there, the entry's name on disk stands in, found ignoring letter case,
   /// and names that hold "\" or ":" are never found.
   virtual std::string findShortName(const std::string& pattern) = 0;
+  /// Makes `path` (the host's spelling) the current directory, making it first when it is
+  /// missing; its parent must exist. For a run whose entries go straight into a directory of
+  /// the user's. Throws Failure ("Path not found") when it cannot.
+  virtual void enterOutputDirectory(const std::string& path) = 0;
 };
 
 /// The real file system of this host.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -143,9 +144,44 @@ class PosixFileSystem final : public FileSystem {
   void removeUnfinished() override { posix::WorkingTree::instance().removeUnfinished(); }
 
   std::string findShortName(const std::string& pattern) override {
+    // Each component of a path is found as a name in the current directory is; ".", ".."
+    // and empty components stay as typed.
+    std::string found;
+    std::string_view rest = pattern;
+    if (rest.starts_with('/')) {
+      found = "/";
+      rest.remove_prefix(1);
+    }
+    for (;;) {
+      std::size_t slash = rest.find('/');
+      std::string_view part = rest.substr(0, slash);
+      if (part.empty() || part == "." || part == "..") {
+        found += part;
+      } else {
+        std::optional<std::string> entry = findIn(found.empty() ? "." : found, part);
+        if (!entry) return {};
+        found += *entry;
+      }
+      if (slash == std::string_view::npos) return found;
+      found += '/';
+      rest.remove_prefix(slash + 1);
+    }
+  }
+
+  void enterOutputDirectory(const std::string& path) override {
+    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
+      throw hostFailure(Site::OutputDirectory, ErrorNumber::PathNotFound);
+    }
+    if (::chdir(path.c_str()) != 0) throw hostFailure(Site::OutputDirectory, ErrorNumber::PathNotFound);
+    posix::WorkingTree::instance().reset();
+  }
+
+ private:
+  // The entry of `directory` that a search for `pattern` finds.
+  static std::optional<std::string> findIn(const std::string& directory, std::string_view pattern) {
     std::vector<std::string> names;
-    DIR* dir = ::opendir(".");
-    if (dir == nullptr) return {};
+    DIR* dir = ::opendir(directory.c_str());
+    if (dir == nullptr) return std::nullopt;
     while (dirent* entry = ::readdir(dir)) {
       std::string_view name = entry->d_name;
       // A name holding "\\" or ":" would act as a path or a drive in the program's names.
@@ -154,7 +190,7 @@ class PosixFileSystem final : public FileSystem {
       }
     }
     ::closedir(dir);
-    return findEntry(pattern, std::move(names)).value_or(std::string());
+    return findEntry(pattern, std::move(names));
   }
 };
 

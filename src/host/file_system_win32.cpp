@@ -137,6 +137,16 @@ class Win32FileSystem final : public FileSystem {
 
   void removeUnfinished() override { win32::WorkingTree::instance().removeUnfinished(); }
 
+  void enterOutputDirectory(const std::string& path) override {
+    if (!CreateDirectoryA(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+      throw hostFailure(Site::OutputDirectory, ErrorNumber::PathNotFound);
+    }
+    if (!SetCurrentDirectoryA(path.c_str())) {
+      throw hostFailure(Site::OutputDirectory, ErrorNumber::PathNotFound);
+    }
+    win32::WorkingTree::instance().reset();
+  }
+
   std::string findShortName(const std::string& pattern) override {
     if (pattern.empty()) return {};
     WIN32_FIND_DATAA found{};

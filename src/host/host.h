@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "host/command_interpreter.h"
 #include "host/console.h"
@@ -19,8 +22,18 @@ struct Host {
 /// of the file services and the interpreter is the process's, and nothing is unfinished.
 Host realHost();
 
-/// The text that followed the program's name on its command line: on Windows the raw text, so
-/// that quotes stay as typed; elsewhere the arguments joined by single blanks.
-std::string hostCommandTail(int argc, char** argv);
+/// What followed the program's name on its command line.
+struct Invocation {
+  /// On Windows the raw text, so that quotes stay as typed; elsewhere the arguments joined by
+  /// single blanks.
+  std::string tail;
+  /// The arguments as the host passed them; none on Windows, where they are split from `tail`.
+  std::optional<std::vector<std::string>> arguments;
+};
+
+Invocation hostInvocation(int argc, char** argv);
+
+/// The line end of text meant for this host's tools (option mode): "\n", or CR LF on Windows.
+extern const std::string_view kHostLineEnd;
 
 }  // namespace morvik

@@ -35,13 +35,17 @@ Host realHost() {
   return Host{hostConsole(), hostFileSystem(), hostInterpreter()};
 }
 
-std::string hostCommandTail(int argc, char** argv) {
-  std::string tail;
+Invocation hostInvocation(int argc, char** argv) {
+  Invocation invocation;
+  invocation.arguments.emplace();
   for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail += ' ';
-    tail += argv[i];
+    if (i > 1) invocation.tail += ' ';
+    invocation.tail += argv[i];
+    invocation.arguments->emplace_back(argv[i]);
   }
-  return tail;
+  return invocation;
 }
+
+const std::string_view kHostLineEnd = "\n";
 
 }  // namespace morvik

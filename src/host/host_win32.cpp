@@ -21,7 +21,9 @@ Host realHost() {
   return Host{hostConsole(), hostFileSystem(), hostInterpreter()};
 }
 
-std::string hostCommandTail(int, char**) {
+const std::string_view kHostLineEnd = "\r\n";
+
+Invocation hostInvocation(int, char**) {
   // The program's name runs to the next quote when it starts with one, else to the first
   // blank or tab; the tail is everything after it, exactly as typed.
   const char* line = GetCommandLineA();
@@ -32,7 +34,7 @@ std::string hostCommandTail(int, char**) {
   } else {
     while (*line != '\0' && *line != ' ' && *line != '\t') ++line;
   }
-  return line;
+  return Invocation{line, std::nullopt};
 }
 
 }  // namespace morvik

@@ -51,4 +51,8 @@ class NameCodec {
   virtual bool decodes() const = 0;
 };
 
+/// How stored names reach this host when no charset is asked for: decoded from Windows-1252
+/// to UTF-8 on POSIX hosts; on Windows kept as they are, bytes in the system's ANSI code page.
+std::unique_ptr<NameCodec> defaultNameCodec();
+
 }  // namespace morvik

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "host/code_page_decoder.h"
+#include "host/name_codec.h"
 
 namespace morvik {
 namespace {
@@ -121,5 +122,7 @@ std::unique_ptr<CodePageDecoder> openCodePageDecoder(unsigned codePage) {
   }
   return std::make_unique<IconvDecoder>(toUnicode, fromUnicode);
 }
+
+std::unique_ptr<NameCodec> defaultNameCodec() { return NameCodec::forCharset("windows-1252"); }
 
 }  // namespace morvik

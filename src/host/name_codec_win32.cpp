@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "host/code_page_decoder.h"
+#include "host/name_codec.h"
 
 namespace morvik {
 namespace {
@@ -94,5 +95,7 @@ std::unique_ptr<CodePageDecoder> openCodePageDecoder(unsigned codePage) {
   if (!GetCPInfo(codePage, &info)) return nullptr;
   return std::make_unique<WindowsDecoder>(codePage, info.MaxCharSize);
 }
+
+std::unique_ptr<NameCodec> defaultNameCodec() { return NameCodec::forCharset("raw"); }
 
 }  // namespace morvik

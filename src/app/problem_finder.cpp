@@ -1,0 +1,38 @@
+#include "app/problem_finder.h"
+
+#include "output/case_fold.h"
+#include "output/placeable.h"
+
+namespace morvik {
+
+void ProblemFinder::entryFound(const ReportedEntry& entry) { report_.entryFound(entry); }
+
+void ProblemFinder::entryDone(const ReportedEntry& entry, Placement placement, int64_t missing) {
+  if (missing > 0) problem(entry, Problem::CutShort, missing);
+  if (!isPlaceableEntryName(entry.name)) problem(entry, Problem::NotPlaceable, 0);
+
+  const std::string name = foldCase(entry.name);
+  if (!files_.insert(name).second) problem(entry, Problem::SameName, 0);
+  bool fileAndDirectory = directories_.contains(name);
+  for (std::size_t slash = name.find('\\'); slash != std::string::npos;
+       slash = name.find('\\', slash + 1)) {
+    std::string part = name.substr(0, slash);
+    if (files_.contains(part)) fileAndDirectory = true;
+    directories_.insert(std::move(part));
+  }
+  if (fileAndDirectory) problem(entry, Problem::FileAndDirectory, 0);
+  report_.entryDone(entry, placement, missing);
+}
+
+void ProblemFinder::problem(const ReportedEntry& entry, Problem problem, int64_t amount) {
+  ++problems_;
+  report_.problem(entry, problem, amount);
+}
+
+void ProblemFinder::summary(const Summary& summary) {
+  Summary found = summary;
+  found.exitStatus = problems_ > 0 ? 1 : 0;
+  report_.summary(found);
+}
+
+}  // namespace morvik
