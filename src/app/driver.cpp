@@ -99,7 +99,7 @@ ExitStatus walk(Run& run, const Host& host, Frame& frame) {
   if (!run.listOnly && !run.test) {
     if (run.outputInto) {
       host.files.enterOutputDirectory(*run.outputInto);
-      run.outputDir = ".";
+      run.outputDir.assign(1, '.');  // GCC 12 misreads a plain assignment (-Wrestrict)
     }
     out = std::make_unique<OutputTree>(run.outputDir, host.files, host.interpreter);
     extraction = std::make_unique<Extraction>(*out, run.skipExisting);
