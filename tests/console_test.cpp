@@ -31,5 +31,15 @@ TEST(Console, MeasuresWhatWrappedOntoTheLastScreenLine) {
   EXPECT_EQ(written({longer, phrase}), longer + "\r\n" + phrase + "\r\n");
 }
 
+TEST(Console, CountsCharactersOfUtf8Text) {
+  fakes::StringConsole device;
+  Console console(device, "\n", true);
+  const std::string wide = std::string(10, 'x') + std::string(60, 'x').replace(0, 2, "\xC3\xA9");
+  console.put(wide);  // 69 characters in 70 bytes
+  console.put(std::string(11, 'y'));
+  console.endLine();
+  EXPECT_EQ(device.text, wide + std::string(11, 'y') + "\n");
+}
+
 }  // namespace
 }  // namespace morvik

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "expect_failure.h"
 #include "fakes.h"
 
@@ -50,6 +52,23 @@ TEST(Extraction, WritesNewFilesStraightAndReplacesWhateverStandsThere) {
     EXPECT_TRUE(rig.disk.unfinished.empty()) << c.what;
     EXPECT_EQ(rig.disk.cwd, "") << c.what;
   }
+}
+
+TEST(Extraction, DirectoriesIgnoreLetterCaseAndFilesKeepIt) {
+  fakes::OutputRig rig;
+  rig.disk.directories = {"GAME.dir\\MEDIA\\Sounds"};  // left by an earlier run
+  for (std::string_view part : {"media", "media\\sounds", "Media\\SOUNDS\\new", "Caf\xC3\xA9", "CAF\xC3\x89"}) {
+    rig.extraction.prepare(part);
+  }
+  for (std::string_view name : {"media\\sounds\\a.wav", "Media\\Sounds\\A.WAV", "caf\xC3\xA9\\x", "CAF\xC3\x89\\y"}) {
+    EXPECT_EQ(rig.extract(name, std::string(name)), Placement::Written) << name;
+  }
+  EXPECT_EQ(rig.disk.files, (Files{{"GAME.dir\\MEDIA\\Sounds\\a.wav", "media\\sounds\\a.wav"},
+                                   {"GAME.dir\\MEDIA\\Sounds\\A.WAV", "Media\\Sounds\\A.WAV"},
+                                   {"GAME.dir\\Caf\xC3\xA9\\x", "caf\xC3\xA9\\x"},
+                                   {"GAME.dir\\Caf\xC3\xA9\\y", "CAF\xC3\x89\\y"}}));
+  EXPECT_EQ(std::count(rig.interpreter.lines.begin(), rig.interpreter.lines.end(),
+                       "if not exist \"new\\nul\" md \"new\""), 1);
 }
 
 TEST(Extraction, KeepsExistingFilesWhenAskedAndRefusesUnsafeNames) {

@@ -73,6 +73,20 @@ void MemoryFileSystem::removeFile(const std::string& name) {
   unfinished.erase(cwd + name);
 }
 
+std::vector<std::string> MemoryFileSystem::listDirectories(const std::string& name) {
+  // The directories that hold a file or stand in `directories`, one level below `name`.
+  const std::string prefix = cwd + name + "\\";
+  std::set<std::string> found;
+  auto take = [&](const std::string& path) {
+    if (!path.starts_with(prefix)) return;
+    std::size_t slash = path.find('\\', prefix.size());
+    if (slash != std::string::npos) found.insert(path.substr(prefix.size(), slash - prefix.size()));
+  };
+  for (const auto& [path, bytes] : files) take(path);
+  for (const std::string& path : directories) take(path + "\\");
+  return {found.begin(), found.end()};
+}
+
 void MemoryFileSystem::removeUnfinished() {
   for (const std::string& name : unfinished) files.erase(name);
   unfinished.clear();

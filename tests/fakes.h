@@ -65,6 +65,7 @@ class MemoryFileSystem final : public FileSystem {
   NewFile createNew(const std::string& name, Lasting lasting) override;
   void removeFile(const std::string& name) override;
   void removeUnfinished() override;
+  std::vector<std::string> listDirectories(const std::string& name) override;
   std::string findShortName(const std::string& pattern) override;
   void enterOutputDirectory(const std::string& path) override { cwd = path + "\\"; }
 

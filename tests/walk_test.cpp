@@ -119,6 +119,7 @@ TEST(WalkEntries, CountsPastSixteenBits) {
 }
 
 TEST(WalkEntries, PreparesEachDirectoryPartOnceInOrderOfSighting) {
+  // Media and media are one directory, as on the file system the game was made on.
   Executable exe;
   exe.entries = {entry("a.txt", "1"),         entry("Media\\x", "2"), entry("media\\y", "3"),
                  entry("b.txt", "4"),         entry("Media\\z", "5")};
@@ -128,12 +129,14 @@ TEST(WalkEntries, PreparesEachDirectoryPartOnceInOrderOfSighting) {
   const std::vector<std::string> expected = {
       md, md, "cd \"GAME.dir\"", "cd ..",  // the empty directory part
       md, "cd \"GAME.dir\"", "if not exist \"Media\\nul\" md \"Media\"", "cd ..",
-      md, "cd \"GAME.dir\"", "if not exist \"media\\nul\" md \"media\"", "cd ..",
   };
   // New files are made where they go, with no line of their own.
   EXPECT_EQ(run.interpreter.lines, expected);
-  EXPECT_EQ(run.disk.files.size(), 5u);
-  EXPECT_EQ(run.disk.files.at("GAME.dir\\Media\\z"), "5");
+  EXPECT_EQ(run.disk.files, (std::map<std::string, std::string>{{"GAME.dir\\a.txt", "1"},
+                                                                {"GAME.dir\\Media\\x", "2"},
+                                                                {"GAME.dir\\Media\\y", "3"},
+                                                                {"GAME.dir\\b.txt", "4"},
+                                                                {"GAME.dir\\Media\\z", "5"}}));
 }
 
 TEST(WalkEntries, ExtractsEveryEntryBeyondSixtyFourDirectories) {

@@ -214,7 +214,8 @@ ExitStatus runMorvik(const Invocation& invocation, const Host& host) {
   // Stored names reach the host as its own names: decoded where the host takes UTF-8.
   if (!run.codec) run.codec = defaultNameCodec();
 
-  Console console(host.console, run.plain ? std::string_view("\r\n") : kHostLineEnd);
+  Console console(host.console, run.plain ? std::string_view("\r\n") : kHostLineEnd,
+                  run.codec && run.codec->decodes());
   Frame frame(run, console, host.console);
   try {
     ExitStatus status = kFailed;

@@ -2,12 +2,20 @@
 
 namespace morvik {
 
+std::size_t Console::widthOf(std::string_view item) const {
+  if (!utf8_) return item.size();
+  std::size_t characters = 0;
+  for (unsigned char c : item) characters += (c & 0xC0) != 0x80;  // continuation bytes add none
+  return characters;
+}
+
 void Console::put(std::string_view item) {
-  if (column_ > 0 && column_ + item.size() > kWidth) endLine();
+  const std::size_t width = widthOf(item);
+  if (column_ > 0 && column_ + width > kWidth) endLine();
   device_.write(item);
   // A text longer than the rest of the line wraps on the screen; what stays on the last
   // screen line is what the next item has to fit behind.
-  column_ = (column_ + item.size()) % kWidth;
+  column_ = (column_ + width) % kWidth;
 }
 
 void Console::endLine() {

@@ -37,9 +37,10 @@ class Console {
  public:
   static constexpr std::size_t kWidth = 80;
 
-  /// Lines end in `lineEnd`: CR LF for the report as DOS wrote it.
-  explicit Console(ConsoleDevice& device, std::string_view lineEnd = "\r\n")
-      : device_(device), lineEnd_(lineEnd) {}
+  /// Lines end in `lineEnd`: CR LF for the report as DOS wrote it. With `utf8`, texts are
+  /// UTF-8 and their width is counted in characters, else in bytes.
+  explicit Console(ConsoleDevice& device, std::string_view lineEnd = "\r\n", bool utf8 = false)
+      : device_(device), lineEnd_(lineEnd), utf8_(utf8) {}
 
   /// Writes one item, first breaking the line when the item does not fit behind the text
   /// already on it.
@@ -56,7 +57,10 @@ class Console {
 
  private:
   ConsoleDevice& device_;
+  std::size_t widthOf(std::string_view item) const;
+
   std::string_view lineEnd_;
+  bool utf8_;
   std::size_t column_ = 0;  // characters already on the current screen line
 };
 

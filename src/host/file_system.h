@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace morvik {
 
@@ -78,6 +79,11 @@ class FileSystem {
   virtual NewFile createNew(const std::string& name, Lasting lasting) = 0;
   /// Deletes a file. Throws Failure ("File not found" when there is none).
   virtual void removeFile(const std::string& name) = 0;
+  /// The names of the directories directly inside the directory `name`, relative to the
+  /// current directory, found without following a link below its first component; empty
+  /// when there are none or it cannot be listed. A host whose names ignore letter case
+  /// anyway may answer nothing.
+  virtual std::vector<std::string> listDirectories(const std::string& name) = 0;
   /// Removes every unfinished file this run made; for a run that ends through a failure.
   virtual void removeUnfinished() = 0;
   /// The short name that the host keeps for the first entry of the current directory, file or

@@ -141,6 +141,31 @@ class PosixFileSystem final : public FileSystem {
     tree.dropUnfinished(place.dir, place.leaf);
   }
 
+  std::vector<std::string> listDirectories(const std::string& name) override {
+    std::vector<std::string> found;
+    posix::Place place = posix::WorkingTree::instance().locate(name);
+    if (place.standing != Standing::Created) return found;
+    int fd = ::openat(place.dir, place.leaf.c_str(),
+                      O_RDONLY | O_DIRECTORY | O_CLOEXEC | (place.atTop ? 0 : O_NOFOLLOW));
+    if (fd < 0) return found;
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+      ::close(fd);
+      return found;
+    }
+    while (dirent* entry = ::readdir(dir)) {
+      std::string_view child = entry->d_name;
+      if (child == "." || child == "..") continue;
+      struct stat info {};
+      if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+          S_ISDIR(info.st_mode)) {
+        found.emplace_back(child);
+      }
+    }
+    ::closedir(dir);
+    return found;
+  }
+
   void removeUnfinished() override { posix::WorkingTree::instance().removeUnfinished(); }
 
   std::string findShortName(const std::string& pattern) override {

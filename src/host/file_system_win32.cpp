@@ -135,6 +135,9 @@ class Win32FileSystem final : public FileSystem {
     win32::WorkingTree::instance().dropUnfinished(name);
   }
 
+  // Windows compares names ignoring letter case itself.
+  std::vector<std::string> listDirectories(const std::string&) override { return {}; }
+
   void removeUnfinished() override { win32::WorkingTree::instance().removeUnfinished(); }
 
   void enterOutputDirectory(const std::string& path) override {

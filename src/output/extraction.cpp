@@ -1,8 +1,10 @@
 #include "output/extraction.h"
 
+#include "archive/entry_name.h"
 #include "host/command_line.h"
 #include "host/failure.h"
 #include "host/gathering_write_file.h"
+#include "output/case_fold.h"
 #include "output/directory_tree.h"
 #include "output/placeable.h"
 #include "output/placement.h"
@@ -18,12 +20,42 @@ void Extraction::start() {
   outputMade_ = runLine(out_, makeDirectoryLine(out_.outputDir));
 }
 
+std::string Extraction::spell(std::string_view directoryPart) {
+  if (directoryPart.empty() || !isPlaceable(directoryPart)) return std::string(directoryPart);
+  std::string spelled, folded;
+  for (std::size_t start = 0;;) {
+    const std::size_t slash = directoryPart.find('\\', start);
+    const std::string_view component = directoryPart.substr(start, slash - start);
+    const std::string parentFolded = folded, parentSpelled = spelled;
+    const std::string_view separator = start == 0 ? "" : "\\";
+    folded += separator;
+    folded += foldCase(component);
+    if (auto known = spellings_.find(folded); known != spellings_.end()) {
+      spelled = known->second;
+    } else {
+      // What the output tree holds already names the directory, as a re-extraction finds it;
+      // each directory is listed once a run.
+      if (listed_.insert(parentFolded).second) {
+        std::string parent = out_.outputDir;
+        if (!parentSpelled.empty()) parent += "\\" + parentSpelled;
+        for (const std::string& onDisk : out_.files.listDirectories(parent)) {
+          std::string key = parentFolded.empty() ? foldCase(onDisk) : parentFolded + "\\" + foldCase(onDisk);
+          std::string name = parentSpelled.empty() ? onDisk : parentSpelled + "\\" + onDisk;
+          spellings_.emplace(std::move(key), std::move(name));
+        }
+      }
+      spelled = spellings_.emplace(folded, parentSpelled + std::string(separator) +
+                                               std::string(component)).first->second;
+    }
+    if (slash == std::string_view::npos) return spelled;
+    start = slash + 1;
+  }
+}
+
 void Extraction::prepare(std::string_view directoryPart) {
-  if (!registry_.add(directoryPart)) return;
-  std::string path = out_.outputDir;
-  path += '\\';
-  path += directoryPart;
-  createDirectoryPath(out_, path);
+  const std::string spelled = spell(directoryPart);
+  if (!registry_.add(spelled)) return;
+  createDirectoryPath(out_, out_.outputDir + "\\" + spelled);
 }
 
 WriteFile* Extraction::open(std::string_view entryName, Placement& why) {
@@ -35,7 +67,12 @@ WriteFile* Extraction::open(std::string_view entryName, Placement& why) {
   checkLineLength(copyLine("tmp.tmp", entryName));
   std::string target = out_.outputDir;
   target += '\\';
-  target += entryName;
+  if (std::string_view part = directoryPartOf(entryName); !part.empty()) {
+    target += spell(part);
+    target += entryName.substr(part.size());
+  } else {
+    target += entryName;
+  }
   NewFile made = out_.files.createNew(target, Lasting::OnceClosed);
   switch (made.standing) {
     case Standing::Created:
