@@ -101,6 +101,7 @@ ExitStatus walk(Run& run, const Host& host, Frame& frame) {
       host.files.enterOutputDirectory(*run.outputInto);
       run.outputDir.assign(1, '.');  // GCC 12 misreads a plain assignment (-Wrestrict)
     }
+    if (run.codec && run.codec->decodes()) run.outputDir = takeUtf8Names(run.outputDir);
     out = std::make_unique<OutputTree>(run.outputDir, host.files, host.interpreter);
     extraction = std::make_unique<Extraction>(*out, run.skipExisting);
   }

@@ -109,12 +109,13 @@ class Win32FileSystem final : public FileSystem {
     Standing directories = tree.directoriesOf(name);
     if (directories != Standing::Created) return {nullptr, directories};
     // CREATE_NEW opens nothing that stands there; the sharing lets an early end delete it.
-    HANDLE handle = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+    const std::wstring wide = win32::wideName(name);
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
                                 nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       DWORD error = GetLastError();
-      DWORD attributes = GetFileAttributesA(name.c_str());
+      DWORD attributes = GetFileAttributesW(wide.c_str());
       if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
           attributes != INVALID_FILE_ATTRIBUTES) {
         bool directory = attributes != INVALID_FILE_ATTRIBUTES &&
@@ -131,7 +132,9 @@ class Win32FileSystem final : public FileSystem {
   }
 
   void removeFile(const std::string& name) override {
-    if (!DeleteFileA(name.c_str())) throw hostFailure(Site::TempDelete, ErrorNumber::FileNotFound);
+    if (!DeleteFileW(win32::wideName(name).c_str())) {
+      throw hostFailure(Site::TempDelete, ErrorNumber::FileNotFound);
+    }
     win32::WorkingTree::instance().dropUnfinished(name);
   }
 

@@ -33,6 +33,12 @@ struct Invocation {
 
 Invocation hostInvocation(int argc, char** argv);
 
+/// From now on stored names reach the file services and the interpreter as UTF-8 text, and
+/// `name` (the output directory, derived from what the user typed) is respelt to match. POSIX
+/// names are bytes already; Windows then reads output-side names as UTF-8 rather than in its
+/// ANSI code page.
+std::string takeUtf8Names(std::string_view name);
+
 /// The line end of text meant for this host's tools (option mode): "\n", or CR LF on Windows.
 extern const std::string_view kHostLineEnd;
 

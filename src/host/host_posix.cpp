@@ -48,4 +48,6 @@ Invocation hostInvocation(int argc, char** argv) {
 
 const std::string_view kHostLineEnd = "\n";
 
+std::string takeUtf8Names(std::string_view name) { return std::string(name); }
+
 }  // namespace morvik

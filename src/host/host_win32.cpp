@@ -23,6 +23,17 @@ Host realHost() {
 
 const std::string_view kHostLineEnd = "\r\n";
 
+std::string takeUtf8Names(std::string_view name) {
+  std::wstring wide = win32::wideName(name);  // still read in the ANSI code page
+  win32::takeUtf8Names();
+  if (wide.empty()) return {};
+  int units = static_cast<int>(wide.size());
+  int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, utf8.data(), size, nullptr, nullptr);
+  return utf8;
+}
+
 Invocation hostInvocation(int, char**) {
   // The program's name runs to the next quote when it starts with one, else to the first
   // blank or tab; the tail is everything after it, exactly as typed.

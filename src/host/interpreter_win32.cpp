@@ -15,13 +15,14 @@ class Win32Interpreter final : public BuiltinInterpreter {
   bool makeDirectory(const std::string& name) override {
     WorkingTree& tree = WorkingTree::instance();
     if (tree.directoriesOf(name) != Standing::Created) return false;
-    DWORD attributes = GetFileAttributesA(name.c_str());
+    const std::wstring wide = win32::wideName(name);
+    DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
       // The output directory itself may be a junction of the user's; nothing below it may.
       if (tree.belowOutput() && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
       return attributes & FILE_ATTRIBUTE_DIRECTORY;
     }
-    return CreateDirectoryA(name.c_str(), nullptr);
+    return CreateDirectoryW(wide.c_str(), nullptr);
   }
 
   bool enter(const std::string& name) override { return WorkingTree::instance().enter(name); }
@@ -31,14 +32,15 @@ class Win32Interpreter final : public BuiltinInterpreter {
   bool copy(const std::string& source, const std::string& target) override {
     WorkingTree& tree = WorkingTree::instance();
     if (tree.directoriesOf(target) != Standing::Created) return false;
-    DWORD attributes = GetFileAttributesA(target.c_str());
+    const std::wstring to = win32::wideName(target);
+    DWORD attributes = GetFileAttributesW(to.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
         !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
       return false;
     }
     // A move replaces the name, a link included, without writing through it; across volumes
     // Windows copies and then deletes the source.
-    if (!MoveFileExA(source.c_str(), target.c_str(),
+    if (!MoveFileExW(win32::wideName(source).c_str(), to.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)) {
       return false;
     }

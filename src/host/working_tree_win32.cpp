@@ -7,18 +7,29 @@
 namespace morvik::win32 {
 namespace {
 
+UINT namesCodePage = CP_ACP;
+
 std::wstring fullPath(const std::string& name) {
-  DWORD size = GetFullPathNameA(name.c_str(), 0, nullptr, nullptr);
-  std::string full(size, '\0');
-  DWORD length = GetFullPathNameA(name.c_str(), size, full.data(), nullptr);
+  std::wstring wide = wideName(name);
+  DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  std::wstring full(size, L'\0');
+  DWORD length = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
   full.resize(length < size ? length : 0);
-  int wide = MultiByteToWideChar(CP_ACP, 0, full.data(), static_cast<int>(full.size()), nullptr, 0);
-  std::wstring text(static_cast<std::size_t>(wide), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, full.data(), static_cast<int>(full.size()), text.data(), wide);
-  return text;
+  return full;
 }
 
 }  // namespace
+
+void takeUtf8Names() { namesCodePage = CP_UTF8; }
+
+std::wstring wideName(std::string_view name) {
+  if (name.empty()) return {};
+  int size = static_cast<int>(name.size());
+  int units = MultiByteToWideChar(namesCodePage, 0, name.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(units), L'\0');
+  MultiByteToWideChar(namesCodePage, 0, name.data(), size, wide.data(), units);
+  return wide;
+}
 
 WorkingTree& WorkingTree::instance() {
   static WorkingTree tree;
@@ -27,6 +38,7 @@ WorkingTree& WorkingTree::instance() {
 
 void WorkingTree::reset() {
   removeUnfinished();
+  namesCodePage = CP_ACP;
   left_.clear();
 }
 
@@ -34,7 +46,7 @@ Standing WorkingTree::directoriesOf(const std::string& name) const {
   bool below = belowOutput();
   for (std::size_t slash = name.find('\\'); slash != std::string::npos;
        slash = name.find('\\', slash + 1)) {
-    DWORD attributes = GetFileAttributesA(name.substr(0, slash).c_str());
+    DWORD attributes = GetFileAttributesW(wideName(name.substr(0, slash)).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
       return Standing::NoDirectory;
     }
@@ -53,7 +65,7 @@ bool WorkingTree::enter(const std::string& name) {
   DWORD length = GetCurrentDirectoryW(size, here.data());
   if (length == 0 || length >= size) return false;
   here.resize(length);
-  if (!SetCurrentDirectoryA(name.c_str())) return false;
+  if (!SetCurrentDirectoryW(wideName(name).c_str())) return false;
   left_.push_back(std::move(here));
   return true;
 }

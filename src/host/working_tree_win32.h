@@ -6,11 +6,20 @@
 
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/file_system.h"
 
 namespace morvik::win32 {
+
+/// From now on output-side names are UTF-8 text, decoded from a code page the user chose,
+/// rather than bytes in the system's ANSI code page.
+void takeUtf8Names();
+/// An output-side name for the wide ("W") functions, which every output-side call uses: from
+/// UTF-8 once `takeUtf8Names` was called, else from the ANSI code page, as the "A" functions
+/// would read it.
+std::wstring wideName(std::string_view name);
 
 class WorkingTree {
  public:
