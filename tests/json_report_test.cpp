@@ -30,9 +30,8 @@ const Summary kSummary{512, 199, 5, 1};
 std::string extractRun(bool quiet) {
   fakes::StringConsole out;
   JsonReport report(out, true, quiet);
-  const Placement placements[] = {Placement::Written,        Placement::Kept,
-                                  Placement::UnsafeName,     Placement::CouldNotBeMade,
-                                  Placement::LinkInTheWay,   Placement::Listed};
+  const Placement placements[] = {Placement::Written, Placement::Kept, Placement::UnsafeName,
+                                  Placement::CouldNotBeMade, Placement::LinkInTheWay};
   for (Placement placement : placements) {
     report.entryFound(kTitle);
     report.entryDone(kTitle, placement, 0);
@@ -46,20 +45,19 @@ std::string extractRun(bool quiet) {
 TEST(JsonReport, ExtractModeSaysWhetherEachEntryWasWrittenAndWhyNot) {
   const std::string text = extractRun(false);
   const std::vector<json> lines = objects(text);
-  ASSERT_EQ(lines.size(), 8u);
+  ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines[0], json::parse(R"({"type":"entry","name":"media\\title.bmp",
       "stored_hex":"6d656469615c7469746c652e626d70","size":70,"offset":535,"written":true})"));
-  const char* reasons[] = {"exists", "unsafe name", "could not be made", "link in the way",
-                           "not selected"};
-  for (int i = 0; i < 5; ++i) {
+  const char* reasons[] = {"exists", "unsafe name", "could not be made", "link in the way"};
+  for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(lines[i + 1]["written"], false);
     EXPECT_EQ(lines[i + 1]["reason"], reasons[i]);
     EXPECT_FALSE(lines[i + 1].contains("missing"));
   }
-  EXPECT_EQ(lines[6]["written"], true);
-  EXPECT_EQ(lines[6]["missing"], 12);
-  EXPECT_FALSE(lines[6].contains("reason"));
-  EXPECT_EQ(lines[7], json::parse(R"({"type":"summary","data_start":512,"total_bytes":199,
+  EXPECT_EQ(lines[5]["written"], true);
+  EXPECT_EQ(lines[5]["missing"], 12);
+  EXPECT_FALSE(lines[5].contains("reason"));
+  EXPECT_EQ(lines[6], json::parse(R"({"type":"summary","data_start":512,"total_bytes":199,
       "files":5,"exit_status":1})"));
   // "type" leads every line, for readers that only look at the start.
   for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
@@ -75,8 +73,9 @@ TEST(JsonReport, QuietKeepsWhatWentWrongAndTheSummary) {
                    : line.contains("reason") ? line["reason"].get<std::string>()
                                              : "missing " + line["missing"].dump());
   }
-  EXPECT_EQ(kept, (std::vector<std::string>{"exists", "unsafe name", "could not be made",
-                                            "link in the way", "missing 12", "summary"}));
+  // Keeping an existing file is what was asked: it did not go wrong.
+  EXPECT_EQ(kept, (std::vector<std::string>{"unsafe name", "could not be made", "link in the way",
+                                            "missing 12", "summary"}));
 }
 
 TEST(JsonReport, ListAndTestModeHaveNoWrittenFieldsAndReportProblems) {
@@ -139,17 +138,14 @@ TEST(JsonReport, RefusalsAndTheFailureAreOneObjectEachQuietOrNot) {
     report.refused(RefusalKind::DriveOrPath, "C:\\GAME.EXE");
     report.refused(RefusalKind::NotFound, "game.exe");
     report.refused(RefusalKind::NotDarkBasic, "game.exe");
-    report.refused(RefusalKind::NoOutputParent, "no/such/out");
     report.failed(61, "Disk full", "0402:001C");
     const std::vector<json> lines = objects(out.text);
-    ASSERT_EQ(lines.size(), 5u);
+    ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], json::parse(R"({"type":"refusal","reason":"drive letter or path",
         "name":"C:\\GAME.EXE"})"));
     EXPECT_EQ(lines[1]["reason"], "file not found");
     EXPECT_EQ(lines[2]["reason"], "not created by DarkBasic");
-    EXPECT_EQ(lines[3]["reason"], "no output parent");
-    EXPECT_EQ(lines[3]["name"], "no/such/out");
-    EXPECT_EQ(lines[4], json::parse(R"({"type":"failure","error":61,"message":"Disk full",
+    EXPECT_EQ(lines[3], json::parse(R"({"type":"failure","error":61,"message":"Disk full",
         "address":"0402:001C"})"));
   }
 }

@@ -88,7 +88,7 @@ bool isUtf8(std::string_view text) {
   return true;
 }
 
-TEST(NameCodec, GivesEveryShortByteStringItsOwnValidText) {
+TEST(NameCodec, GivesEveryShortByteStringItsOwnValidTextOfItsLength) {
   std::vector<std::string> stored;
   for (int first = 0; first < 256; ++first) {
     stored.push_back(std::string(1, static_cast<char>(first)));
@@ -105,6 +105,8 @@ TEST(NameCodec, GivesEveryShortByteStringItsOwnValidText) {
       std::string text = codec->decode(bytes);
       ASSERT_TRUE(isUtf8(text)) << charset << " " << bytes;
       ASSERT_TRUE(texts.insert(text).second) << charset << " gives " << text << " twice";
+      // The command lines' limit counts stored bytes: the text must measure as its bytes.
+      ASSERT_EQ(codec->storedLength(text), bytes.size()) << charset << " " << bytes;
     }
   }
 }

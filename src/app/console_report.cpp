@@ -25,7 +25,7 @@ std::string_view notWrittenNote(Placement placement) {
 
 std::string_view problemNote(Problem problem) {
   switch (problem) {
-    case Problem::CutShort: return "";
+    case Problem::CutShort: break;
     case Problem::NotPlaceable: return "(problem: the name would not be placed)";
     case Problem::SameName: return "(problem: an earlier entry has the same name)";
     case Problem::FileAndDirectory: return "(problem: the name is a file and a directory)";
@@ -75,11 +75,12 @@ void ConsoleReport::entryDone(const ReportedEntry& entry, Placement placement, i
   lineOwed_ = false;
 }
 
-void ConsoleReport::problem(const ReportedEntry& entry, Problem problem, int64_t amount) {
+void ConsoleReport::problem(const ReportedEntry& entry, Problem problem, int64_t) {
+  // Data cut short has its line below the entry in every mode already.
+  if (problem == Problem::CutShort) return;
   owedEntryLine(entry);
   console_.put(kIndent);
-  console_.line(problem == Problem::CutShort ? cutShortNote(amount)
-                                             : std::string(problemNote(problem)));
+  console_.line(problemNote(problem));
 }
 
 void ConsoleReport::summary(const Summary& summary) {

@@ -59,8 +59,7 @@ class Frame {
     switch (kind) {
       case RefusalKind::DriveOrPath: return reportDriveOrPath(console_, name);
       case RefusalKind::NotFound: return reportNotFound(console_, name);
-      case RefusalKind::NotDarkBasic:
-      case RefusalKind::NoOutputParent: return reportRejected(console_, name);
+      case RefusalKind::NotDarkBasic: return reportRejected(console_, name);
     }
   }
 
@@ -101,8 +100,9 @@ ExitStatus walk(Run& run, const Host& host, Frame& frame) {
       host.files.enterOutputDirectory(*run.outputInto);
       run.outputDir.assign(1, '.');  // GCC 12 misreads a plain assignment (-Wrestrict)
     }
-    if (run.codec && run.codec->decodes()) run.outputDir = takeUtf8Names(run.outputDir);
-    out = std::make_unique<OutputTree>(run.outputDir, host.files, host.interpreter);
+    const NameCodec* codec = run.codec && run.codec->decodes() ? run.codec.get() : nullptr;
+    if (codec != nullptr) run.outputDir = takeUtf8Names(run.outputDir);
+    out = std::make_unique<OutputTree>(run.outputDir, host.files, host.interpreter, codec);
     extraction = std::make_unique<Extraction>(*out, run.skipExisting);
   }
   WalkSettings settings{extraction.get(), run.selection ? &*run.selection : nullptr,

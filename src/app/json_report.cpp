@@ -25,7 +25,7 @@ std::string hexOf(std::string_view bytes) {
 /// The reason an entry was not written; nullptr when it was, or in list and test mode.
 const char* reasonFor(Placement placement) {
   switch (placement) {
-    case Placement::Listed: return "not selected";
+    case Placement::Listed:
     case Placement::Written: return nullptr;
     case Placement::Kept: return "exists";
     case Placement::UnsafeName: return "unsafe name";
@@ -50,7 +50,6 @@ const char* textOf(RefusalKind kind) {
     case RefusalKind::DriveOrPath: return "drive letter or path";
     case RefusalKind::NotFound: return "file not found";
     case RefusalKind::NotDarkBasic: return "not created by DarkBasic";
-    case RefusalKind::NoOutputParent: return "no output parent";
   }
   return "";
 }
@@ -75,7 +74,8 @@ void writeLine(ConsoleDevice& out, const Object& object) {
 
 void JsonReport::entryDone(const ReportedEntry& entry, Placement placement, int64_t missing) {
   const char* reason = extracting_ ? reasonFor(placement) : nullptr;
-  const bool wentWrong = (reason && placement != Placement::Listed) || missing > 0;
+  // Keeping an existing file is what was asked: quiet mode leaves it out.
+  const bool wentWrong = (reason && placement != Placement::Kept) || missing > 0;
   if (quiet_ && !wentWrong) return;
 
   Object object = named("entry", entry);

@@ -18,9 +18,9 @@ namespace morvik {
 //       text, "stored_hex" the stored bytes exactly (two lower-case hex digits a byte), "size"
 //       the stored data length (it may be negative), "offset" where the data starts in the
 //       file. Only when extracting: "written", and when that is false a "reason": "unsafe
-//       name", "could not be made", "link in the way", "exists" (kept, as --skip-existing
-//       asks) or "not selected" (left out by --include or --exclude). "missing" only when the
-//       data runs past the end of the file, by that many bytes.
+//       name", "could not be made", "link in the way" or "exists" (kept, as --skip-existing
+//       asks). "missing" only when the data runs past the end of the file, by that many
+//       bytes. Entries left out by --include or --exclude are not reported.
 //   {"type":"problem","name":…,"stored_hex":…,"problem":"cut short","missing":12}
 //       Test mode, one per problem found: "cut short" (with "missing"), "not placeable",
 //       "same name" (an earlier entry has it), "file and directory" (the name is both).
@@ -28,14 +28,14 @@ namespace morvik {
 //       Last: the offset of the appended data, the sum of the sizes (a wrapping 32-bit count),
 //       the number of entries and the exit status the run ends with.
 //   {"type":"refusal","reason":"file not found","name":"GAME.EXE"}
-//       The input was refused; "reason" is "drive letter or path", "file not found", "not
-//       created by DarkBasic" or "no output parent" (the parent of --output-dir is missing).
+//       The input was refused; "reason" is "drive letter or path", "file not found" or "not
+//       created by DarkBasic".
 //   {"type":"failure","error":61,"message":"Disk full","address":"0402:001C"}
 //       The run ended through the failure report: its error number, message and address.
 //
 // A name that is not valid UTF-8 is written with U+FFFD for each bad sequence, so that every
 // line is valid JSON; "stored_hex" still holds its exact bytes. With --quiet only what went
-// wrong is written: the entries not written (other than "not selected") or cut short, the
+// wrong is written: the entries not written (but for those kept as asked) or cut short, the
 // problems, a refusal, the failure, and the summary.
 
 /// Why the input was refused before any entry was read.
@@ -43,7 +43,6 @@ enum class RefusalKind {
   DriveOrPath,     // the plain-mode name holds a drive letter or a path
   NotFound,        // no such file
   NotDarkBasic,    // the file holds no data appended by DarkBasic
-  NoOutputParent,  // the parent of the output directory does not exist
 };
 
 /// The report as JSON Lines through `out`. `extracting` adds the "written" fields; `quiet`

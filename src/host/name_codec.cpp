@@ -39,12 +39,29 @@ class RawCodec final : public NameCodec {
  public:
   std::string decode(std::string_view stored) const override { return std::string(stored); }
   bool decodes() const override { return false; }
+  std::size_t storedLength(std::string_view text) const override { return text.size(); }
 };
+
+// The code point at the front of UTF-8 `text` and the bytes it takes; a byte that starts no
+// valid sequence stands for itself.
+std::pair<char32_t, std::size_t> frontOf(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  if (length == 0 || length > text.size()) return {lead, 1};
+  char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(text[i]);
+    if ((next & 0xC0) != 0x80) return {lead, 1};
+    c = (c << 6) | (next & 0x3F);
+  }
+  return {c, length};
+}
 
 class CodePageCodec final : public NameCodec {
  public:
-  CodePageCodec(std::unique_ptr<CodePageDecoder> decoder, bool singleByte)
-      : decoder_(std::move(decoder)), singleByte_(singleByte) {}
+  CodePageCodec(std::unique_ptr<CodePageDecoder> decoder, unsigned codePage)
+      : decoder_(std::move(decoder)), codePage_(codePage),
+        singleByte_(codePage >= 1250 && codePage <= 1252) {}
 
   std::string decode(std::string_view stored) const override {
     std::string text;
@@ -78,7 +95,27 @@ class CodePageCodec final : public NameCodec {
 
   bool decodes() const override { return true; }
 
+  std::size_t storedLength(std::string_view text) const override {
+    std::size_t bytes = 0;
+    while (!text.empty()) {
+      auto [c, length] = frontOf(text);
+      text.remove_prefix(length);
+      bytes += storedBytesOf(c, length);
+    }
+    return bytes;
+  }
+
  private:
+  // The stored bytes of one decoded character, `length` bytes of UTF-8.
+  std::size_t storedBytesOf(char32_t c, std::size_t length) const {
+    if (c < 0x80 || singleByte_ || (c >= kByteEscape && c < kByteEscape + 0x100)) return 1;
+    if (codePage_ == 65001) return length;
+    // Code page 932: one byte for the half-width katakana and the single bytes Windows reads
+    // as U+0080 and U+F8F0 to U+F8F3; two for every other character.
+    bool single = c == 0x80 || (c >= 0xFF61 && c <= 0xFF9F) || (c >= 0xF8F0 && c <= 0xF8F3);
+    return single ? 1 : 2;
+  }
+
   void appendEscape(std::string& text, char stored) const {
     auto byte = static_cast<unsigned char>(stored);
     // Windows itself reads the bytes a single-byte code page leaves undefined as C1 controls;
@@ -88,6 +125,7 @@ class CodePageCodec final : public NameCodec {
   }
 
   std::unique_ptr<CodePageDecoder> decoder_;
+  unsigned codePage_;
   bool singleByte_;
 };
 
@@ -127,8 +165,7 @@ std::unique_ptr<NameCodec> NameCodec::forCharset(std::string_view name) {
     if (charset.codePage == 0) return std::make_unique<RawCodec>();
     std::unique_ptr<CodePageDecoder> decoder = openCodePageDecoder(charset.codePage);
     if (!decoder) return nullptr;
-    bool singleByte = charset.codePage >= 1250 && charset.codePage <= 1252;
-    return std::make_unique<CodePageCodec>(std::move(decoder), singleByte);
+    return std::make_unique<CodePageCodec>(std::move(decoder), charset.codePage);
   }
   return nullptr;
 }

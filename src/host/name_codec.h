@@ -49,6 +49,10 @@ class NameCodec {
 
   /// False for raw, whose decode() hands the bytes back unchanged.
   virtual bool decodes() const = 0;
+
+  /// How many bytes `text`, decoded names among ASCII, takes in the stored code page: the
+  /// measure of the command lines' limit, which counts the stored bytes.
+  virtual std::size_t storedLength(std::string_view text) const = 0;
 };
 
 /// How stored names reach this host when no charset is asked for: decoded from Windows-1252

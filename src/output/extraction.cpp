@@ -64,7 +64,7 @@ WriteFile* Extraction::open(std::string_view entryName, Placement& why) {
     return nullptr;
   }
   // The name must fit the copy line, whichever way the entry is then written.
-  checkLineLength(copyLine("tmp.tmp", entryName));
+  checkLineLength(out_, copyLine("tmp.tmp", entryName));
   std::string target = out_.outputDir;
   target += '\\';
   if (std::string_view part = directoryPartOf(entryName); !part.empty()) {

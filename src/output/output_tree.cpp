@@ -4,14 +4,15 @@
 
 namespace morvik {
 
-void checkLineLength(const std::string& line) {
-  if (line.size() > kLongestCommandLine) {
+void checkLineLength(const OutputTree& out, const std::string& line) {
+  const std::size_t length = out.codec != nullptr ? out.codec->storedLength(line) : line.size();
+  if (length > kLongestCommandLine) {
     throw Failure(ErrorNumber::IllegalFunctionCall, Site::CommandLine);
   }
 }
 
 bool runLine(OutputTree& out, const std::string& line) {
-  checkLineLength(line);
+  checkLineLength(out, line);
   return out.interpreter.runCommand(line);
 }
 
