@@ -32,5 +32,13 @@ TEST(ResolveInputName, DropsOuterQuotesRefusesPathsAndTakesTheNameOnDisk) {
   for (const Case& c : cases) EXPECT_EQ(resolveInputName(c.given, files), c.input) << c.given;
 }
 
+TEST(ResolveInputName, RefusesANameFoundOnDiskThatHoldsAPathOrADrive) {
+  for (const char* onDisk : {"..\\evil.exe", "c:evil.exe"}) {
+    fakes::MemoryFileSystem files;
+    files.files = {{onDisk, ""}};
+    EXPECT_EQ(resolveInputName("*.EXE", files), std::nullopt) << onDisk;
+  }
+}
+
 }  // namespace
 }  // namespace morvik
