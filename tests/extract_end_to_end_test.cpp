@@ -233,7 +233,9 @@ TEST(Extract, AFullDiskEndsTheRun) {
   exe.entries = {entry("small.txt", "fits"), entry("large.bin", std::string(30000, 'L'))};
   Sandbox box;
   box.write("GAME.EXE", exe.bytes());
-  Outcome outcome = box.run({"game.exe"}, 20000);
+  RunOptions limited;
+  limited.fileSizeLimit = 20000;
+  Outcome outcome = box.run({"game.exe"}, limited);
   EXPECT_EQ(outcome.status, 2);
   EXPECT_TRUE(outcome.out.ends_with(
       "    30000 large.bin\r\n\r\nDisk full in line 0 of module MORVIK   at address 0402:001B\r\n"))

@@ -16,6 +16,12 @@ std::string readFile(const fs::path& path) {
   return bytes.str();
 }
 
+Outcome notStarted(std::string why) {
+  Outcome outcome;
+  outcome.unstarted = std::move(why);
+  return outcome;
+}
+
 Sandbox::Sandbox() {
   std::random_device random;
   for (;;) {
@@ -34,23 +40,29 @@ void Sandbox::write(const std::string& name, const std::string& bytes) const {
   std::ofstream(work() / name, std::ios::binary) << bytes;
 }
 
-Tree Sandbox::tree(const fs::path& except) const {
+Tree treeOf(const fs::path& dir, const fs::path& except) {
   Tree found;
-  for (auto it = fs::recursive_directory_iterator(root_); it != fs::recursive_directory_iterator();
+  for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator();
        ++it) {
     if (!except.empty() && it->path() == except) {
       it.disable_recursion_pending();
       continue;
     }
-    std::string path = fs::relative(it->path(), root_).generic_string();
-    if (it->is_directory()) {
+    std::string path = fs::relative(it->path(), dir).generic_string();
+    if (it->is_symlink()) {
+      found[path + "@"] = fs::read_symlink(it->path()).generic_string();
+    } else if (it->is_directory()) {
       found[path + "/"] = "";
-    } else {
+    } else if (it->is_regular_file()) {
       found[path] = readFile(it->path());
+    } else {
+      found[path + "|"] = "";
     }
   }
   return found;
 }
+
+Tree Sandbox::tree(const fs::path& except) const { return treeOf(root_, except); }
 
 std::string report(std::initializer_list<std::string> lines) {
   std::string text = std::string(kTitleLine) + "\r\n" + std::string(kRuleLine) + "\r\n";
