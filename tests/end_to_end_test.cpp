@@ -98,6 +98,7 @@ TEST(EndToEnd, TheFailureReportWaitsForAKeyOnATerminal) {
   Sandbox box;
   box.write("BAD.EXE", oneEntry(negativeCount).bytes());
   Outcome outcome = box.runOnTerminal({"-L", "bad.exe"});
+  if (!outcome.unstarted.empty()) GTEST_SKIP() << outcome.unstarted;
   EXPECT_EQ(outcome.out,
             report({"        1 first.txt", "",
                     "Illegal function call in line 0 of module MORVIK   at address 0201:0000", "",
