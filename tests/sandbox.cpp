@@ -1,5 +1,6 @@
 #include "sandbox.h"
 
+#include <cctype>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -48,7 +49,7 @@ Tree treeOf(const fs::path& dir, const fs::path& except) {
       it.disable_recursion_pending();
       continue;
     }
-    std::string path = fs::relative(it->path(), dir).generic_string();
+    std::string path = it->path().lexically_relative(dir).generic_string();
     if (it->is_symlink()) {
       found[path + "@"] = fs::read_symlink(it->path()).generic_string();
     } else if (it->is_directory()) {
@@ -63,6 +64,20 @@ Tree treeOf(const fs::path& dir, const fs::path& except) {
 }
 
 Tree Sandbox::tree(const fs::path& except) const { return treeOf(root_, except); }
+
+std::string testName(std::string_view what) {
+  std::string name;
+  bool upper = true;
+  for (char ch : what) {
+    if (std::isalnum(static_cast<unsigned char>(ch))) {
+      name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(ch))) : ch;
+      upper = false;
+    } else {
+      upper = true;
+    }
+  }
+  return name;
+}
 
 std::string report(std::initializer_list<std::string> lines) {
   std::string text = std::string(kTitleLine) + "\r\n" + std::string(kRuleLine) + "\r\n";

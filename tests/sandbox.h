@@ -95,6 +95,9 @@ Tree treeOf(const fs::path& dir, const fs::path& except = {});
 /// Makes a named pipe at `path`; false where the host cannot (where !kLinksAndPipes).
 bool makePipe(const fs::path& path);
 
+/// A case's description as a test name: "a link at a name" gives "ALinkAtAName".
+std::string testName(std::string_view what);
+
 /// The console report of a run: the banner, then each line with CR LF.
 std::string report(std::initializer_list<std::string> lines);
 
