@@ -275,5 +275,23 @@ TEST(Extract, AFailedRunLeavesNoTempFileNorPartOfANewOneAndKeepsTheOldBytes) {
   EXPECT_EQ(box.tree(), full);
 }
 
+TEST(Extract, AStartDirectoryThatCannotBeListedServesAnUnprivilegedUser) {
+  if (!kFileLimitsAndTerminals) GTEST_SKIP() << "no user to switch to on this host";
+  const std::string bytes = fixture::sampleGame().bytes();
+  Sandbox ordinary, searchOnly;
+  ordinary.write("GAME.EXE", bytes);
+  ASSERT_EQ(ordinary.run({"GAME.EXE"}).status, 0);
+
+  searchOnly.write("GAME.EXE", bytes);
+  fs::permissions(searchOnly.work().parent_path(), fs::perms::others_exec, fs::perm_options::add);
+  fs::permissions(searchOnly.work(), static_cast<fs::perms>(0333));
+  RunOptions unprivileged;
+  unprivileged.unprivileged = true;
+  Outcome outcome = searchOnly.run({"GAME.EXE"}, unprivileged);
+  if (!outcome.unstarted.empty()) GTEST_SKIP() << outcome.unstarted;
+  EXPECT_EQ(outcome.status, 0) << outcome.out;
+  EXPECT_EQ(searchOnly.tree(), ordinary.tree());
+}
+
 }  // namespace
 }  // namespace morvik
