@@ -69,6 +69,22 @@ std::vector<Plant> plants() {
          ASSERT_TRUE(makePipe(output / "a.txt"));
        },
        0, "", written()},
+      {"a link at a final name to a directory outside",
+       [](const fs::path& output, const fs::path&) {
+         fs::create_directory(output);
+         fs::create_directory_symlink("../../sentinel", output / "a.txt");
+       },
+       0, "", written()},
+      {"a named pipe at a directory part",
+       [](const fs::path& output, const fs::path&) {
+         fs::create_directory(output);
+         ASSERT_TRUE(makePipe(output / "sub"));
+       },
+       1, "          (not written: the file could not be made)",
+       {{"work/", ""},
+        {"work/GAME.dir/", ""},
+        {"work/GAME.dir/a.txt", "new a"},
+        {"work/GAME.dir/sub|", ""}}},
       {"a link at a directory part to a directory outside",
        [](const fs::path& output, const fs::path&) {
          fs::create_directory(output);
