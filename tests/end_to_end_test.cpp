@@ -128,5 +128,22 @@ TEST(EndToEnd, TheBundledSampleIsTheFixturesSample) {
       << "rebuild it: build/tests/make_sample sample/GAME.EXE";
 }
 
+TEST(EndToEnd, ControlBytesInAStoredNameAreShownAsQuestionMarks) {
+  std::string allControls;
+  for (char c = 1; c < 32; ++c) allControls += c;
+  allControls += '\x7f';
+  Executable exe;
+  exe.entries = {entry("cr\rlf\nesc\x1b[2Jdel\x7f.txt", "x"), entry(allControls, "y")};
+  Sandbox box;
+  box.write("GAME.EXE", exe.bytes());
+  const std::string first = "        1 cr?lf?esc?[2Jdel?.txt", second = "        1 " + std::string(32, '?');
+  const std::string total = summary("00000200", "        2", "        2");
+  EXPECT_EQ(box.run({"-L", "game.exe"}).out, report({first, second, total}));
+  const std::string unsafe = "          (not written: unsafe name)";
+  Outcome extracted = box.run({"game.exe"});
+  EXPECT_EQ(extracted.out, report({first, unsafe, second, unsafe, total}));
+  EXPECT_EQ(extracted.status, 1);
+}
+
 }  // namespace
 }  // namespace morvik
