@@ -145,5 +145,28 @@ TEST(EndToEnd, ControlBytesInAStoredNameAreShownAsQuestionMarks) {
   EXPECT_EQ(extracted.status, 1);
 }
 
+TEST(EndToEnd, TheLookUpNeverTakesANameOnDiskThatHoldsAPathOrADrive) {
+  if (!kTakesSpellingOnDisk) GTEST_SKIP() << "the host's names hold no \\ or :";
+  const std::string bytes = fixture::sampleGame().bytes();
+  const std::string evil[] = {"..\\evil.exe", "c:evil.exe"};
+  for (bool another : {false, true}) {
+    Sandbox box;
+    for (const std::string& name : evil) box.write(name, bytes);
+    if (another) box.write("game.exe", bytes);
+    const Tree before = box.tree();
+    Outcome outcome = box.run({"*.EXE"});
+    Tree after = box.tree();
+    if (another) {
+      EXPECT_EQ(outcome.status, 0) << outcome.out;
+      EXPECT_TRUE(after.contains("work/game.dir/readme.txt"));
+      std::erase_if(after, [](const auto& item) { return item.first.starts_with("work/game.dir/"); });
+    } else {
+      EXPECT_EQ(outcome.out, report({"*.EXE - file not found"}));
+      EXPECT_EQ(outcome.status, 1);
+    }
+    EXPECT_EQ(after, before) << "another file: " << another;
+  }
+}
+
 }  // namespace
 }  // namespace morvik
