@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "fixture.h"
 #include "sandbox.h"
 
@@ -165,6 +168,37 @@ TEST(EndToEnd, TheLookUpNeverTakesANameOnDiskThatHoldsAPathOrADrive) {
       EXPECT_EQ(outcome.status, 1);
     }
     EXPECT_EQ(after, before) << "another file: " << another;
+  }
+}
+
+TEST(EndToEnd, AReportThatCannotBeWrittenEndsTheRunWithOneLineOnStandardError) {
+  if (!kFileLimitsAndTerminals || !fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  Executable many;  // a report longer than any output buffer: it fails in the middle of the run
+  for (int i = 0; i < 2000; ++i) many.entries.push_back(entry("f" + std::to_string(i), "x"));
+  const std::string lost =
+      "morvik: the report could not be written: " + std::string(std::strerror(ENOSPC)) + "\n";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"usage", {}},
+      {"refusal", {"nothere.exe"}},
+      {"list", {"-L", "game.exe"}},
+      {"extraction", {"many.exe"}},
+  };
+  RunOptions full;
+  full.standardOutput = "/dev/full";
+  for (const Case& c : cases) {
+    Sandbox box;
+    box.write("GAME.EXE", fixture::sampleGame().bytes());
+    box.write("MANY.EXE", many.bytes());
+    Outcome outcome = box.run(c.args, full);
+    EXPECT_EQ(outcome.status, 2) << c.what;
+    EXPECT_EQ(outcome.err, lost) << c.what;
+    for (const auto& [path, bytes] : box.tree()) {
+      EXPECT_FALSE(path.ends_with(".tmp")) << c.what << ": " << path;
+    }
   }
 }
 
