@@ -139,7 +139,8 @@ TEST(EndToEnd, ControlBytesInAStoredNameAreShownAsQuestionMarks) {
   exe.entries = {entry("cr\rlf\nesc\x1b[2Jdel\x7f.txt", "x"), entry(allControls, "y")};
   Sandbox box;
   box.write("GAME.EXE", exe.bytes());
-  const std::string first = "        1 cr?lf?esc?[2Jdel?.txt", second = "        1 " + std::string(32, '?');
+  const std::string first = "        1 cr?lf?esc?[2Jdel?.txt";
+  const std::string second = "        1 " + std::string(32, '?');
   const std::string total = summary("00000200", "        2", "        2");
   EXPECT_EQ(box.run({"-L", "game.exe"}).out, report({first, second, total}));
   const std::string unsafe = "          (not written: unsafe name)";
@@ -162,7 +163,8 @@ TEST(EndToEnd, TheLookUpNeverTakesANameOnDiskThatHoldsAPathOrADrive) {
     if (another) {
       EXPECT_EQ(outcome.status, 0) << outcome.out;
       EXPECT_TRUE(after.contains("work/game.dir/readme.txt"));
-      std::erase_if(after, [](const auto& item) { return item.first.starts_with("work/game.dir/"); });
+      std::erase_if(after,
+                    [](const auto& item) { return item.first.starts_with("work/game.dir/"); });
     } else {
       EXPECT_EQ(outcome.out, report({"*.EXE - file not found"}));
       EXPECT_EQ(outcome.status, 1);
