@@ -1,7 +1,7 @@
 // The built program in extract mode over an output directory where something was planted
-// beforehand: links, a hard link, a named pipe. Whatever stands at a final name is replaced,
-// never written through; a link where a directory should be stops that entry; nothing in the
-// sentinel directory beside the work directory changes.
+// beforehand: links, a hard link, a named pipe, a directory. Whatever but a directory stands at
+// a final name is replaced, never written through; a link where a directory should be stops
+// that entry; nothing in the sentinel directory beside the work directory changes.
 
 #include <gtest/gtest.h>
 
@@ -27,8 +27,9 @@ struct Plant {
   Tree after;        // the sandbox's tree afterwards, but for sentinel/ and work/GAME.EXE
 };
 
-const std::string kToTarget = "../../sentinel/target.txt";  // from work/GAME.dir
-const std::string kToTargetFromSub = "../" + kToTarget;     // from work/GAME.dir/sub
+// Link targets, relative to work/GAME.dir.
+const std::string kToSentinel = "../../sentinel";
+const std::string kToTarget = kToSentinel + "/target.txt";
 
 Tree written(const std::string& dir = "work/GAME.dir") {
   return {{"work/", ""},
@@ -54,7 +55,7 @@ std::vector<Plant> plants() {
       {"a dangling link at a final name",
        [](const fs::path& output, const fs::path&) {
          fs::create_directories(output / "sub");
-         fs::create_symlink("../../../sentinel/made.txt", output / "sub" / "b.txt");
+         fs::create_symlink("../" + kToSentinel + "/made.txt", output / "sub" / "b.txt");
        },
        0, "", written()},
       {"a hard link at a final name to a file outside",
@@ -72,7 +73,7 @@ std::vector<Plant> plants() {
       {"a link at a final name to a directory outside",
        [](const fs::path& output, const fs::path&) {
          fs::create_directory(output);
-         fs::create_directory_symlink("../../sentinel", output / "a.txt");
+         fs::create_directory_symlink(kToSentinel, output / "a.txt");
        },
        0, "", written()},
       {"a named pipe at a directory part",
@@ -85,16 +86,28 @@ std::vector<Plant> plants() {
         {"work/GAME.dir/", ""},
         {"work/GAME.dir/a.txt", "new a"},
         {"work/GAME.dir/sub|", ""}}},
+      {"a directory at a final name",
+       [](const fs::path& output, const fs::path&) {
+         fs::create_directories(output / "sub" / "b.txt");
+         std::ofstream(output / "sub" / "b.txt" / "inside") << "kept";
+       },
+       1, "          (not written: the file could not be made)",
+       {{"work/", ""},
+        {"work/GAME.dir/", ""},
+        {"work/GAME.dir/a.txt", "new a"},
+        {"work/GAME.dir/sub/", ""},
+        {"work/GAME.dir/sub/b.txt/", ""},
+        {"work/GAME.dir/sub/b.txt/inside", "kept"}}},
       {"a link at a directory part to a directory outside",
        [](const fs::path& output, const fs::path&) {
          fs::create_directory(output);
-         fs::create_directory_symlink("../../sentinel", output / "sub");
+         fs::create_directory_symlink(kToSentinel, output / "sub");
        },
        1, "          (not written: a link is in the way)",
        {{"work/", ""},
         {"work/GAME.dir/", ""},
         {"work/GAME.dir/a.txt", "new a"},
-        {"work/GAME.dir/sub@", "../../sentinel"}}},
+        {"work/GAME.dir/sub@", kToSentinel}}},
       {"the output directory a link to a directory elsewhere",
        [](const fs::path& output, const fs::path& root) {
          fs::create_directory(root / "elsewhere");
@@ -125,12 +138,9 @@ TEST_P(PlantedOutput, IsReplacedOrRefusedAndNothingOutsideChanges) {
   RunOptions guarded;
   guarded.timeLimit = 60;  // a run that opened the pipe would wait for a reader forever
   Outcome outcome = box.run({"game.exe"}, guarded);
-  std::vector<std::string> lines = {"        5 a.txt", "        5 sub\\b.txt"};
-  if (!p.note.empty()) lines.push_back(p.note);
-  lines.push_back(summary("00000200", "       10", "        2"));
-  std::string expected = report({});
-  for (const std::string& line : lines) expected += line + "\r\n";
-  EXPECT_EQ(outcome.out, expected);
+  EXPECT_EQ(outcome.out, report({"        5 a.txt", "        5 sub\\b.txt"}) +
+                             (p.note.empty() ? "" : p.note + "\r\n") +
+                             summary("00000200", "       10", "        2") + "\r\n");
   EXPECT_EQ(outcome.status, p.status);
   EXPECT_EQ(outcome.err, "");
   EXPECT_EQ(treeOf(sentinel), sentinelBefore);
