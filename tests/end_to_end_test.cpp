@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "fixture.h"
 #include "sandbox.h"
 
@@ -98,6 +101,7 @@ TEST(EndToEnd, TheFailureReportWaitsForAKeyOnATerminal) {
   Sandbox box;
   box.write("BAD.EXE", oneEntry(negativeCount).bytes());
   Outcome outcome = box.runOnTerminal({"-L", "bad.exe"});
+  if (!outcome.unstarted.empty()) GTEST_SKIP() << outcome.unstarted;
   EXPECT_EQ(outcome.out,
             report({"        1 first.txt", "",
                     "Illegal function call in line 0 of module MORVIK   at address 0201:0000", "",
@@ -125,6 +129,79 @@ TEST(EndToEnd, ListsTheBundledSample) {
 TEST(EndToEnd, TheBundledSampleIsTheFixturesSample) {
   EXPECT_EQ(readFile(MORVIK_SAMPLE), fixture::sampleGame().bytes())
       << "rebuild it: build/tests/make_sample sample/GAME.EXE";
+}
+
+TEST(EndToEnd, ControlBytesInAStoredNameAreShownAsQuestionMarks) {
+  std::string allControls;
+  for (char c = 1; c < 32; ++c) allControls += c;
+  allControls += '\x7f';
+  Executable exe;
+  exe.entries = {entry("cr\rlf\nesc\x1b[2Jdel\x7f.txt", "x"), entry(allControls, "y")};
+  Sandbox box;
+  box.write("GAME.EXE", exe.bytes());
+  const std::string first = "        1 cr?lf?esc?[2Jdel?.txt";
+  const std::string second = "        1 " + std::string(32, '?');
+  const std::string total = summary("00000200", "        2", "        2");
+  EXPECT_EQ(box.run({"-L", "game.exe"}).out, report({first, second, total}));
+  const std::string unsafe = "          (not written: unsafe name)";
+  Outcome extracted = box.run({"game.exe"});
+  EXPECT_EQ(extracted.out, report({first, unsafe, second, unsafe, total}));
+  EXPECT_EQ(extracted.status, 1);
+}
+
+TEST(EndToEnd, TheLookUpNeverTakesANameOnDiskThatHoldsAPathOrADrive) {
+  if (!kTakesSpellingOnDisk) GTEST_SKIP() << "the host's names hold no \\ or :";
+  const std::string bytes = fixture::sampleGame().bytes();
+  const std::string evil[] = {"..\\evil.exe", "c:evil.exe"};
+  for (bool another : {false, true}) {
+    Sandbox box;
+    for (const std::string& name : evil) box.write(name, bytes);
+    if (another) box.write("game.exe", bytes);
+    const Tree before = box.tree();
+    Outcome outcome = box.run({"*.EXE"});
+    Tree after = box.tree();
+    if (another) {
+      EXPECT_EQ(outcome.status, 0) << outcome.out;
+      EXPECT_TRUE(after.contains("work/game.dir/readme.txt"));
+      std::erase_if(after,
+                    [](const auto& item) { return item.first.starts_with("work/game.dir/"); });
+    } else {
+      EXPECT_EQ(outcome.out, report({"*.EXE - file not found"}));
+      EXPECT_EQ(outcome.status, 1);
+    }
+    EXPECT_EQ(after, before) << "another file: " << another;
+  }
+}
+
+TEST(EndToEnd, AReportThatCannotBeWrittenEndsTheRunWithOneLineOnStandardError) {
+  if (!kFileLimitsAndTerminals || !fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  Executable many;  // a report longer than any output buffer: it fails in the middle of the run
+  for (int i = 0; i < 2000; ++i) many.entries.push_back(entry("f" + std::to_string(i), "x"));
+  const std::string lost =
+      "morvik: the report could not be written: " + std::string(std::strerror(ENOSPC)) + "\n";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"usage", {}},
+      {"refusal", {"nothere.exe"}},
+      {"list", {"-L", "game.exe"}},
+      {"extraction", {"many.exe"}},
+  };
+  RunOptions full;
+  full.standardOutput = "/dev/full";
+  for (const Case& c : cases) {
+    Sandbox box;
+    box.write("GAME.EXE", fixture::sampleGame().bytes());
+    box.write("MANY.EXE", many.bytes());
+    Outcome outcome = box.run(c.args, full);
+    EXPECT_EQ(outcome.status, 2) << c.what;
+    EXPECT_EQ(outcome.err, lost) << c.what;
+    for (const auto& [path, bytes] : box.tree()) {
+      EXPECT_FALSE(path.ends_with(".tmp")) << c.what << ": " << path;
+    }
+  }
 }
 
 }  // namespace

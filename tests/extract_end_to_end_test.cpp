@@ -233,12 +233,64 @@ TEST(Extract, AFullDiskEndsTheRun) {
   exe.entries = {entry("small.txt", "fits"), entry("large.bin", std::string(30000, 'L'))};
   Sandbox box;
   box.write("GAME.EXE", exe.bytes());
-  Outcome outcome = box.run({"game.exe"}, 20000);
+  RunOptions limited;
+  limited.fileSizeLimit = 20000;
+  Outcome outcome = box.run({"game.exe"}, limited);
   EXPECT_EQ(outcome.status, 2);
   EXPECT_TRUE(outcome.out.ends_with(
       "    30000 large.bin\r\n\r\nDisk full in line 0 of module MORVIK   at address 0402:001B\r\n"))
       << outcome.out;
   EXPECT_EQ(box.tree().at("work/GAME.dir/small.txt"), "fits");
+}
+
+TEST(Extract, AFailedRunLeavesNoTempFileNorPartOfANewOneAndKeepsTheOldBytes) {
+  if (!kFileLimitsAndTerminals) GTEST_SKIP() << "no file size limit to run under";
+  Executable exe;
+  exe.entries = {entry("small.txt", "fits"), entry("large.bin", std::string(30000, 'L'))};
+  const std::string bytes = exe.bytes();
+  Sandbox box;
+  box.write("GAME.EXE", bytes);
+  RunOptions limited;
+  limited.fileSizeLimit = 20000;
+  const Tree small =
+      withInput("GAME.EXE", bytes, {{"GAME.dir/", ""}, {"GAME.dir/small.txt", "fits"}});
+  // The first run makes large.bin new, the second replaces small.txt through the temp file.
+  for (const char* run : {"first", "again"}) {
+    Outcome outcome = box.run({"game.exe"}, limited);
+    EXPECT_EQ(outcome.status, 2) << run;
+    EXPECT_TRUE(outcome.out.find("\r\nDisk full in line 0") != std::string::npos) << outcome.out;
+    EXPECT_EQ(box.tree(), small) << run;
+  }
+
+  // Over an existing large.bin the temp file fills up: the old bytes stay.
+  box.write("GAME.dir/large.bin", "old bytes");
+  EXPECT_EQ(box.run({"game.exe"}, limited).status, 2);
+  Tree old = small;
+  old["work/GAME.dir/large.bin"] = "old bytes";
+  EXPECT_EQ(box.tree(), old);
+
+  EXPECT_EQ(box.run({"game.exe"}).status, 0);
+  Tree full = small;
+  full["work/GAME.dir/large.bin"] = std::string(30000, 'L');
+  EXPECT_EQ(box.tree(), full);
+}
+
+TEST(Extract, AStartDirectoryThatCannotBeListedServesAnUnprivilegedUser) {
+  if (!kFileLimitsAndTerminals) GTEST_SKIP() << "no user to switch to on this host";
+  const std::string bytes = fixture::sampleGame().bytes();
+  Sandbox ordinary, searchOnly;
+  ordinary.write("GAME.EXE", bytes);
+  ASSERT_EQ(ordinary.run({"GAME.EXE"}).status, 0);
+
+  searchOnly.write("GAME.EXE", bytes);
+  fs::permissions(searchOnly.work().parent_path(), fs::perms::others_exec, fs::perm_options::add);
+  fs::permissions(searchOnly.work(), static_cast<fs::perms>(0333));
+  RunOptions unprivileged;
+  unprivileged.unprivileged = true;
+  Outcome outcome = searchOnly.run({"GAME.EXE"}, unprivileged);
+  if (!outcome.unstarted.empty()) GTEST_SKIP() << outcome.unstarted;
+  EXPECT_EQ(outcome.status, 0) << outcome.out;
+  EXPECT_EQ(searchOnly.tree(), ordinary.tree());
 }
 
 }  // namespace

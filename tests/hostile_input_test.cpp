@@ -229,21 +229,8 @@ TEST_P(HostileInput, NothingOutsideTheOutputDirectoryChanges) {
   }
 }
 
-std::string caseName(const ::testing::TestParamInfo<Case>& info) {
-  std::string name;
-  bool upper = true;
-  for (char ch : std::string(info.param.what)) {
-    if (std::isalnum(static_cast<unsigned char>(ch))) {
-      name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(ch))) : ch;
-      upper = false;
-    } else {
-      upper = true;
-    }
-  }
-  return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Archives, HostileInput, ::testing::ValuesIn(cases()), caseName);
+INSTANTIATE_TEST_SUITE_P(Archives, HostileInput, ::testing::ValuesIn(cases()),
+                         [](const auto& info) { return testName(info.param.what); });
 
 }  // namespace
 }  // namespace morvik

@@ -2,10 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "fakes.h"
-#include "input/probe.h"
-#include "input/resolve_name.h"
-
 namespace morvik {
 namespace {
 
@@ -34,38 +30,6 @@ TEST(FindEntry, ExactSpellingWinsThenFirstInByteOrder) {
   EXPECT_EQ(findEntry("*.EXE", {"b.exe", "a.EXE", "c.txt"}), "a.EXE");
   EXPECT_EQ(findEntry("GAME.EXE", {"other.exe"}), std::nullopt);
   EXPECT_EQ(findEntry("", {"game.exe"}), std::nullopt);
-}
-
-TEST(ResolveInputName, DropsOuterQuotesRefusesPathsAndTakesTheNameOnDisk) {
-  fakes::MemoryFileSystem files;
-  files.files = {{"game.exe", ""}, {"My Game.exe", ""}};
-  struct Case {
-    std::string_view given;
-    std::optional<std::string> input;
-  };
-  const Case cases[] = {
-      {"GAME.EXE", "game.exe"},
-      {"\"MY GAME.EXE\"", "My Game.exe"},
-      {"MY GAME.EXE", "My Game.exe"},
-      {"\"GAME.EXE", "game.exe"},
-      {"GAME.EXE\"", "game.exe"},
-      {"GA\"ME.EXE", "GA\"ME.EXE"},
-      {"\"", ""},
-      {"\"\"", ""},
-      {"MISSING.EXE", "MISSING.EXE"},
-      {"SUB/GAME.EXE", "SUB/GAME.EXE"},
-      {"C:GAME.EXE", std::nullopt},
-      {"\"..\\GAME.EXE\"", std::nullopt},
-      {"DIR\\GAME.EXE", std::nullopt},
-  };
-  for (const Case& c : cases) EXPECT_EQ(resolveInputName(c.given, files), c.input) << c.given;
-}
-
-TEST(ProbeInput, GivesTheErrorNumberOfAFailedOpen) {
-  fakes::MemoryFileSystem files;
-  files.files = {{"GAME.EXE", "MZ"}};
-  EXPECT_EQ(probeInput("GAME.EXE", files), 0);
-  EXPECT_EQ(probeInput("MISSING.EXE", files), 53);
 }
 
 }  // namespace

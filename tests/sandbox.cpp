@@ -1,5 +1,6 @@
 #include "sandbox.h"
 
+#include <cctype>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -14,6 +15,12 @@ std::string readFile(const fs::path& path) {
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
+}
+
+Outcome notStarted(std::string why) {
+  Outcome outcome;
+  outcome.unstarted = std::move(why);
+  return outcome;
 }
 
 Sandbox::Sandbox() {
@@ -34,22 +41,42 @@ void Sandbox::write(const std::string& name, const std::string& bytes) const {
   std::ofstream(work() / name, std::ios::binary) << bytes;
 }
 
-Tree Sandbox::tree(const fs::path& except) const {
+Tree treeOf(const fs::path& dir, const fs::path& except) {
   Tree found;
-  for (auto it = fs::recursive_directory_iterator(root_); it != fs::recursive_directory_iterator();
+  for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator();
        ++it) {
     if (!except.empty() && it->path() == except) {
       it.disable_recursion_pending();
       continue;
     }
-    std::string path = fs::relative(it->path(), root_).generic_string();
-    if (it->is_directory()) {
+    std::string path = it->path().lexically_relative(dir).generic_string();
+    if (it->is_symlink()) {
+      found[path + "@"] = fs::read_symlink(it->path()).generic_string();
+    } else if (it->is_directory()) {
       found[path + "/"] = "";
-    } else {
+    } else if (it->is_regular_file()) {
       found[path] = readFile(it->path());
+    } else {
+      found[path + "|"] = "";
     }
   }
   return found;
+}
+
+Tree Sandbox::tree(const fs::path& except) const { return treeOf(root_, except); }
+
+std::string testName(std::string_view what) {
+  std::string name;
+  bool upper = true;
+  for (char ch : what) {
+    if (std::isalnum(static_cast<unsigned char>(ch))) {
+      name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(ch))) : ch;
+      upper = false;
+    } else {
+      upper = true;
+    }
+  }
+  return name;
 }
 
 std::string report(std::initializer_list<std::string> lines) {

@@ -12,15 +12,21 @@
 namespace morvik::sandbox {
 
 namespace fs = std::filesystem;
-using Tree = std::map<std::string, std::string>;  // relative path -> bytes; "/" ends a directory
+// Relative path -> bytes. "/" ends a directory; "@" ends a symbolic link, its target the value;
+// "|" ends anything else (a named pipe, say), its value empty. No link is followed.
+using Tree = std::map<std::string, std::string>;
 
 std::string readFile(const fs::path& path);
 
 struct Outcome {
   std::string out;
   std::string err;
-  int status = -1;
+  int status = -1;  // the exit status; -1 when the program did not exit (a signal ended it)
+  std::string unstarted;  // why the program could not be started as asked; empty when it ran
 };
+
+/// The outcome of a run that could not be started, and why.
+Outcome notStarted(std::string why);
 
 /// Whether this host can limit the size of the files a run writes and give it a terminal.
 #ifdef _WIN32
@@ -28,6 +34,23 @@ inline constexpr bool kFileLimitsAndTerminals = false;
 #else
 inline constexpr bool kFileLimitsAndTerminals = true;
 #endif
+
+/// Whether this host's files can be symbolic links, hard links and named pipes that a test
+/// plants, with the POSIX meaning of each.
+#ifdef _WIN32
+inline constexpr bool kLinksAndPipes = false;
+#else
+inline constexpr bool kLinksAndPipes = true;
+#endif
+
+/// How a run is started. All but the defaults are for hosts where kFileLimitsAndTerminals; on
+/// others a run asked for more is not started.
+struct RunOptions {
+  long fileSizeLimit = -1;     // no file the run writes can grow beyond this many bytes
+  std::string standardOutput;  // a path to open for standard output instead of the captured file
+  bool unprivileged = false;   // when the tests run as root: as user and group nobody (65534)
+  unsigned timeLimit = 0;      // seconds after which the run is killed (SIGALRM); 0 for none
+};
 
 /// How the program names a file typed in upper case and stored in lower case: a POSIX host
 /// keeps no short names and takes the spelling on disk; on Windows the name is a short name
@@ -49,12 +72,11 @@ class Sandbox {
   fs::path work() const { return root_ / "work"; }
   void write(const std::string& name, const std::string& bytes) const;
   /// Runs the program in `work` with `args` joined by blanks as its command tail, standard
-  /// input from the null device; with a `fileSizeLimit`, no file it writes can grow beyond
-  /// that many bytes (where kFileLimitsAndTerminals).
-  Outcome run(std::vector<std::string> args, long fileSizeLimit = -1) const;
+  /// input from the null device, standard output and error captured.
+  Outcome run(std::vector<std::string> args, const RunOptions& options = {}) const;
   /// Runs the program with standard input and output on a terminal of its own, pressing a key
-  /// every 100 ms until it ends; `out` is what the terminal showed (where
-  /// kFileLimitsAndTerminals).
+  /// every 100 ms until it ends; `out` is what the terminal showed. Where no terminal can be
+  /// opened, `unstarted` says why.
   Outcome runOnTerminal(std::vector<std::string> args) const;
   /// The name that the host's file search gives `name` in `work`: its short name where the
   /// host keeps one, else its name on disk.
@@ -66,6 +88,15 @@ class Sandbox {
  private:
   fs::path root_;
 };
+
+/// Everything below `dir`, by path from it; nothing below `except` when one is given.
+Tree treeOf(const fs::path& dir, const fs::path& except = {});
+
+/// Makes a named pipe at `path`; false where the host cannot (where !kLinksAndPipes).
+bool makePipe(const fs::path& path);
+
+/// A case's description as a test name: "a link at a name" gives "ALinkAtAName".
+std::string testName(std::string_view what);
 
 /// The console report of a run: the banner, then each line with CR LF.
 std::string report(std::initializer_list<std::string> lines);

@@ -1,10 +1,15 @@
 // Starts the program through fork and exec, on files or on a terminal of its own.
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <termios.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "sandbox.h"
 
@@ -12,37 +17,91 @@ namespace morvik::sandbox {
 
 namespace {
 
-// In a child process: becomes the program, running in `dir`.
-[[noreturn]] void execMorvik(const fs::path& dir, std::vector<std::string>& args) {
-  if (chdir(dir.c_str()) != 0) _exit(127);
+constexpr uid_t kNobody = 65534;
+
+// In a child process: tells the parent through `why` what could not be done, and ends.
+[[noreturn]] void giveUp(int why, const char* step) {
+  std::string text = std::string(step) + ": " + std::strerror(errno);
+  ssize_t ignored = ::write(why, text.data(), text.size());
+  (void)ignored;
+  _exit(127);
+}
+
+// In a child process: becomes the program, running in `dir`. `why` closes on a successful exec.
+[[noreturn]] void execMorvik(const fs::path& dir, std::vector<std::string>& args, int why) {
+  if (chdir(dir.c_str()) != 0) giveUp(why, "entering the work directory");
   std::vector<char*> argv{const_cast<char*>(MORVIK_BINARY)};
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   execv(MORVIK_BINARY, argv.data());
-  _exit(127);
+  giveUp(why, "starting " MORVIK_BINARY);
+}
+
+// A pipe whose write end the child keeps until its exec; the parent reads why it failed.
+struct StartReport {
+  int fds[2] = {-1, -1};
+  bool open() { return ::pipe2(fds, O_CLOEXEC) == 0; }
+  // In the parent, after the fork: empty once the exec has succeeded.
+  std::string read() {
+    ::close(fds[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(fds[0], buffer, sizeof buffer)) != 0;) {
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      text.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fds[0]);
+    return text;
+  }
+};
+
+// The exit status, or -1 when a signal ended the child.
+int waitFor(pid_t child) {
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace
 
-Outcome Sandbox::run(std::vector<std::string> args, long fileSizeLimit) const {
+Outcome Sandbox::run(std::vector<std::string> args, const RunOptions& options) const {
   const fs::path out = root_ / "stdout", err = root_ / "stderr";
+  const std::string outPath = options.standardOutput.empty() ? out.string()
+                                                             : options.standardOutput;
+  StartReport start;
+  if (!start.open()) return notStarted(std::string("pipe: ") + std::strerror(errno));
   pid_t child = fork();
   if (child == 0) {
-    if (fileSizeLimit >= 0) {
-      rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
-      setrlimit(RLIMIT_FSIZE, &limit);
+    ::close(start.fds[0]);
+    if (options.fileSizeLimit >= 0) {
+      rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
+                   static_cast<rlim_t>(options.fileSizeLimit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) giveUp(start.fds[1], "limiting file sizes");
     }
     int in = open("/dev/null", O_RDONLY);
-    int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int o = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || o < 0 || e < 0) giveUp(start.fds[1], "opening the standard files");
     dup2(in, 0);
     dup2(o, 1);
     dup2(e, 2);
-    execMorvik(work(), args);
+    // Groups first: once the user is nobody, no group can be changed.
+    if (options.unprivileged && geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+      giveUp(start.fds[1], "becoming user nobody");
+    }
+    if (options.timeLimit > 0) alarm(options.timeLimit);  // outlives the exec
+    execMorvik(work(), args, start.fds[1]);
   }
-  int status = 0;
-  waitpid(child, &status, 0);
-  Outcome outcome{readFile(out), readFile(err), WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+  Outcome outcome;
+  outcome.unstarted = start.read();
+  outcome.status = waitFor(child);
+  outcome.out = readFile(out);
+  outcome.err = readFile(err);
   fs::remove(out);
   fs::remove(err);
   return outcome;
@@ -50,12 +109,24 @@ Outcome Sandbox::run(std::vector<std::string> args, long fileSizeLimit) const {
 
 Outcome Sandbox::runOnTerminal(std::vector<std::string> args) const {
   int terminal = posix_openpt(O_RDWR | O_NOCTTY);
-  if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) return {};
+  if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) {
+    Outcome none = notStarted(std::string("no terminal can be opened: ") +
+                              std::strerror(errno));
+    if (terminal >= 0) close(terminal);
+    return none;
+  }
   const std::string side = ptsname(terminal);
+  StartReport start;
+  if (!start.open()) {
+    close(terminal);
+    return notStarted(std::string("pipe: ") + std::strerror(errno));
+  }
   pid_t child = fork();
   if (child == 0) {
+    ::close(start.fds[0]);
     setsid();
     int tty = open(side.c_str(), O_RDWR);
+    if (tty < 0) giveUp(start.fds[1], "no terminal can be opened");
     termios raw{};
     tcgetattr(tty, &raw);
     cfmakeraw(&raw);  // the bytes arrive as the program wrote them
@@ -64,10 +135,11 @@ Outcome Sandbox::runOnTerminal(std::vector<std::string> args) const {
     dup2(tty, 0);
     dup2(tty, 1);
     dup2(null, 2);
-    execMorvik(work(), args);
+    execMorvik(work(), args, start.fds[1]);
   }
   Outcome outcome;
-  for (int presses = 0; presses < 300; ++presses) {
+  outcome.unstarted = start.read();
+  for (int presses = 0; outcome.unstarted.empty() && presses < 300; ++presses) {
     pollfd ready{terminal, POLLIN, 0};
     if (poll(&ready, 1, 100) > 0) {
       char buffer[4096];
@@ -78,13 +150,13 @@ Outcome Sandbox::runOnTerminal(std::vector<std::string> args) const {
       break;
     }
   }
-  int status = 0;
-  waitpid(child, &status, 0);
+  outcome.status = waitFor(child);
   close(terminal);
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return outcome;
 }
 
 std::string Sandbox::shortName(const std::string& name) const { return name; }
+
+bool makePipe(const fs::path& path) { return mkfifo(path.c_str(), 0644) == 0; }
 
 }  // namespace morvik::sandbox

@@ -24,7 +24,11 @@ HANDLE inheritable(const fs::path& path, DWORD access, DWORD disposition) {
 
 }  // namespace
 
-Outcome Sandbox::run(std::vector<std::string> args, long) const {
+Outcome Sandbox::run(std::vector<std::string> args, const RunOptions& options) const {
+  if (options.fileSizeLimit >= 0 || !options.standardOutput.empty() || options.unprivileged ||
+      options.timeLimit > 0) {
+    return notStarted("this host runs the program with the default options only");
+  }
   const fs::path out = root_ / "stdout", err = root_ / "stderr";
   std::string line = "\"" + windowsPath(MORVIK_BINARY) + "\"";
   for (const std::string& arg : args) line += " " + arg;
@@ -57,7 +61,9 @@ Outcome Sandbox::run(std::vector<std::string> args, long) const {
   return outcome;
 }
 
-Outcome Sandbox::runOnTerminal(std::vector<std::string>) const { return {}; }
+Outcome Sandbox::runOnTerminal(std::vector<std::string>) const {
+  return notStarted("this host gives the program no terminal");
+}
 
 std::string Sandbox::shortName(const std::string& name) const {
   WIN32_FIND_DATAA found{};
@@ -66,5 +72,7 @@ std::string Sandbox::shortName(const std::string& name) const {
   FindClose(search);
   return found.cAlternateFileName[0] != '\0' ? found.cAlternateFileName : found.cFileName;
 }
+
+bool makePipe(const fs::path&) { return false; }
 
 }  // namespace morvik::sandbox

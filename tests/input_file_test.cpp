@@ -1,0 +1,92 @@
+#include "archive/input_file.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "expect_failure.h"
+#include "fakes.h"
+
+namespace morvik {
+namespace {
+
+InputFile inputOf(std::string bytes) {
+  return InputFile(std::make_unique<fakes::MemoryFile>(std::move(bytes)));
+}
+
+TEST(InputFile, ReadsNeverFailAtTheEnd) {
+  InputFile input = inputOf("\x01\x02\x03");
+  input.seekTo(1);
+  EXPECT_EQ(input.readInt32(), 0x0302);  // the missing upper bytes count as zero
+  EXPECT_EQ(input.currentOffset(), 3);
+  EXPECT_EQ(input.readInt32(), 0);
+
+  input.seekTo(2);
+  std::array<char, 4> block;
+  block.fill('x');
+  input.readBlock(block);
+  EXPECT_EQ(std::string(block.data(), 4), std::string("\x03\0\0\0", 4));
+  EXPECT_EQ(input.currentOffset(), 3);
+
+  input.seekTo(0);
+  EXPECT_EQ(input.readText(10), "\x01\x02\x03");
+  EXPECT_EQ(input.readText(0), "");
+  input.seekTo(1000);  // beyond the end is allowed, and reads there deliver nothing
+  EXPECT_EQ(input.readText(5), "");
+  EXPECT_EQ(input.currentOffset(), 1000);
+}
+
+TEST(InputFile, RefusesOffsetsOutsideTheFormatAndNegativeCounts) {
+  InputFile input = inputOf("abc");
+  input.seekTo(InputFile::kLastOffset);
+  for (int64_t target : {int64_t{-1}, InputFile::kLastOffset + 1}) {
+    expectFailure(ErrorNumber::BadRecordNumber, [&] { input.seekTo(target); },
+                  std::to_string(target));
+  }
+  EXPECT_THROW(input.readText(-1), Failure);
+}
+
+TEST(InputFile, ReadsLongRunsAcrossItsWindow) {
+  std::string bytes(200000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+  InputFile input = inputOf(bytes);
+  std::string seen;
+  std::array<char, 10000> big;
+  std::array<char, 3> small;
+  while (input.currentOffset() < input.fileLength()) {
+    input.readBlock(small);
+    seen.append(small.data(), small.size());
+    input.readBlock(big);
+    seen.append(big.data(), big.size());
+  }
+  seen.resize(bytes.size());
+  EXPECT_EQ(seen, bytes);
+}
+
+TEST(InputFile, CopiesAndStepsOverRunsExactlyAsReadsWould) {
+  fakes::StringWriteFile sink;
+  std::string bytes(200000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+  InputFile input = inputOf(bytes);
+
+  std::array<char, 3> small;
+  input.readBlock(small);               // fills the read-ahead window
+  input.copyBlockTo(sink, 100000);      // starts inside the window, ends beyond it
+  input.skip(50000);
+  input.copyBlockTo(sink, 60000);       // runs past the end: the rest are zero bytes
+  EXPECT_EQ(sink.text, bytes.substr(3, 100000) + bytes.substr(150003) +
+                           std::string(60000 - 49997, '\0'));
+  EXPECT_EQ(input.currentOffset(), 200000);
+
+  input.skip(10);  // never past the end, and a negative count moves nothing
+  input.skip(-5);
+  input.copyBlockTo(sink, -5);
+  EXPECT_EQ(input.currentOffset(), 200000);
+  input.seekTo(300000);
+  input.skip(10);
+  EXPECT_EQ(input.currentOffset(), 300000);
+}
+
+}  // namespace
+}  // namespace morvik
