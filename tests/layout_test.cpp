@@ -11,7 +11,7 @@ namespace {
 
 using fixture::Executable;
 using fixture::int32Bytes;
-using Shown = Verdict::Shown;
+using Fault = Verdict::Fault;
 
 InputFile inputOf(std::string bytes) {
   return InputFile(std::make_unique<fakes::MemoryFile>(std::move(bytes)));
@@ -47,27 +47,27 @@ TEST(ValidateAppendedData, Verdicts) {
   struct Case {
     const char* what;
     std::string bytes;
-    Shown shown;
+    Fault fault;
   };
   const Case cases[] = {
-      {"well formed", Executable().bytes(), Shown::Nothing},
-      {"3 bytes", "MZ\x90", Shown::GivenName},
-      {"4 bytes, trailer 0", std::string(4, '\0'), Shown::InputName},
-      {"8 bytes, trailer = L", std::string(4, '\0') + int32Bytes(8), Shown::InputName},
-      {"trailer = L", withTrailer(length), Shown::InputName},
-      {"trailer = L + 1", withTrailer(length + 1), Shown::GivenName},
-      {"trailer negative", withTrailer(-1), Shown::GivenName},
-      {"cut short", cutShort.bytes(), Shown::GivenName},
-      {"lead 1 named C:\\A", withLead1("C:\\A"), Shown::Nothing},
-      {"lead 1 named C:", withLead1("C:"), Shown::InputName},
-      {"lead 1 named C:/A", withLead1("C:/A"), Shown::InputName},
-      {"lead 1 name length -1", withLead1("C:\\A", -1), Shown::InputName},
-      {"lead 1 name of 255", withLead1("C:\\" + std::string(252, 'x')), Shown::Nothing},
-      {"lead 1 name of 256", withLead1("C:\\" + std::string(253, 'x')), Shown::InputName},
-      {"lead 2 name of 255", withLead2Length(255), Shown::Nothing},
-      {"lead 2 name length 256", withLead2Length(256), Shown::InputName},
+      {"well formed", Executable().bytes(), Fault::None},
+      {"3 bytes", "MZ\x90", Fault::Trailer},
+      {"4 bytes, trailer 0", std::string(4, '\0'), Fault::LeadRecord},
+      {"8 bytes, trailer = L", std::string(4, '\0') + int32Bytes(8), Fault::LeadRecord},
+      {"trailer = L", withTrailer(length), Fault::LeadRecord},
+      {"trailer = L + 1", withTrailer(length + 1), Fault::Trailer},
+      {"trailer negative", withTrailer(-1), Fault::Trailer},
+      {"cut short", cutShort.bytes(), Fault::Trailer},
+      {"lead 1 named C:\\A", withLead1("C:\\A"), Fault::None},
+      {"lead 1 named C:", withLead1("C:"), Fault::LeadRecord},
+      {"lead 1 named C:/A", withLead1("C:/A"), Fault::LeadRecord},
+      {"lead 1 name length -1", withLead1("C:\\A", -1), Fault::LeadRecord},
+      {"lead 1 name of 255", withLead1("C:\\" + std::string(252, 'x')), Fault::None},
+      {"lead 1 name of 256", withLead1("C:\\" + std::string(253, 'x')), Fault::LeadRecord},
+      {"lead 2 name of 255", withLead2Length(255), Fault::None},
+      {"lead 2 name length 256", withLead2Length(256), Fault::LeadRecord},
   };
-  for (const Case& c : cases) EXPECT_EQ(verdictFor(c.bytes).rejected, c.shown) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(verdictFor(c.bytes).fault, c.fault) << c.what;
 }
 
 TEST(ValidateAppendedData, SkipsLeadDataAndLeavesTheOffsetAtTheFirstEntry) {
@@ -88,7 +88,7 @@ TEST(ValidateAppendedData, LeadDataThatSkipsBackToZeroOrBelow) {
   {
     InputFile input = inputOf(exe.bytes());
     // Lead record 2 is then read from the start of the file: "MZ" is no valid name length.
-    EXPECT_EQ(validateAppendedData(input).rejected, Shown::InputName);
+    EXPECT_EQ(validateAppendedData(input).fault, Fault::LeadRecord);
   }
   exe.lead1.dataLength = -afterLead1 - 1;
   InputFile input = inputOf(exe.bytes());

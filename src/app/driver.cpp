@@ -88,8 +88,9 @@ ExitStatus walk(Run& run, const Host& host, Frame& frame) {
   InputFile input(host.files.openRead(run.inputName));
   const Verdict verdict = validateAppendedData(input);
   if (!verdict.accepted()) {
+    // A bad trailer shows the name as typed, a bad lead record the name opened.
     frame.refused(RefusalKind::NotDarkBasic,
-                  verdict.rejected == Verdict::Shown::GivenName ? run.givenName : run.inputName);
+                  verdict.fault == Verdict::Fault::Trailer ? run.givenName : run.inputName);
     return kRefused;
   }
 

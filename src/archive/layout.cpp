@@ -6,26 +6,26 @@
 namespace morvik {
 
 Verdict validateAppendedData(InputFile& input) {
-  using Shown = Verdict::Shown;
+  using Fault = Verdict::Fault;
   const int64_t length = input.fileLength();
-  if (length < 4 || length > std::numeric_limits<int32_t>::max()) return {Shown::GivenName};
+  if (length < 4 || length > std::numeric_limits<int32_t>::max()) return {Fault::Trailer};
 
   input.seekTo(length - 4);
   const int32_t dataStart = input.readInt32();
-  if (dataStart < 0 || dataStart > length) return {Shown::GivenName};
+  if (dataStart < 0 || dataStart > length) return {Fault::Trailer};
 
   input.seekTo(dataStart);
   for (int lead = 1; lead <= 2; ++lead) {
     const int32_t nameLength = input.readInt32();
-    if (nameLength < 0 || nameLength > 255) return {Shown::InputName};
+    if (nameLength < 0 || nameLength > 255) return {Fault::LeadRecord};
     const std::string name = input.readText(static_cast<int16_t>(nameLength));
     if (lead == 1 && (name.size() < 3 || name[1] != ':' || name[2] != '\\')) {
-      return {Shown::InputName};
+      return {Fault::LeadRecord};
     }
     const int32_t dataLength = input.readInt32();
     input.seekTo(input.currentOffset() + dataLength);
   }
-  return {Shown::Nothing, dataStart};
+  return {Fault::None, dataStart};
 }
 
 bool hasMoreEntries(const InputFile& input) {

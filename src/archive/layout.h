@@ -20,12 +20,13 @@ namespace morvik {
 
 /// The verdict of `validateAppendedData`.
 struct Verdict {
-  enum class Shown { Nothing, GivenName, InputName };
-  /// Which name the "not created by DarkBasic" line shows; Nothing when accepted.
-  Shown rejected = Shown::Nothing;
+  /// What failed: nothing, the trailer (the file is too short to hold one, or it points
+  /// outside the file), or a lead record.
+  enum class Fault { None, Trailer, LeadRecord };
+  Fault fault = Fault::None;
   int32_t dataStart = 0;
 
-  bool accepted() const { return rejected == Shown::Nothing; }
+  bool accepted() const { return fault == Fault::None; }
 };
 
 /// Checks the trailer and the two lead records. When it accepts, the offset stands at the first
