@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "host/console.h"
+#include "host/utf16_win32.h"
+#include "host/working_tree_win32.h"
 
 namespace morvik {
 namespace {
@@ -17,6 +19,19 @@ class Win32Console final : public ConsoleDevice {
   Win32Console() { _setmode(_fileno(stdout), _O_BINARY); }
 
   void write(std::string_view bytes) override {
+    // Decoded names are UTF-8 text: a console shows them through the wide output, whatever
+    // its code page; a file or a pipe takes the UTF-8 bytes.
+    DWORD mode = 0;
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (win32::utf8Names() && GetConsoleMode(out, &mode)) {
+      flush();
+      std::wstring wide = widen(bytes);
+      DWORD written = 0;
+      if (!WriteConsoleW(out, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr)) {
+        throw ReportLost("the console cannot be written");
+      }
+      return;
+    }
     if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::ferror(stdout)) {
       throw ReportLost(std::strerror(errno));
     }

@@ -22,6 +22,8 @@ std::wstring fullPath(const std::string& name) {
 
 void takeUtf8Names() { namesCodePage = CP_UTF8; }
 
+bool utf8Names() { return namesCodePage == CP_UTF8; }
+
 std::wstring wideName(std::string_view name) {
   if (name.empty()) return {};
   int size = static_cast<int>(name.size());

@@ -16,6 +16,8 @@ namespace morvik::win32 {
 /// From now on output-side names are UTF-8 text, decoded from a code page the user chose,
 /// rather than bytes in the system's ANSI code page.
 void takeUtf8Names();
+/// Whether `takeUtf8Names` was called.
+bool utf8Names();
 /// An output-side name for the wide ("W") functions, which every output-side call uses: from
 /// UTF-8 once `takeUtf8Names` was called, else from the ANSI code page, as the "A" functions
 /// would read it.
