@@ -20,7 +20,7 @@ TEST(MatchesFolded, FoldsLetterCaseAndTakesDosWildcards) {
       {"\xC4.EXE", "\xE4.exe", false},  // only ASCII letters fold
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(matchesFolded(c.pattern, c.name), c.matches) << c.pattern << " ~ " << c.name;
+    EXPECT_EQ(matchesPattern(c.pattern, c.name), c.matches) << c.pattern << " ~ " << c.name;
   }
 }
 

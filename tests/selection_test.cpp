@@ -1,4 +1,5 @@
 #include "archive/selection.h"
+#include "host/name_match.h"
 
 #include <gtest/gtest.h>
 

@@ -6,12 +6,9 @@
 
 namespace morvik {
 
-/// Which entries a run takes, by DOS wildcard patterns on the whole stored name: "*" matches
-/// any run of characters, "\" and "/" included; "?" matches exactly one character, a whole
-/// UTF-8 sequence where the name holds one (any other byte counts as one character). Letters
-/// a to z match their upper case; no other case is folded. "\" and "/" are the same
-/// separator in patterns and names alike. There is no escape: a pattern cannot match a
-/// literal "*" or "?" only.
+/// Which entries a run takes, by DOS wildcard patterns on the whole stored name, matched as
+/// `matchesPattern` does: "*" any run of characters, separators included, "?" one character,
+/// letters a to z in either case, "\\" and "/" alike.
 class Selection {
  public:
   /// Takes every entry when both lists are empty.
@@ -23,12 +20,8 @@ class Selection {
   bool filters() const { return !include_.empty() || !exclude_.empty(); }
 
  private:
-  std::vector<std::string> include_;  // folded: upper case, "\" for "/"
+  std::vector<std::string> include_;
   std::vector<std::string> exclude_;
 };
-
-/// Whether `name` matches `pattern` by the rules above. Takes time proportional to the
-/// product of their lengths at worst, however many stars the pattern holds.
-bool matchesPattern(std::string_view pattern, std::string_view name);
 
 }  // namespace morvik
