@@ -1,0 +1,165 @@
+// The built program in option mode, and the paths and stored names of either mode.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/texts.h"
+#include "archive/report_format.h"
+#include "fixture.h"
+#include "sandbox.h"
+
+namespace morvik {
+namespace {
+
+using fixture::entry;
+using fixture::Executable;
+using fixture::Record;
+using namespace sandbox;
+using Json = nlohmann::json;
+
+/// The line end of option mode's report and of standard error.
+#ifdef _WIN32
+constexpr std::string_view kEol = "\r\n";
+constexpr bool kPosix = false;
+#else
+constexpr std::string_view kEol = "\n";
+constexpr bool kPosix = true;
+#endif
+
+/// Option mode's report: the banner, then each line.
+std::string lines(std::initializer_list<std::string> body) {
+  std::string text = std::string(kTitleLine) + std::string(kEol) + std::string(kRuleLine) +
+                     std::string(kEol);
+  for (const std::string& line : body) text += line + std::string(kEol);
+  return text;
+}
+
+std::string summaryLines(std::string_view bytes, std::string_view files) {
+  return std::string(kRuleLine) + std::string(kEol) + " 00000200h - data starting address" +
+         std::string(kEol) + std::string(bytes) + " bytes" + std::string(kEol) +
+         std::string(files) + " files";
+}
+
+/// The two lines an option error prints on standard error.
+std::string complaint(const std::string& line) {
+  return line + std::string(kEol) + "Try 'morvik --help'." + std::string(kEol);
+}
+
+/// The sample's files as the tree holds them below `dir` ("work/game.dir", say).
+Tree sampleFiles(const std::string& dir) {
+  Tree tree{{dir + "/", ""}, {dir + "/media/", ""}, {dir + "/media/sounds/", ""},
+            {dir + "/saves/", ""}, {dir + "/scripts/", ""}};
+  for (const Record& record : fixture::sampleGame().entries) {
+    std::string path = record.name.substr(0, record.name.size() - 1);  // the terminating zero
+    for (char& c : path) c = c == '\\' ? '/' : c;
+    tree[dir + "/" + path] = record.data;
+  }
+  return tree;
+}
+
+/// What `after` holds that `before` does not.
+Tree added(const Tree& before, const Tree& after) {
+  Tree extra;
+  for (const auto& [path, bytes] : after) {
+    if (!before.contains(path)) extra[path] = bytes;
+  }
+  return extra;
+}
+
+const std::string kSampleReport =
+    lines({"       70 media\\title.bmp", "       52 media\\sounds\\click.wav",
+           "        0 saves\\scores.dat", "       38 scripts\\level one.dba",
+           "       39 readme.txt", summaryLines("      199", "        5")});
+
+TEST(OptionMode, RunsAndRefusals) {
+  const std::string sample = fixture::sampleGame().bytes();
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;  // "@" stands for the sandbox's work directory, absolute
+    std::string out;
+    std::string err;
+    int status;
+    Tree created;
+  };
+  const Case cases[] = {
+      {"version", {"--version"}, "morvik " MORVIK_VERSION + std::string(kEol), "", 0, {}},
+      {"version wins over a missing input", {"--list", "--version"},
+       "morvik " MORVIK_VERSION + std::string(kEol), "", 0, {}},
+      {"list", {"--list", "game.exe"}, kSampleReport, "", 0, {}},
+      {"unknown option", {"--frob", "game.exe"}, "",
+       complaint("morvik: unknown option '--frob'"), 1, {}},
+      {"missing value", {"--output-dir"}, "",
+       complaint("morvik: option '--output-dir' needs a value"), 1, {}},
+      {"value that is an option", {"--output-dir", "--list", "game.exe"}, "",
+       complaint("morvik: option '--output-dir' needs a value"), 1, {}},
+      {"missing input", {"--list"}, "", complaint("morvik: no input file given"), 1, {}},
+      {"two inputs", {"--list", "game.exe", "other.exe"}, "",
+       complaint("morvik: only one input file, got 'other.exe' as well"), 1, {}},
+      {"an option after the input", {"--list", "game.exe", "--json"}, "",
+       complaint("morvik: option '--json' after the input file; options go first"), 1, {}},
+      {"a name beginning with -- unmarked", {"--list", "--odd.exe"}, "",
+       complaint("morvik: unknown option '--odd.exe'"), 1, {}},
+      {"-- before a name beginning with --", {"--list", "--", "--odd.exe"}, kSampleReport, "",
+       0, {}},
+      {"unknown charset", {"--charset", "ebcdic", "game.exe"}, "",
+       complaint("morvik: unknown charset 'ebcdic'"), 1, {}},
+      {"extract", {"--quiet", "game.exe"}, "", "", 0, sampleFiles("work/game.dir")},
+      {"a path in another directory: output in the current one",
+       {"--quiet", kPosix ? "sub/deeper/Other.EXE" : "sub\\deeper\\Other.EXE"}, "", "", 0,
+       sampleFiles("work/Other.dir")},
+      {"an absolute path", {"--quiet", kPosix ? "@/sub/deeper/Other.EXE" : "@\\sub\\deeper\\Other.EXE"},
+       "", "", 0, sampleFiles("work/Other.dir")},
+      {"--output-dir new", {"--output-dir", "new", "game.exe"}, kSampleReport, "", 0,
+       sampleFiles("work/new")},
+      {"--output-dir=existing", {"--output-dir=out", "game.exe"}, kSampleReport, "", 0,
+       [] {
+         Tree tree = sampleFiles("work/out");
+         tree.erase("work/out/");
+         return tree;
+       }()},
+      // The parent is not made: the run ends through the failure report, creating nothing.
+      {"--output-dir without its parent", {"--output-dir", "gone/new", "game.exe"},
+       lines({"", "Path not found in line 0 of module MORVIK   at address 0405:0002"}), "", 2,
+       {}},
+      {"input not found", {"--list", "none.exe"}, lines({"none.exe - file not found"}), "", 1, {}},
+  };
+  for (const Case& c : cases) {
+    Sandbox box;
+    box.write("game.exe", sample);
+    box.write("--odd.exe", sample);
+    fs::create_directories(box.work() / "sub" / "deeper");
+    box.write("sub/deeper/Other.EXE", sample);
+    fs::create_directory(box.work() / "out");
+    box.write("out/keep.txt", "kept");
+    std::vector<std::string> args = c.args;
+    for (std::string& arg : args) {
+      if (arg.starts_with("@")) arg = box.work().string() + arg.substr(1);
+    }
+    const Tree before = box.tree();
+    Outcome outcome = box.run(args);
+    EXPECT_EQ(outcome.out, c.out) << c.what;
+    EXPECT_EQ(outcome.err, c.err) << c.what;
+    EXPECT_EQ(outcome.status, c.status) << c.what;
+    const Tree after = box.tree();
+    EXPECT_EQ(added(before, after), c.created) << c.what;
+    EXPECT_EQ(after.at("work/out/keep.txt"), "kept") << c.what;
+  }
+}
+
+TEST(OptionMode, HelpNamesEveryOption) {
+  Sandbox box;
+  Outcome outcome = box.run({"--help", "--frob"});
+  EXPECT_TRUE(outcome.out.starts_with("Usage")) << outcome.out;
+  for (const char* option : {"--list", "--test", "--output-dir", "--include", "--exclude",
+                             "--skip-existing", "--json", "--quiet", "--charset", "--help",
+                             "--version"}) {
+    EXPECT_NE(outcome.out.find(option), std::string::npos) << option;
+  }
+  EXPECT_EQ(outcome.out.find(kPosix ? "\r" : "\n\n"), std::string::npos) << "line ends";
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.status, 0);
+}
+
+}  // namespace
+}  // namespace morvik
