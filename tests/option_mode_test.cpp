@@ -147,6 +147,93 @@ TEST(OptionMode, RunsAndRefusals) {
   }
 }
 
+std::string hexOf(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (char c : bytes) {
+    hex += kDigits[static_cast<unsigned char>(c) >> 4];
+    hex += kDigits[c & 0x0F];
+  }
+  return hex;
+}
+
+/// Each line of a JSON Lines report, parsed.
+std::vector<Json> jsonLines(const std::string& out) {
+  std::vector<Json> objects;
+  std::size_t start = 0;
+  for (std::size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
+    objects.push_back(Json::parse(out.substr(start, end - start)));
+  }
+  EXPECT_EQ(start, out.size()) << "the last line ends in a line end";
+  return objects;
+}
+
+TEST(OptionMode, JsonMatchesTheRecords) {
+  Executable exe;
+  exe.entries = {entry("alpha.txt", "alpha"), entry("dir\\beta.bin", std::string("\0\1\2", 3)),
+                 entry("empty", ""), entry("dir\\gamma", std::string(300, 'g'))};
+  // Each data offset from the layout: the leading records, then per record its name length,
+  // name and data length before its data.
+  std::vector<int64_t> offsets;
+  int64_t at = exe.dataStart() + static_cast<int64_t>(fixture::recordBytes(exe.lead1).size() +
+                                                      fixture::recordBytes(exe.lead2).size());
+  for (const Record& record : exe.entries) {
+    offsets.push_back(at + 4 + static_cast<int64_t>(record.name.size()) + 4);
+    at += static_cast<int64_t>(fixture::recordBytes(record).size());
+  }
+
+  for (bool extracting : {false, true}) {
+    Sandbox box;
+    box.write("game.exe", exe.bytes());
+    std::vector<std::string> args{"--json", "game.exe"};
+    if (!extracting) args.insert(args.begin(), "--list");
+    Outcome outcome = box.run(args);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    const std::vector<Json> objects = jsonLines(outcome.out);
+    ASSERT_EQ(objects.size(), exe.entries.size() + 1) << outcome.out;
+    for (std::size_t i = 0; i < exe.entries.size(); ++i) {
+      const Record& record = exe.entries[i];
+      const std::string stored = record.name.substr(0, record.name.size() - 1);
+      Json expected = {{"type", "entry"},
+                       {"name", stored},
+                       {"stored_hex", hexOf(stored)},
+                       {"size", record.data.size()},
+                       {"offset", offsets[i]}};
+      if (extracting) expected["written"] = true;
+      EXPECT_EQ(objects[i], expected) << "entry " << i << (extracting ? ", extracting" : "");
+    }
+    EXPECT_EQ(objects.back(), (Json{{"type", "summary"}, {"data_start", 512},
+                                    {"total_bytes", 308}, {"files", 4}, {"exit_status", 0}}));
+    if (extracting) {
+      EXPECT_EQ(readFile(box.work() / "game.dir" / "dir" / "gamma"), std::string(300, 'g'));
+    }
+  }
+}
+
+TEST(OptionMode, JsonRefusalAndFailure) {
+  Executable negative;
+  Record bad = entry("x", "x");
+  bad.nameLength = -1;
+  negative.entries = {entry("first.txt", "1"), bad};
+  Sandbox box;
+  box.write("neg.exe", negative.bytes());
+
+  Outcome missing = box.run({"--json", "--list", "nothere.exe"});
+  EXPECT_EQ(jsonLines(missing.out),
+            (std::vector<Json>{{{"type", "refusal"}, {"reason", "file not found"},
+                                {"name", "nothere.exe"}}}));
+  EXPECT_EQ(missing.status, 1);
+
+  Outcome failed = box.run({"--json", "--list", "neg.exe"});
+  const std::vector<Json> objects = jsonLines(failed.out);
+  ASSERT_EQ(objects.size(), 2u) << failed.out;
+  EXPECT_EQ(objects[0]["name"], "first.txt");
+  EXPECT_EQ(objects[1], (Json{{"type", "failure"}, {"error", 5},
+                              {"message", "Illegal function call"}, {"address", "0201:0000"}}));
+  EXPECT_EQ(failed.status, 2);
+}
+
 TEST(OptionMode, HelpNamesEveryOption) {
   Sandbox box;
   Outcome outcome = box.run({"--help", "--frob"});
