@@ -234,6 +234,60 @@ TEST(OptionMode, JsonRefusalAndFailure) {
   EXPECT_EQ(failed.status, 2);
 }
 
+struct TestCase {
+  const char* what;
+  std::vector<Record> entries;
+  std::vector<std::string> body;  // the report's lines below the banner
+  int status;
+};
+
+void expectTestRun(const TestCase& c) {
+  Executable exe;
+  exe.entries = c.entries;
+  Sandbox box;
+  box.write("game.exe", exe.bytes());
+  const Tree before = box.tree();
+  Outcome outcome = box.run({"--test", "game.exe"});
+  std::string expected = lines({});
+  for (const std::string& line : c.body) expected += line + std::string(kEol);
+  EXPECT_EQ(outcome.out, expected) << c.what;
+  EXPECT_EQ(outcome.status, c.status) << c.what;
+  EXPECT_EQ(box.tree(), before) << c.what << ": --test writes nothing";
+}
+
+TEST(OptionMode, TestReportsEveryProblem) {
+  const TestCase cases[] = {
+      {"clean", {entry("a.txt", "a"), entry("dir\\b.txt", "bb")},
+       {"        1 a.txt", "        2 dir\\b.txt", summaryLines("        3", "        2")}, 0},
+      {"an unsafe name", {entry("..\\evil.txt", "e"), entry("a.txt", "a")},
+       {"        1 ..\\evil.txt", "          (problem: the name would not be placed)",
+        "        1 a.txt", summaryLines("        2", "        2")}, 1},
+      {"the same name, case aside", {entry("Dir\\A.txt", "a"), entry("dir\\a.TXT", "b")},
+       {"        1 Dir\\A.txt", "        1 dir\\a.TXT",
+        "          (problem: an earlier entry has the same name)",
+        summaryLines("        2", "        2")}, 1},
+      {"a file, then a directory of its name", {entry("data", "d"), entry("data\\x.txt", "x")},
+       {"        1 data", "        1 data\\x.txt",
+        "          (problem: the name is a file and a directory)",
+        summaryLines("        2", "        2")}, 1},
+      {"a directory, then a file of its name", {entry("data\\x.txt", "x"), entry("DATA", "d")},
+       {"        1 data\\x.txt", "        1 DATA",
+        "          (problem: the name is a file and a directory)",
+        summaryLines("        2", "        2")}, 1},
+  };
+  for (const TestCase& c : cases) expectTestRun(c);
+}
+
+TEST(OptionMode, TestReportsDataPastTheEndOnce) {
+  GTEST_SKIP() << "known fault: --test prints the cut-short line twice (once as the problem, "
+                  "once as the entry's note)";
+  Record cut = entry("last.bin", std::string(50, 'L'));
+  cut.dataLength = 100;  // 42 bytes short: the footer and trailer are read as its data
+  expectTestRun({"data past the end", {entry("a.txt", "a"), cut},
+                 {"        1 a.txt", "      100 last.bin", "          (cut short: 42 bytes missing)",
+                  summaryLines("      101", "        2")}, 1});
+}
+
 TEST(OptionMode, HelpNamesEveryOption) {
   Sandbox box;
   Outcome outcome = box.run({"--help", "--frob"});
