@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "app/texts.h"
@@ -286,6 +288,92 @@ TEST(OptionMode, TestReportsDataPastTheEndOnce) {
   expectTestRun({"data past the end", {entry("a.txt", "a"), cut},
                  {"        1 a.txt", "      100 last.bin", "          (cut short: 42 bytes missing)",
                   summaryLines("      101", "        2")}, 1});
+}
+
+TEST(OptionMode, IncludeAndExcludeChooseTheEntries) {
+  const std::vector<std::pair<std::string, std::string>> stored = {
+      {"readme.txt", "r"}, {"media\\title.bmp", "tt"}, {"media\\sounds\\click.wav", "cccc"},
+      {"data.bin", "dddddddd"}};
+  Executable exe;
+  for (const auto& [name, data] : stored) exe.entries.push_back(entry(name, data));
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<int> taken;  // indexes into `stored`
+    const char* bytes;
+    const char* count;
+  };
+  const Case cases[] = {
+      {{"--include", "*.txt"}, {0}, "        1", "        1"},
+      {{"--include=media\\*"}, {1, 2}, "        6", "        2"},
+      {{"--include", "MEDIA/*/*.WAV"}, {2}, "        4", "        1"},
+      {{"--include", "*.txt", "--include", "?ata.bin"}, {0, 3}, "        9", "        2"},
+      {{"--exclude", "media*"}, {0, 3}, "        9", "        2"},
+      {{"--include", "media\\*", "--exclude", "*.bmp"}, {2}, "        4", "        1"},
+      {{"--include", "*.TXT?"}, {}, "        0", "        0"},
+  };
+  for (const Case& c : cases) {
+    Sandbox box;
+    box.write("game.exe", exe.bytes());
+    std::vector<std::string> args = c.args;
+    args.push_back("game.exe");
+    Outcome outcome = box.run(args);
+    std::string expected = lines({});
+    Tree files;
+    for (int i : c.taken) {
+      const auto& [name, data] = stored[i];
+      expected += std::string(countField(static_cast<int64_t>(data.size()))) + " " + name +
+                  std::string(kEol);
+      std::string path = name;
+      std::replace(path.begin(), path.end(), '\\', '/');
+      files["work/game.dir/" + path] = data;
+    }
+    expected += summaryLines(c.bytes, c.count) + std::string(kEol);
+    const std::string what = c.args[0] + " " + c.args[1];
+    EXPECT_EQ(outcome.out, expected) << what;
+    EXPECT_EQ(outcome.status, 0) << what;
+    Tree written;
+    for (const auto& [path, bytes] : box.tree()) {
+      if (path.starts_with("work/game.dir/") && !path.ends_with("/")) written[path] = bytes;
+    }
+    EXPECT_EQ(written, files) << what;
+  }
+}
+
+TEST(OptionMode, SkipExistingAndQuiet) {
+  const std::string sample = fixture::sampleGame().bytes();
+  Sandbox box;
+  box.write("game.exe", sample);
+  fs::create_directories(box.work() / "game.dir");
+  box.write("game.dir/readme.txt", "mine");
+
+  Outcome kept = box.run({"--skip-existing", "game.exe"});
+  EXPECT_EQ(kept.out, lines({"       70 media\\title.bmp", "       52 media\\sounds\\click.wav",
+                             "        0 saves\\scores.dat", "       38 scripts\\level one.dba",
+                             "       39 readme.txt", "          (not written: exists)",
+                             summaryLines("      199", "        5")}));
+  EXPECT_EQ(kept.status, 0);
+  EXPECT_EQ(readFile(box.work() / "game.dir" / "readme.txt"), "mine");
+  EXPECT_EQ(box.tree().at("work/game.dir/media/title.bmp"),
+            sampleFiles("work/game.dir").at("work/game.dir/media/title.bmp"));
+
+  // Quiet: a run where nothing went wrong says nothing; keeping a file was asked for.
+  Outcome quietKept = box.run({"--quiet", "--skip-existing", "game.exe"});
+  EXPECT_EQ(quietKept.out, "");
+  EXPECT_EQ(quietKept.status, 0);
+
+  // Quiet with a problem: only the entry that went wrong, without banner or summary.
+  Executable cut;
+  Record last = entry("last.bin", std::string(50, 'L'));
+  last.dataLength = 100;
+  cut.entries = {entry("first.txt", "1"), last};
+  box.write("cut.exe", cut.bytes());
+  Outcome quietCut = box.run({"--quiet", "--list", "cut.exe"});
+  EXPECT_EQ(quietCut.out, "      100 last.bin" + std::string(kEol) +
+                              "          (cut short: 42 bytes missing)" + std::string(kEol));
+  EXPECT_EQ(quietCut.status, 1);
+  Outcome quietMissing = box.run({"--quiet", "--list", "none.exe"});
+  EXPECT_EQ(quietMissing.out, "none.exe - file not found" + std::string(kEol));
+  EXPECT_EQ(quietMissing.status, 1);
 }
 
 TEST(OptionMode, HelpNamesEveryOption) {
