@@ -328,7 +328,8 @@ TEST(OptionMode, IncludeAndExcludeChooseTheEntries) {
       files["work/game.dir/" + path] = data;
     }
     expected += summaryLines(c.bytes, c.count) + std::string(kEol);
-    const std::string what = c.args[0] + " " + c.args[1];
+    std::string what;
+    for (const std::string& arg : c.args) what += arg + " ";
     EXPECT_EQ(outcome.out, expected) << what;
     EXPECT_EQ(outcome.status, 0) << what;
     Tree written;
