@@ -377,6 +377,29 @@ TEST(OptionMode, SkipExistingAndQuiet) {
   EXPECT_EQ(quietMissing.status, 1);
 }
 
+TEST(PlainMode, ANameWithASlashIsAPath) {
+  if (!kPosix) GTEST_SKIP() << "on Windows a plain-mode name holds no path";
+  const std::string sample = fixture::sampleGame().bytes();
+  Sandbox box;
+  fs::create_directory(box.work() / "sub");
+  box.write("sub/game.exe", sample);
+  const std::string expected =
+      report({"       70 media\\title.bmp", "       52 media\\sounds\\click.wav",
+              "        0 saves\\scores.dat", "       38 scripts\\level one.dba",
+              "       39 readme.txt", summary("00000200", "      199", "        5")});
+  const Tree before = box.tree();
+
+  Outcome listed = box.run({"-L", "SUB/GAME.EXE"});
+  EXPECT_EQ(listed.out, expected);
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_EQ(box.tree(), before);
+
+  Outcome extracted = box.run({"SUB/GAME.EXE"});
+  EXPECT_EQ(extracted.out, expected);
+  EXPECT_EQ(extracted.status, 0);
+  EXPECT_EQ(added(before, box.tree()), sampleFiles("work/game.dir"));
+}
+
 TEST(OptionMode, HelpNamesEveryOption) {
   Sandbox box;
   Outcome outcome = box.run({"--help", "--frob"});
