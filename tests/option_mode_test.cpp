@@ -400,6 +400,45 @@ TEST(PlainMode, ANameWithASlashIsAPath) {
   EXPECT_EQ(added(before, box.tree()), sampleFiles("work/game.dir"));
 }
 
+TEST(Names, DecodedByTheCharsetOnDiskAndInTheReport) {
+  if (!kPosix) GTEST_SKIP() << "Windows keeps stored names in its own code page";
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;  // "--" alone for no charset: option mode all the same
+    std::string stored;
+    std::string onDisk;  // below the output directory
+    std::string shown;   // in the report
+  };
+  const Case cases[] = {
+      {"Windows-1252 by default", {"--"}, "caf\xE9 \xFC\xDF.txt", "caf\u00E9 \u00FC\u00DF.txt",
+       "caf\u00E9 \u00FC\u00DF.txt"},
+      {"the bytes Windows-1252 leaves undefined", {"--"}, "\x81\x8D\x8F\x90\x9D.bin",
+       "\u0081\u008D\u008F\u0090\u009D.bin", "?????.bin"},
+      {"Cyrillic", {"--charset", "windows-1251"}, "\xCF\xF0\xE8\xE2\xE5\xF2.txt",
+       "\u041F\u0440\u0438\u0432\u0435\u0442.txt", "\u041F\u0440\u0438\u0432\u0435\u0442.txt"},
+      {"Shift-JIS with a second byte of 0x5C: one file", {"--charset=CP932"}, "\x95\x5C.txt",
+       "\u8868.txt", "\u8868.txt"},
+      {"invalid UTF-8", {"--charset", "utf-8"}, "a\xFF" "b", "a\uF7FF" "b", "a\uF7FF" "b"},
+      {"raw", {"--charset", "raw"}, "caf\xE9.txt", "caf\xE9.txt", "caf\xE9.txt"},
+  };
+  for (const Case& c : cases) {
+    Executable exe;
+    exe.entries = {entry(c.stored, "x")};
+    Sandbox box;
+    box.write("names.exe", exe.bytes());
+    std::vector<std::string> args = c.options;
+    args.push_back("names.exe");
+    Outcome outcome = box.run(args);
+    EXPECT_EQ(outcome.out, lines({"        1 " + c.shown, summaryLines("        1", "        1")}))
+        << c.what;
+    EXPECT_EQ(outcome.status, 0) << c.what;
+    const Tree tree = box.tree();
+    EXPECT_EQ(added({{"work/", ""}, {"work/names.exe", exe.bytes()}}, tree),
+              (Tree{{"work/names.dir/", ""}, {"work/names.dir/" + c.onDisk, "x"}}))
+        << c.what;
+  }
+}
+
 TEST(OptionMode, HelpNamesEveryOption) {
   Sandbox box;
   Outcome outcome = box.run({"--help", "--frob"});
