@@ -121,9 +121,11 @@ TEST(OptionMode, RunsAndRefusals) {
          return tree;
        }()},
       // The parent is not made: the run ends through the failure report, creating nothing.
+      // The address ends in the host's error code: ENOENT, or ERROR_PATH_NOT_FOUND.
       {"--output-dir without its parent", {"--output-dir", "gone/new", "game.exe"},
-       lines({"", "Path not found in line 0 of module MORVIK   at address 0405:0002"}), "", 2,
-       {}},
+       lines({"", std::string("Path not found in line 0 of module MORVIK   at address ") +
+                      (kPosix ? "0405:0002" : "0405:0003")}),
+       "", 2, {}},
       {"input not found", {"--list", "none.exe"}, lines({"none.exe - file not found"}), "", 1, {}},
   };
   for (const Case& c : cases) {
