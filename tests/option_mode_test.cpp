@@ -175,7 +175,9 @@ std::vector<Json> jsonLines(const std::string& out) {
 TEST(OptionMode, JsonMatchesTheRecords) {
   Executable exe;
   exe.entries = {entry("alpha.txt", "alpha"), entry("dir\\beta.bin", std::string("\0\1\2", 3)),
-                 entry("empty", ""), entry("dir\\gamma", std::string(300, 'g'))};
+                 entry("empty", ""), entry("..\\up.txt", "u"),
+                 entry("dir\\gamma", std::string(300, 'g'))};
+  const std::size_t unsafe = 3;
   // Each data offset from the layout: the leading records, then per record its name length,
   // name and data length before its data.
   std::vector<int64_t> offsets;
@@ -186,30 +188,36 @@ TEST(OptionMode, JsonMatchesTheRecords) {
     at += static_cast<int64_t>(fixture::recordBytes(record).size());
   }
 
-  for (bool extracting : {false, true}) {
+  enum class Mode { List, Extract, Test };
+  for (Mode mode : {Mode::List, Mode::Extract, Mode::Test}) {
+    const char* what = mode == Mode::List ? "--list" : mode == Mode::Test ? "--test" : "extract";
     Sandbox box;
     box.write("game.exe", exe.bytes());
     std::vector<std::string> args{"--json", "game.exe"};
-    if (!extracting) args.insert(args.begin(), "--list");
+    if (mode != Mode::Extract) args.insert(args.begin(), what);
     Outcome outcome = box.run(args);
-    EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.err, "");
-    const std::vector<Json> objects = jsonLines(outcome.out);
-    ASSERT_EQ(objects.size(), exe.entries.size() + 1) << outcome.out;
+
+    std::vector<Json> expected;
     for (std::size_t i = 0; i < exe.entries.size(); ++i) {
       const Record& record = exe.entries[i];
       const std::string stored = record.name.substr(0, record.name.size() - 1);
-      Json expected = {{"type", "entry"},
-                       {"name", stored},
-                       {"stored_hex", hexOf(stored)},
-                       {"size", record.data.size()},
-                       {"offset", offsets[i]}};
-      if (extracting) expected["written"] = true;
-      EXPECT_EQ(objects[i], expected) << "entry " << i << (extracting ? ", extracting" : "");
+      if (mode == Mode::Test && i == unsafe) {
+        expected.push_back({{"type", "problem"}, {"name", stored}, {"stored_hex", hexOf(stored)},
+                            {"problem", "not placeable"}});
+      }
+      Json object = {{"type", "entry"}, {"name", stored}, {"stored_hex", hexOf(stored)},
+                     {"size", record.data.size()}, {"offset", offsets[i]}};
+      if (mode == Mode::Extract) object["written"] = i != unsafe;
+      if (mode == Mode::Extract && i == unsafe) object["reason"] = "unsafe name";
+      expected.push_back(object);
     }
-    EXPECT_EQ(objects.back(), (Json{{"type", "summary"}, {"data_start", 512},
-                                    {"total_bytes", 308}, {"files", 4}, {"exit_status", 0}}));
-    if (extracting) {
+    const int status = mode == Mode::List ? 0 : 1;
+    expected.push_back({{"type", "summary"}, {"data_start", 512}, {"total_bytes", 309},
+                        {"files", 5}, {"exit_status", status}});
+    EXPECT_EQ(jsonLines(outcome.out), expected) << what;
+    EXPECT_EQ(outcome.status, status) << what;
+    EXPECT_EQ(outcome.err, "") << what;
+    if (mode == Mode::Extract) {
       EXPECT_EQ(readFile(box.work() / "game.dir" / "dir" / "gamma"), std::string(300, 'g'));
     }
   }
