@@ -291,8 +291,6 @@ TEST(OptionMode, TestReportsEveryProblem) {
 }
 
 TEST(OptionMode, TestReportsDataPastTheEndOnce) {
-  GTEST_SKIP() << "known fault: --test prints the cut-short line twice (once as the problem, "
-                  "once as the entry's note)";
   Record cut = entry("last.bin", std::string(50, 'L'));
   cut.dataLength = 100;  // 42 bytes short: the footer and trailer are read as its data
   expectTestRun({"data past the end", {entry("a.txt", "a"), cut},
