@@ -447,6 +447,24 @@ TEST(Names, DecodedByTheCharsetOnDiskAndInTheReport) {
   }
 }
 
+TEST(Names, ACyrillicGameExtractsUnderItsOwnNamesOnEveryHost) {
+  // Windows too: with --charset the names go through its wide functions, whatever its own
+  // code page.
+  Executable exe;
+  exe.entries = {entry("\xCF\xF0\xE8\xE2\xE5\xF2\\\xF4\xE0\xE9\xEB.txt", "x")};
+  Sandbox box;
+  box.write("names.exe", exe.bytes());
+  Outcome outcome = box.run({"--charset", "windows-1251", "names.exe"});
+  EXPECT_EQ(outcome.status, 0) << outcome.out;
+  EXPECT_NE(outcome.out.find("        1 \u041F\u0440\u0438\u0432\u0435\u0442\\"
+                             "\u0444\u0430\u0439\u043B.txt"),
+            std::string::npos)
+      << outcome.out;
+  EXPECT_EQ(readFile(box.work() / fs::path(u8"names.dir/\u041F\u0440\u0438\u0432\u0435\u0442/"
+                                            u8"\u0444\u0430\u0439\u043B.txt")),
+            "x");
+}
+
 TEST(OptionMode, HelpNamesEveryOption) {
   Sandbox box;
   Outcome outcome = box.run({"--help", "--frob"});
