@@ -127,9 +127,9 @@ std::string helpText() {
          "Lists and extracts the files inside DarkBasic classic executables.\n"
          "\n"
          "Plain mode, as on DOS: everything after the program's name is one NAME,\n"
-         "upper-cased, of a file in the current directory, without drive letter or path.\n"
-         "Its files go to a directory named after it (GAME.EXE gives GAME.dir); -L lists\n"
-         "them instead.\n"
+         "upper-cased, of a file in the current directory, without drive letter or \\\n"
+         "(on Linux and macOS a path with / serves). Its files go to a directory named\n"
+         "after it (GAME.EXE gives GAME.dir); -L lists them instead.\n"
          "\n"
          "Option mode, when the first word begins with \"--\": options first, then the\n"
          "PATH of the executable; \"--\" ends the options. A value follows its option as\n"
@@ -143,14 +143,17 @@ std::string helpText() {
          "  --skip-existing      keep a file that already exists at an entry's name\n"
          "  --json               write the report as JSON Lines\n"
          "  --quiet              report only what went wrong\n"
-         "  --charset NAME       the code page the stored names are written in\n"
+         "  --charset NAME       the code page the stored names are written in:\n"
+         "                       windows-1250, windows-1251, windows-1252 (the default\n"
+         "                       on Linux and macOS), cp932, utf-8, raw\n"
          "  --help               show this text\n"
          "  --version            show the version\n"
          "In a PATTERN, * matches any run of characters and ? one character; letter case\n"
          "is ignored, and \\ and / are the same.\n"
          "\n"
-         "Exit status: 0 done; 1 input refused, an entry could not be written or, with\n"
-         "--test, a problem found; 2 the run ended through the failure report.\n";
+         "Exit status: 0 done; 1 input refused, an entry cut short or not written or,\n"
+         "with --test, a problem found; 2 the run ended through the failure report or\n"
+         "the report could not be written.\n";
 }
 
 std::string versionLine() { return "morvik " MORVIK_VERSION; }
