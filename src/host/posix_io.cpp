@@ -9,8 +9,12 @@
 namespace morvik::posix {
 namespace {
 
+// Large enough that a system call moves many pages, small enough to stay in the processor's
+// cache between the read and the write.
+constexpr int64_t kBuffer = int64_t{1} << 17;
+
 int64_t copyThroughBuffer(int in, int64_t offset, int out, int64_t count) {
-  std::array<char, 1 << 17> buffer;
+  std::array<char, kBuffer> buffer;
   int64_t done = 0;
   while (done < count) {
     auto want = static_cast<std::size_t>(
@@ -27,6 +31,18 @@ int64_t copyThroughBuffer(int in, int64_t offset, int out, int64_t count) {
   return done;
 }
 
+#ifdef __linux__
+// Whether `offset` in the input and the current position of `out` lie at the same place within
+// their pages. Where they do not, as behind the format's record headers they mostly do not, the
+// kernel's copy moves each page in two pieces: 1 GiB took about 1.4 times as long as cp's
+// aligned copy that way, and about 1.15 times through the buffer.
+bool samePageOffset(int64_t offset, int out) {
+  long page = ::sysconf(_SC_PAGESIZE);
+  off_t at = ::lseek(out, 0, SEEK_CUR);
+  return page <= 0 || at < 0 || (offset - at) % page == 0;
+}
+#endif
+
 }  // namespace
 
 bool writeAll(int fd, std::span<const char> bytes) {
@@ -42,6 +58,9 @@ bool writeAll(int fd, std::span<const char> bytes) {
 int64_t copyRange(int in, int64_t offset, int out, int64_t count) {
   int64_t done = 0;
 #ifdef __linux__
+  if (count > kBuffer && !samePageOffset(offset, out)) {
+    return copyThroughBuffer(in, offset, out, count);
+  }
   while (done < count) {
     auto from = static_cast<off_t>(offset + done);
     auto want = static_cast<std::size_t>(std::min<int64_t>(count - done, int64_t{1} << 30));
