@@ -7,6 +7,14 @@
 //                                                 folders, written below DIR and into GAME.EXE
 //   make_inputs list GAME.EXE COUNT SIZE          COUNT entries of SIZE bytes each, with the
 //                                                 same names for every SIZE
+//   make_inputs temps GAME.EXE COUNT              tmp1.tmp to tmpCOUNT.tmp, then COUNT entries
+//                                                 named tmp.tmp: the names a replacement's temp
+//                                                 file would take
+//   make_inputs plain GAME.EXE COUNT              COUNT entries of distinct 8.3 names, each
+//                                                 with the bytes of a `temps` entry
+//   make_inputs dirs GAME.EXE COUNT SPREAD        COUNT empty entries, each in a directory of
+//                                                 its own with SPREAD 1, all in one with 0; the
+//                                                 names are equally long either way
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -102,6 +110,42 @@ bool list(const fs::path& game, int count, int64_t size) {
   return archive.finish();
 }
 
+constexpr int64_t kNamedSize = 100;
+
+bool temps(const fs::path& game, int count) {
+  const std::string bytes = noise(kNamedSize, 5);
+  ArchiveWriter archive(game);
+  for (int i = 1; i <= count; ++i) {
+    archive.entry("tmp" + std::to_string(i) + ".tmp", kNamedSize);
+    archive.data(bytes);
+  }
+  for (int i = 0; i < count; ++i) {
+    archive.entry("tmp.tmp", kNamedSize);
+    archive.data(bytes);
+  }
+  return archive.finish();
+}
+
+bool plain(const fs::path& game, int count) {
+  const std::string bytes = noise(kNamedSize, 5);
+  ArchiveWriter archive(game);
+  for (int i = 1; i <= count; ++i) {
+    archive.entry("dat" + std::to_string(i) + ".dat", kNamedSize);
+    archive.data(bytes);
+  }
+  return archive.finish();
+}
+
+bool dirs(const fs::path& game, int count, bool spread) {
+  ArchiveWriter archive(game);
+  for (int i = 0; i < count; ++i) {
+    std::string number = std::to_string(i);
+    number.insert(0, 7 - std::min<std::size_t>(number.size(), 7), '0');
+    archive.entry(spread ? "d" + number + "\\f" : "d\\f" + number, 0);
+  }
+  return archive.finish();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,9 +157,16 @@ int main(int argc, char** argv) {
     ok = tree(args[1], args[2], std::stoi(args[3]), std::stoi(args[4]));
   } else if (args.size() == 4 && args[0] == "list") {
     ok = list(args[1], std::stoi(args[2]), std::stoll(args[3]));
+  } else if (args.size() == 3 && args[0] == "temps") {
+    ok = temps(args[1], std::stoi(args[2]));
+  } else if (args.size() == 3 && args[0] == "plain") {
+    ok = plain(args[1], std::stoi(args[2]));
+  } else if (args.size() == 4 && args[0] == "dirs") {
+    ok = dirs(args[1], std::stoi(args[2]), std::stoi(args[3]) != 0);
   } else {
     std::cerr << "usage: make_inputs one GAME.EXE PAYLOAD SIZE | tree GAME.EXE DIR COUNT "
-                 "FOLDERS | list GAME.EXE COUNT SIZE\n";
+                 "FOLDERS | list GAME.EXE COUNT SIZE | temps GAME.EXE COUNT | plain GAME.EXE "
+                 "COUNT | dirs GAME.EXE COUNT SPREAD\n";
     return 2;
   }
   if (!ok) std::cerr << "make_inputs: could not write " << args[1] << "\n";

@@ -9,12 +9,21 @@
 namespace morvik::posix {
 namespace {
 
-int64_t copyThroughBuffer(int in, int64_t offset, int out, int64_t count) {
-  std::array<char, 1 << 17> buffer;
+// Large enough that a system call moves many pages, small enough to stay in the processor's
+// cache between the read and the write.
+constexpr int64_t kBuffer = int64_t{1} << 17;
+constexpr int64_t kPage = 4096;
+
+// Copies through the buffer. With `outAt`, the current position of `out`, the first write ends
+// where a page of `out` ends, so that every write after it covers whole pages: a write that
+// starts inside a page cost the run over the kernel's copy what the buffer had won.
+int64_t copyThroughBuffer(int in, int64_t offset, int out, int64_t count, int64_t outAt = 0) {
+  std::array<char, kBuffer> buffer;
   int64_t done = 0;
+  int64_t chunk = kBuffer - outAt % kPage;
   while (done < count) {
-    auto want = static_cast<std::size_t>(
-        std::min<int64_t>(count - done, static_cast<int64_t>(buffer.size())));
+    auto want = static_cast<std::size_t>(std::min<int64_t>(count - done, chunk));
+    chunk = kBuffer;
     ssize_t got = ::pread(in, buffer.data(), want, static_cast<off_t>(offset + done));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return -1;
@@ -42,6 +51,14 @@ bool writeAll(int fd, std::span<const char> bytes) {
 int64_t copyRange(int in, int64_t offset, int out, int64_t count) {
   int64_t done = 0;
 #ifdef __linux__
+  // Where the input's offset and the output's position lie at different places within their
+  // pages, as behind the format's record headers they mostly do, the kernel's copy splits
+  // every page: 1 GiB took about 1.4 times as long as cp's aligned copy that way, and about
+  // 1.1 times through the buffer.
+  if (count > kBuffer) {
+    off_t at = ::lseek(out, 0, SEEK_CUR);
+    if (at >= 0 && (offset - at) % kPage != 0) return copyThroughBuffer(in, offset, out, count, at);
+  }
   while (done < count) {
     auto from = static_cast<off_t>(offset + done);
     auto want = static_cast<std::size_t>(std::min<int64_t>(count - done, int64_t{1} << 30));
