@@ -24,6 +24,14 @@ std::span<const char> InputFile::windowAhead() const {
                                                 static_cast<std::size_t>(windowEnd - offset_));
 }
 
+bool InputFile::refillWindow() {
+  bool follows = offset_ == windowStart_ + static_cast<int64_t>(windowSize_);
+  reach_ = follows ? std::min(reach_ * 2, window_.size()) : kFirstReach;
+  windowStart_ = offset_;
+  windowSize_ = file_->readAt(offset_, std::span<char>(window_).first(reach_));
+  return windowSize_ > 0;
+}
+
 std::size_t InputFile::deliver(std::span<char> dest) {
   std::size_t done = 0;
   while (done < dest.size() && offset_ < length_) {
@@ -39,11 +47,7 @@ std::size_t InputFile::deliver(std::span<char> dest) {
         if (got < want) break;
         continue;
       }
-      bool follows = offset_ == windowStart_ + static_cast<int64_t>(windowSize_);
-      reach_ = follows ? std::min(reach_ * 2, window_.size()) : kFirstReach;
-      windowStart_ = offset_;
-      windowSize_ = file_->readAt(offset_, std::span<char>(window_).first(reach_));
-      if (windowSize_ == 0) break;
+      if (!refillWindow()) break;
       continue;
     }
     std::size_t take = std::min(want, ahead.size());
@@ -69,18 +73,29 @@ void InputFile::readBlock(std::span<char> dest) {
 
 void InputFile::copyBlockTo(WriteFile& sink, int64_t count) {
   if (count <= 0) return;
-  // What the read-ahead window already holds goes from there.
-  std::span<const char> ahead = windowAhead();
-  ahead = ahead.first(static_cast<std::size_t>(
-      std::min<int64_t>(count, static_cast<int64_t>(ahead.size()))));
-  sink.append(ahead);
-  offset_ += static_cast<int64_t>(ahead.size());
-  int64_t moved = static_cast<int64_t>(ahead.size());
-  int64_t available = std::clamp<int64_t>(length_ - offset_, 0, count - moved);
-  if (available > 0) {
-    int64_t got = sink.appendFrom(*file_, offset_, available);
-    offset_ += got;
-    moved += got;
+  int64_t moved = 0;
+  while (moved < count && offset_ < length_) {
+    // What the read-ahead window holds goes from there.
+    std::span<const char> ahead = windowAhead();
+    if (!ahead.empty()) {
+      ahead = ahead.first(static_cast<std::size_t>(
+          std::min<int64_t>(count - moved, static_cast<int64_t>(ahead.size()))));
+      sink.append(ahead);
+      offset_ += static_cast<int64_t>(ahead.size());
+      moved += static_cast<int64_t>(ahead.size());
+      continue;
+    }
+    // A long run moves in one piece, which the host may copy without the program; the rest
+    // of a short entry comes through the window, which reads on into the records after it,
+    // so that a run of small entries costs one read for many.
+    const int64_t available = std::min(length_ - offset_, count - moved);
+    if (available >= static_cast<int64_t>(window_.size())) {
+      const int64_t got = sink.appendFrom(*file_, offset_, available);
+      offset_ += got;
+      moved += got;
+      break;
+    }
+    if (!refillWindow()) break;
   }
   sink.appendZeros(count - moved);
 }

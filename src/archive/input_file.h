@@ -42,6 +42,9 @@ class InputFile {
 
  private:
   std::size_t deliver(std::span<char> dest);
+  /// Reads the window anew at the offset: more while reads follow each other, little after a
+  /// jump. False at the end of the file.
+  bool refillWindow();
   /// The bytes the read-ahead window holds from the offset on: empty when it is elsewhere.
   std::span<const char> windowAhead() const;
 

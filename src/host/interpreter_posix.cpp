@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -44,6 +45,30 @@ bool copyAcross(WorkingTree& tree, const Place& from, const Place& to) {
   return ok;
 }
 
+// Where something stands at the target, the two names swap, and the temp name, which then
+// holds what stood at the target, is removed: the same end as a rename over it,
+// without ext4 writing the new data out at once as it does for a file renamed over another
+// (tar, which unlinks and creates, pays that neither). False when the host cannot swap or
+// nothing stands at the target.
+bool exchange([[maybe_unused]] WorkingTree& tree, [[maybe_unused]] const Place& from,
+              [[maybe_unused]] const Place& to) {
+#if defined(__linux__) && defined(RENAME_EXCHANGE)
+  if (::renameat2(from.dir, from.leaf.c_str(), to.dir, to.leaf.c_str(), RENAME_EXCHANGE) != 0) {
+    return false;
+  }
+  // The temp name is still unfinished, so an early end removes it too.
+  if (::unlinkat(from.dir, from.leaf.c_str(), 0) != 0) {
+    // A directory stood at the target: it goes back, and the copy fails.
+    ::renameat2(from.dir, from.leaf.c_str(), to.dir, to.leaf.c_str(), RENAME_EXCHANGE);
+    return false;
+  }
+  tree.dropUnfinished(from.dir, from.leaf);
+  return true;
+#else
+  return false;
+#endif
+}
+
 class PosixInterpreter final : public BuiltinInterpreter {
  private:
   bool makeDirectory(const std::string& name) override {
@@ -68,6 +93,7 @@ class PosixInterpreter final : public BuiltinInterpreter {
     Place from = tree.locate(source);
     Place to = tree.locate(target, from.dir);
     if (from.standing != Standing::Created || to.standing != Standing::Created) return false;
+    if (exchange(tree, from, to)) return true;
     // A rename replaces whatever stands at the target, a link or a pipe included, without
     // opening it; a file's other names keep their bytes.
     if (::renameat(from.dir, from.leaf.c_str(), to.dir, to.leaf.c_str()) == 0) {
