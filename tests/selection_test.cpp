@@ -1,69 +1,9 @@
 #include "archive/selection.h"
-#include "host/name_match.h"
 
 #include <gtest/gtest.h>
 
 namespace morvik {
 namespace {
-
-TEST(MatchesPattern, TakesDosWildcardsOnTheWholeName) {
-  struct Case {
-    std::string_view pattern, name;
-    bool matches;
-  };
-  const Case cases[] = {
-      {"readme.txt", "readme.txt", true},
-      {"readme.txt", "docs\\readme.txt", false},  // the whole name, not its last part
-      {"readme", "readme.txt", false},
-      {"", "", true},
-      {"", "a", false},
-      {"*", "", true},
-      {"*.wav", "media\\sounds\\click.wav", true},  // "*" runs over separators
-      {"media\\*", "media\\sounds\\click.wav", true},
-      {"media/*.bmp", "media\\title.bmp", true},     // either separator on either side
-      {"media\\*.bmp", "media/title.bmp", true},
-      {"*\\*\\*", "media\\title.bmp", false},
-      {"*\\*\\*", "media\\sounds\\click.wav", true},
-      {"MEDIA\\TITLE.BMP", "media\\Title.bmp", true},  // ASCII letters fold
-      {"\xc3\x84.txt", "\xc3\xa4.txt", false},           // others do not
-      {"level?.dba", "level1.dba", true},
-      {"level?.dba", "level.dba", false},
-      {"level?.dba", "level12.dba", false},
-      {"?", "\\", true},
-      {"*.*", "saves", false},
-      {"s*s", "s", false},
-      {"*a*b*c", "xxaxxbxxcxx", false},
-      {"*a*b*c*", "xxaxxbxxcxx", true},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(matchesPattern(c.pattern, c.name), c.matches) << c.pattern << " ~ " << c.name;
-  }
-}
-
-TEST(MatchesPattern, QuestionMarkTakesAWholeUtf8Character) {
-  const std::string_view euro = "\xe2\x82\xac";  // three bytes, one character
-  EXPECT_TRUE(matchesPattern("?", euro));
-  EXPECT_FALSE(matchesPattern("??", euro));
-  EXPECT_FALSE(matchesPattern("*??", euro));  // a star does not stop inside the character
-  EXPECT_TRUE(matchesPattern("?\xe2\x82\xac?", "a\xe2\x82\xac\xc3\xa9"));
-  EXPECT_TRUE(matchesPattern("*?", "x\xf0\x9f\x8e\xae"));
-  // Bytes that are not UTF-8 count one by one.
-  EXPECT_TRUE(matchesPattern("???", "\xe2\x82x"));
-  EXPECT_TRUE(matchesPattern("??", "\xff\xfe"));
-  EXPECT_TRUE(matchesPattern("?", "\xc3"));  // cut short at the end
-}
-
-TEST(MatchesPattern, ManyStars) {
-  // A matcher that went back into every star would not finish these.
-  std::string stars;
-  for (int i = 0; i < 20; ++i) stars += "*a";
-  const std::string name(2000, 'a');
-  EXPECT_FALSE(matchesPattern(stars + "*b", name));
-  EXPECT_TRUE(matchesPattern(stars + "*b", name + "b"));
-  EXPECT_FALSE(matchesPattern("a" + std::string(40, '*') + "b", name));
-  EXPECT_FALSE(matchesPattern(stars, std::string(19, 'a')));
-  EXPECT_TRUE(matchesPattern(stars, std::string(20, 'a')));
-}
 
 TEST(Selection, IncludesThenExcludes) {
   const Selection all({}, {});

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "host/host.h"
+#include "host/utf16_win32.h"
 #include "host/working_tree_win32.h"
 
 namespace morvik {
@@ -26,12 +27,7 @@ const std::string_view kHostLineEnd = "\r\n";
 std::string takeUtf8Names(std::string_view name) {
   std::wstring wide = win32::wideName(name);  // still read in the ANSI code page
   win32::takeUtf8Names();
-  if (wide.empty()) return {};
-  int units = static_cast<int>(wide.size());
-  int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, utf8.data(), size, nullptr, nullptr);
-  return utf8;
+  return narrow(wide);
 }
 
 Invocation hostInvocation(int, char**) {

@@ -7,14 +7,14 @@
 
 namespace morvik {
 
-/// The UTF-16 spelling of UTF-8 text, for the wide ("W") functions; a sequence that is not valid
-/// UTF-8 becomes U+FFFD.
-inline std::wstring widen(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  int size = static_cast<int>(utf8.size());
-  int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+/// The UTF-16 spelling of UTF-8 text (or of text in `codePage`), for the wide ("W")
+/// functions; a sequence that is not valid UTF-8 becomes U+FFFD.
+inline std::wstring widen(std::string_view text, UINT codePage = CP_UTF8) {
+  if (text.empty()) return {};
+  int size = static_cast<int>(text.size());
+  int units = MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(units), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), units);
+  MultiByteToWideChar(codePage, 0, text.data(), size, wide.data(), units);
   return wide;
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "host/utf16_win32.h"
+
 namespace morvik::win32 {
 namespace {
 
@@ -24,14 +26,7 @@ void takeUtf8Names() { namesCodePage = CP_UTF8; }
 
 bool utf8Names() { return namesCodePage == CP_UTF8; }
 
-std::wstring wideName(std::string_view name) {
-  if (name.empty()) return {};
-  int size = static_cast<int>(name.size());
-  int units = MultiByteToWideChar(namesCodePage, 0, name.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(units), L'\0');
-  MultiByteToWideChar(namesCodePage, 0, name.data(), size, wide.data(), units);
-  return wide;
-}
+std::wstring wideName(std::string_view name) { return widen(name, namesCodePage); }
 
 WorkingTree& WorkingTree::instance() {
   static WorkingTree tree;
