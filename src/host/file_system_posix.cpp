@@ -197,7 +197,9 @@ class PosixFileSystem final : public FileSystem {
     if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
       throw hostFailure(Site::OutputDirectory, ErrorNumber::PathNotFound);
     }
-    if (::chdir(path.c_str()) != 0) throw hostFailure(Site::OutputDirectory, ErrorNumber::PathNotFound);
+    if (::chdir(path.c_str()) != 0) {
+      throw hostFailure(Site::OutputDirectory, ErrorNumber::PathNotFound);
+    }
     posix::WorkingTree::instance().reset();
   }
 

@@ -61,7 +61,9 @@ void WorkingTree::trim(int keep) {
 }
 
 WorkingTree::Opened WorkingTree::openDirectory(const std::string& path) {
-  if (auto found = cache_.find(path); found != cache_.end()) return {found->second, Standing::Created};
+  if (auto found = cache_.find(path); found != cache_.end()) {
+    return {found->second, Standing::Created};
+  }
   std::size_t cut = path.rfind('\\');
   int parent = AT_FDCWD;
   std::string component = path;

@@ -27,7 +27,9 @@ void walkPath(OutputTree& out, std::string_view path) {
 
 }  // namespace
 
-void makeDirectory(OutputTree& out, std::string_view name) { runLine(out, makeDirectoryLine(name)); }
+void makeDirectory(OutputTree& out, std::string_view name) {
+  runLine(out, makeDirectoryLine(name));
+}
 
 void createDirectoryPath(OutputTree& out, std::string_view path) {
   std::size_t slash = path.find('\\');

@@ -39,8 +39,12 @@ std::string Extraction::spell(std::string_view directoryPart) {
         std::string parent = out_.outputDir;
         if (!parentSpelled.empty()) parent += "\\" + parentSpelled;
         for (const std::string& onDisk : out_.files.listDirectories(parent)) {
-          std::string key = parentFolded.empty() ? foldCase(onDisk) : parentFolded + "\\" + foldCase(onDisk);
-          std::string name = parentSpelled.empty() ? onDisk : parentSpelled + "\\" + onDisk;
+          if (onDisk.find('\\') != std::string::npos) continue;  // not one of ours to name
+          std::string key = foldCase(onDisk), name = onDisk;
+          if (!parentFolded.empty()) {
+            key = parentFolded + "\\" + key;
+            name = parentSpelled + "\\" + name;
+          }
           spellings_.emplace(std::move(key), std::move(name));
         }
       }
