@@ -39,7 +39,7 @@ std::string Extraction::spell(std::string_view directoryPart) {
         std::string parent = out_.outputDir;
         if (!parentSpelled.empty()) parent += "\\" + parentSpelled;
         for (const std::string& onDisk : out_.files.listDirectories(parent)) {
-          if (onDisk.find('\\') != std::string::npos) continue;  // not one of ours to name
+          if (onDisk.find('\\') != std::string::npos) continue;  // would read as two parts
           std::string key = foldCase(onDisk), name = onDisk;
           if (!parentFolded.empty()) {
             key = parentFolded + "\\" + key;
