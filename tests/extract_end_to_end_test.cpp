@@ -293,5 +293,28 @@ TEST(Extract, AStartDirectoryThatCannotBeListedServesAnUnprivilegedUser) {
   EXPECT_EQ(searchOnly.tree(), ordinary.tree());
 }
 
+TEST(Extract, DeviceNamesMakeNoFileOnWindows) {
+  // On Windows these names open a device; elsewhere they are names like any other.
+  Executable exe;
+  exe.entries = {entry("NUL", "n"), entry("con.txt", "c"), entry("aux\\x.txt", "a"),
+                 entry("fine.txt", "f")};
+  Sandbox box;
+  box.write("GAME.EXE", exe.bytes());
+  Outcome outcome = box.run({"game.exe"});
+#ifdef _WIN32
+  const std::string notMade = "          (not written: the file could not be made)";
+  EXPECT_EQ(outcome.out, report({"        1 NUL", notMade, "        1 con.txt", notMade,
+                                 "        1 aux\\x.txt", notMade, "        1 fine.txt",
+                                 summary("00000200", "        4", "        4")}));
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(box.tree(), withInput("GAME.EXE", exe.bytes(),
+                                  {{"GAME.dir/", ""}, {"GAME.dir/fine.txt", "f"}}));
+#else
+  EXPECT_EQ(outcome.status, 0) << outcome.out;
+  EXPECT_EQ(box.tree().at("work/GAME.dir/aux/x.txt"), "a");
+  EXPECT_EQ(box.tree().at("work/GAME.dir/NUL"), "n");
+#endif
+}
+
 }  // namespace
 }  // namespace morvik

@@ -83,9 +83,24 @@ TEST(Extraction, KeepsExistingFilesWhenAskedAndRefusesUnsafeNames) {
   EXPECT_EQ(rig.disk.files, (Files{{"GAME.dir\\a.txt", "old"}}));
 }
 
+TEST(Extraction, AReplacedFileGoesWhereItsDirectoryIsSpeltOnDisk) {
+  fakes::OutputRig rig;
+  rig.disk.files["GAME.dir\\Media\\b.bmp"] = "old";  // from an earlier run
+  rig.extraction.prepare("media");
+  EXPECT_EQ(rig.extract("media\\b.bmp", "new"), Placement::Written);
+  EXPECT_EQ(rig.disk.files, (Files{{"GAME.dir\\Media\\b.bmp", "new"}}));
+  EXPECT_EQ(rig.interpreter.lines.back(), "cd ..");
+  EXPECT_EQ(rig.interpreter.lines.end()[-2], "copy/b tmp.tmp \"Media\\b.bmp\">nul");
+}
+
 TEST(Extraction, NamesUpTo103Characters) {
   fakes::OutputRig rig;
   EXPECT_EQ(rig.extract(std::string(103, 'n'), "x"), Placement::Written);
+  // Again, through tmp1.tmp: the limit counts the line as it was with tmp.tmp.
+  rig.disk.files["GAME.dir\\tmp.tmp"] = "taken";
+  EXPECT_EQ(rig.extract(std::string(103, 'n'), "y"), Placement::Written);
+  EXPECT_EQ(rig.disk.files.at("GAME.dir\\" + std::string(103, 'n')), "y");
+  rig.disk.files.erase("GAME.dir\\tmp.tmp");
   expectFailure(ErrorNumber::IllegalFunctionCall, [&] { rig.extract(std::string(104, 'n'), "x"); });
   EXPECT_EQ(rig.disk.files.size(), 1u);
 }

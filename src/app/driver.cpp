@@ -78,9 +78,10 @@ class Frame {
   std::optional<ConsoleReport> lines_;
 };
 
-/// The part after the last "/" (or, on Windows, "\"): the file's own name.
-std::string_view baseNameOf(std::string_view path, bool backslashSeparates) {
-  std::size_t cut = path.find_last_of(backslashSeparates ? "/\\" : "/");
+/// The part after the last "/" or "\\": the file's own name. On POSIX a "\\" can stand in a
+/// file's name, but in the output directory's it would part the program's names.
+std::string_view baseNameOf(std::string_view path) {
+  std::size_t cut = path.find_last_of("/\\");
   return cut == std::string_view::npos ? path : path.substr(cut + 1);
 }
 
@@ -137,7 +138,7 @@ ExitStatus drivePlain(Run& run, std::string_view rawTail, const Host& host, Fram
     return kRefused;
   }
   // A name with "/" is a path; its output directory goes in the current directory.
-  run.outputDir = outputDirFor(baseNameOf(run.inputName, false));
+  run.outputDir = outputDirFor(baseNameOf(run.inputName));
   return walk(run, host, frame);
 }
 
@@ -154,7 +155,7 @@ ExitStatus driveOptions(Run& run, const Options& options, const Host& host, Fram
     }
     run.inputName = std::move(found);
   }
-  run.outputDir = outputDirFor(baseNameOf(run.inputName, kHostLineEnd == "\r\n"));
+  run.outputDir = outputDirFor(baseNameOf(run.inputName));
   return walk(run, host, frame);
 }
 

@@ -78,11 +78,13 @@ class PosixWriteFile final : public WriteFile {
   }
 
   void close() override {
+    posix::WorkingTree& tree = posix::WorkingTree::instance();
+    posix::WorkingTree::Step step(tree);
     int fd = std::exchange(fd_, -1);
     if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) {
       throw hostFailure(Site::TempClose, ErrorNumber::DeviceIoError);
     }
-    if (lasting_ == Lasting::OnceClosed) posix::WorkingTree::instance().dropUnfinished(dir_, leaf_);
+    if (lasting_ == Lasting::OnceClosed) tree.dropUnfinished(dir_, leaf_);
   }
 
  private:
@@ -114,6 +116,7 @@ class PosixFileSystem final : public FileSystem {
     posix::Place place = tree.locate(name);
     if (place.standing != Standing::Created) return {nullptr, place.standing};
     // O_EXCL opens nothing that stands there, a link or a pipe included.
+    posix::WorkingTree::Step step(tree);
     int fd = ::openat(place.dir, place.leaf.c_str(),
                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -124,7 +127,11 @@ class PosixFileSystem final : public FileSystem {
                          S_ISDIR(info.st_mode);
         return {nullptr, directory ? Standing::Directory : Standing::Exists};
       }
-      if (errno == ENOENT || errno == ENOTDIR) return {nullptr, Standing::NoDirectory};
+      // A name the file system will not take (too long, say) makes no file either.
+      if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG || errno == EILSEQ ||
+          errno == EINVAL) {
+        return {nullptr, Standing::NoDirectory};
+      }
       throw hostFailure(Site::TempOpen, ErrorNumber::PathFileAccessError);
     }
     tree.addUnfinished(place.dir, place.leaf);
@@ -135,6 +142,7 @@ class PosixFileSystem final : public FileSystem {
   void removeFile(const std::string& name) override {
     posix::WorkingTree& tree = posix::WorkingTree::instance();
     posix::Place place = tree.locate(name);
+    posix::WorkingTree::Step step(tree);
     if (place.standing != Standing::Created || ::unlinkat(place.dir, place.leaf.c_str(), 0) != 0) {
       throw hostFailure(Site::TempDelete, ErrorNumber::FileNotFound);
     }

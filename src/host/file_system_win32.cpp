@@ -108,6 +108,8 @@ class Win32FileSystem final : public FileSystem {
     win32::WorkingTree& tree = win32::WorkingTree::instance();
     Standing directories = tree.directoriesOf(name);
     if (directories != Standing::Created) return {nullptr, directories};
+    // A device's name would open the device: no file can be made under it.
+    if (win32::namesDevice(name)) return {nullptr, Standing::NoDirectory};
     // CREATE_NEW opens nothing that stands there; the sharing lets an early end delete it.
     const std::wstring wide = win32::wideName(name);
     HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
@@ -123,7 +125,11 @@ class Win32FileSystem final : public FileSystem {
                          !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
         return {nullptr, directory ? Standing::Directory : Standing::Exists};
       }
-      if (error == ERROR_PATH_NOT_FOUND) return {nullptr, Standing::NoDirectory};
+      if (error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
+          error == ERROR_BAD_PATHNAME || error == ERROR_FILENAME_EXCED_RANGE ||
+          error == ERROR_DIRECTORY) {
+        return {nullptr, Standing::NoDirectory};  // a name Windows will not make
+      }
       SetLastError(error);
       throw hostFailure(Site::TempOpen, ErrorNumber::PathFileAccessError);
     }

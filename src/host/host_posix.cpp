@@ -8,11 +8,7 @@ namespace {
 
 // A run cut off by the user or the system takes its unfinished file with it, then ends by
 // the same signal, so its parent sees how it ended.
-extern "C" void removeUnfinishedAndDie(int signal) {
-  posix::WorkingTree::instance().removeUnfinished();
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
-}
+extern "C" void removeUnfinishedAndDie(int signal) { posix::WorkingTree::instance().endBy(signal); }
 
 void cleanUpOn(int signal) {
   struct sigaction action {};

@@ -10,7 +10,7 @@ namespace {
 // A run cut off at the console (Ctrl+C, Ctrl+Break, the window closed) takes its unfinished
 // file with it; Windows then ends the process as it would have.
 BOOL WINAPI removeUnfinishedOnControl(DWORD) {
-  win32::WorkingTree::instance().removeUnfinished();
+  win32::WorkingTree::instance().endRun();
   return FALSE;
 }
 

@@ -24,24 +24,31 @@ bool copyAcross(WorkingTree& tree, const Place& from, const Place& to) {
   if (in < 0) return false;
   std::string scratch;
   int out = -1;
-  for (int n = 0; out < 0 && n < 100000; ++n) {
-    scratch = n == 0 ? "tmp.tmp" : "tmp" + std::to_string(n) + ".tmp";
-    out = ::openat(to.dir, scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                   0666);
-    if (out < 0 && errno != EEXIST) break;
+  {
+    WorkingTree::Step step(tree);
+    for (int n = 0; out < 0 && n < 100000; ++n) {
+      scratch = n == 0 ? "tmp.tmp" : "tmp" + std::to_string(n) + ".tmp";
+      out = ::openat(to.dir, scratch.c_str(),
+                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (out < 0 && errno != EEXIST) break;
+    }
+    if (out >= 0) tree.addUnfinished(to.dir, scratch);
   }
   if (out < 0) {
     ::close(in);
     return false;
   }
-  tree.addUnfinished(to.dir, scratch);
   bool ok = posix::copyRange(in, 0, out, std::numeric_limits<int64_t>::max()) >= 0;
   ::close(in);
   if (::close(out) != 0) ok = false;
+  WorkingTree::Step step(tree);
   ok = ok && ::renameat(to.dir, scratch.c_str(), to.dir, to.leaf.c_str()) == 0;
   if (!ok) ::unlinkat(to.dir, scratch.c_str(), 0);
   tree.dropUnfinished(to.dir, scratch);
-  if (ok) ::unlinkat(from.dir, from.leaf.c_str(), 0);
+  if (ok) {
+    ::unlinkat(from.dir, from.leaf.c_str(), 0);
+    tree.dropUnfinished(from.dir, from.leaf);
+  }
   return ok;
 }
 
@@ -93,17 +100,19 @@ class PosixInterpreter final : public BuiltinInterpreter {
     Place from = tree.locate(source);
     Place to = tree.locate(target, from.dir);
     if (from.standing != Standing::Created || to.standing != Standing::Created) return false;
-    if (exchange(tree, from, to)) return true;
-    // A rename replaces whatever stands at the target, a link or a pipe included, without
-    // opening it; a file's other names keep their bytes.
-    if (::renameat(from.dir, from.leaf.c_str(), to.dir, to.leaf.c_str()) == 0) {
-      tree.dropUnfinished(from.dir, from.leaf);
-      return true;
+    int error = 0;
+    {
+      WorkingTree::Step step(tree);
+      if (exchange(tree, from, to)) return true;
+      // A rename replaces whatever stands at the target, a link or a pipe included, without
+      // opening it; a file's other names keep their bytes.
+      if (::renameat(from.dir, from.leaf.c_str(), to.dir, to.leaf.c_str()) == 0) {
+        tree.dropUnfinished(from.dir, from.leaf);
+        return true;
+      }
+      error = errno;
     }
-    if (errno != EXDEV) return false;
-    if (!copyAcross(tree, from, to)) return false;
-    tree.dropUnfinished(from.dir, from.leaf);
-    return true;
+    return error == EXDEV && copyAcross(tree, from, to);
   }
 };
 

@@ -14,7 +14,7 @@ class Win32Interpreter final : public BuiltinInterpreter {
  private:
   bool makeDirectory(const std::string& name) override {
     WorkingTree& tree = WorkingTree::instance();
-    if (tree.directoriesOf(name) != Standing::Created) return false;
+    if (tree.directoriesOf(name) != Standing::Created || win32::namesDevice(name)) return false;
     const std::wstring wide = win32::wideName(name);
     DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
@@ -31,7 +31,9 @@ class Win32Interpreter final : public BuiltinInterpreter {
 
   bool copy(const std::string& source, const std::string& target) override {
     WorkingTree& tree = WorkingTree::instance();
-    if (tree.directoriesOf(target) != Standing::Created) return false;
+    if (tree.directoriesOf(target) != Standing::Created || win32::namesDevice(target)) {
+      return false;
+    }
     const std::wstring to = win32::wideName(target);
     DWORD attributes = GetFileAttributesW(to.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&

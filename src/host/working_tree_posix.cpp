@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cerrno>
 #include <cstring>
 
@@ -132,7 +133,6 @@ bool WorkingTree::leave() {
 }
 
 void WorkingTree::addUnfinished(int dir, std::string_view leaf) {
-  if (leaf.size() >= kLeafBytes) return;
   for (Unfinished& slot : unfinished_) {
     if (slot.used) continue;
     slot.dir = dir;
@@ -142,6 +142,8 @@ void WorkingTree::addUnfinished(int dir, std::string_view leaf) {
     slot.used = 1;
     return;
   }
+  // A run keeps at most a temp file and a copy of it unfinished at once.
+  std::abort();
 }
 
 void WorkingTree::dropUnfinished(int dir, std::string_view leaf) {
@@ -151,6 +153,21 @@ void WorkingTree::dropUnfinished(int dir, std::string_view leaf) {
       return;
     }
   }
+}
+
+void WorkingTree::endBy(int signal) noexcept {
+  if (holding_) {
+    pending_ = signal;
+    return;
+  }
+  removeUnfinished();
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+WorkingTree::Step::~Step() {
+  tree_.holding_ = tree_.holding_ - 1;
+  if (int signal = tree_.pending_; signal != 0) tree_.endBy(signal);
 }
 
 void WorkingTree::removeUnfinished() noexcept {

@@ -8,6 +8,7 @@
 // - the descriptors need search permission only, so a start directory that cannot be listed
 //   serves as well as any.
 
+#include <csignal>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -48,6 +49,23 @@ class WorkingTree {
   /// Removes every unfinished file. Safe to call from a signal handler.
   void removeUnfinished() noexcept;
 
+  /// For the handlers of the signals that end a run: removes the unfinished files and ends
+  /// the process by `signal`, at once or, while a step is held, when it is done.
+  void endBy(int signal) noexcept;
+
+  /// Holds off `endBy` for one step: a file made and recorded, or moved or removed and
+  /// forgotten, so that no signal falls between the two halves.
+  class Step {
+   public:
+    explicit Step(WorkingTree& tree) : tree_(tree) { tree_.holding_ = tree_.holding_ + 1; }
+    ~Step();
+    Step(const Step&) = delete;
+    Step& operator=(const Step&) = delete;
+
+   private:
+    WorkingTree& tree_;
+  };
+
  private:
   struct Opened {
     int fd;
@@ -73,6 +91,8 @@ class WorkingTree {
     char leaf[kLeafBytes] = {};
   };
   Unfinished unfinished_[kSlots];
+  volatile sig_atomic_t holding_ = 0;  // steps in hand
+  volatile sig_atomic_t pending_ = 0;  // the signal held off, or 0
 };
 
 }  // namespace morvik::posix

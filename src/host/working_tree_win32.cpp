@@ -22,6 +22,30 @@ std::wstring fullPath(const std::string& name) {
 
 }  // namespace
 
+bool namesDevice(std::string_view name) {
+  static constexpr std::string_view kDevices[] = {
+      "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6",
+      "COM7", "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7",
+      "LPT8", "LPT9", "CONIN$", "CONOUT$"};
+  for (std::size_t start = 0; start <= name.size();) {
+    std::size_t end = std::min(name.find('\\', start), name.size());
+    std::string_view component = name.substr(start, end - start);
+    // What counts is the part before the first dot, without the blanks that end it.
+    component = component.substr(0, component.find('.'));
+    while (!component.empty() && component.back() == ' ') component.remove_suffix(1);
+    for (std::string_view device : kDevices) {
+      if (component.size() == device.size() &&
+          std::equal(device.begin(), device.end(), component.begin(), [](char d, char c) {
+            return d == (c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+          })) {
+        return true;
+      }
+    }
+    start = end + 1;
+  }
+  return false;
+}
+
 void takeUtf8Names() { namesCodePage = CP_UTF8; }
 
 bool utf8Names() { return namesCodePage == CP_UTF8; }
@@ -35,6 +59,7 @@ WorkingTree& WorkingTree::instance() {
 
 void WorkingTree::reset() {
   removeUnfinished();
+  ending_ = false;
   namesCodePage = CP_ACP;
   left_.clear();
 }
@@ -54,7 +79,7 @@ Standing WorkingTree::directoriesOf(const std::string& name) const {
 }
 
 bool WorkingTree::enter(const std::string& name) {
-  if (directoriesOf(name + "\\") != Standing::Created) return false;
+  if (directoriesOf(name + "\\") != Standing::Created || namesDevice(name)) return false;
   // The directory left is kept in full, in UTF-16, so that any start directory is found
   // again, whatever the code page can spell.
   DWORD size = GetCurrentDirectoryW(0, nullptr);
@@ -77,6 +102,11 @@ bool WorkingTree::leave() {
 void WorkingTree::addUnfinished(const std::string& name) {
   std::wstring path = fullPath(name);
   std::lock_guard<std::mutex> hold(lock_);
+  // Made after the control handler cleaned up, while the process is being ended: it goes too.
+  if (ending_) {
+    DeleteFileW(path.c_str());
+    return;
+  }
   unfinished_.push_back(std::move(path));
 }
 
@@ -85,6 +115,13 @@ void WorkingTree::dropUnfinished(const std::string& name) {
   std::lock_guard<std::mutex> hold(lock_);
   auto found = std::find(unfinished_.begin(), unfinished_.end(), path);
   if (found != unfinished_.end()) unfinished_.erase(found);
+}
+
+void WorkingTree::endRun() {
+  std::lock_guard<std::mutex> hold(lock_);
+  ending_ = true;
+  for (const std::wstring& path : unfinished_) DeleteFileW(path.c_str());
+  unfinished_.clear();
 }
 
 void WorkingTree::removeUnfinished() {

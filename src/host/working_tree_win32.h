@@ -23,6 +23,10 @@ bool utf8Names();
 /// would read it.
 std::wstring wideName(std::string_view name);
 
+/// Whether a component of `name` ("\\" between components) names a device rather than a
+/// file, as CON, NUL, COM1 or LPT1 do in any letter case and with any extension.
+bool namesDevice(std::string_view name);
+
 class WorkingTree {
  public:
   static WorkingTree& instance();
@@ -41,13 +45,17 @@ class WorkingTree {
 
   void addUnfinished(const std::string& name);
   void dropUnfinished(const std::string& name);
-  /// Removes every unfinished file; safe from the console's control handler.
+  /// Removes every unfinished file.
   void removeUnfinished();
+  /// For the console's control handler, on its own thread: removes every unfinished file, and
+  /// any the run makes while Windows ends it.
+  void endRun();
 
  private:
   std::vector<std::wstring> left_;  // the directories each "cd" left, in full, innermost last
   std::mutex lock_;
   std::vector<std::wstring> unfinished_;  // full paths
+  bool ending_ = false;  // the console's control handler has cleaned up: the run is ending
 };
 
 }  // namespace morvik::win32

@@ -69,15 +69,13 @@ WriteFile* Extraction::open(std::string_view entryName, Placement& why) {
   }
   // The name must fit the copy line, whichever way the entry is then written.
   checkLineLength(out_, copyLine("tmp.tmp", entryName));
-  std::string target = out_.outputDir;
-  target += '\\';
+  // Below the output directory, under the spelling its directory has there.
+  std::string placed(entryName);
   if (std::string_view part = directoryPartOf(entryName); !part.empty()) {
-    target += spell(part);
-    target += entryName.substr(part.size());
-  } else {
-    target += entryName;
+    placed = spell(part);
+    placed += entryName.substr(part.size());
   }
-  NewFile made = out_.files.createNew(target, Lasting::OnceClosed);
+  NewFile made = out_.files.createNew(out_.outputDir + "\\" + placed, Lasting::OnceClosed);
   switch (made.standing) {
     case Standing::Created:
       direct_ = std::make_unique<GatheringWriteFile>(std::move(made.file));
@@ -87,8 +85,8 @@ WriteFile* Extraction::open(std::string_view entryName, Placement& why) {
         why = Placement::Kept;
         return nullptr;
       }
-      entryName_ = entryName;
-      return &temp_.open(out_, entryName);
+      entryName_ = std::move(placed);
+      return &temp_.open(out_, entryName_);
     case Standing::LinkInTheWay:
       why = Placement::LinkInTheWay;
       return nullptr;

@@ -61,7 +61,7 @@ class Extraction final : public EntrySink {
   std::unordered_set<std::string> listed_;  // folded directory parts whose disk names are known
   TempFile temp_;
   std::unique_ptr<WriteFile> direct_;  // the entry's own new file, while it is written
-  std::string entryName_;              // the entry going through the temp file
+  std::string entryName_;  // the entry going through the temp file, as placed below outputDir
 };
 
 }  // namespace morvik

@@ -11,7 +11,10 @@ bool placeFromTemp(OutputTree& out, TempFile& temp, std::string_view entryName) 
   if (!runLine(out, enterOutputLine(out.outputDir))) {
     throw Failure(ErrorNumber::FileNotFound, Site::TempDelete);
   }
-  const bool moved = runLine(out, copyLine(temp.name(), entryName));
+  // The limit counts the copy line as the DOS tool wrote it, with tmp.tmp: the temp file's
+  // other names are this program's own.
+  checkLineLength(out, copyLine("tmp.tmp", entryName));
+  const bool moved = out.interpreter.runCommand(copyLine(temp.name(), entryName));
   if (!moved) out.files.removeFile(temp.name());
   temp.release();
   runLine(out, parentLine());
