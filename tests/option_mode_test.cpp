@@ -408,6 +408,17 @@ TEST(PlainMode, ANameWithASlashIsAPath) {
   EXPECT_EQ(added(before, box.tree()), sampleFiles("work/game.dir"));
 }
 
+TEST(OptionMode, ABackslashInTheInputsNameNeverPartsTheOutputDirectory) {
+  if (!kPosix) GTEST_SKIP() << "on Windows a backslash separates the path itself";
+  Sandbox box;
+  box.write("a\\b.exe", fixture::sampleGame().bytes());
+  fs::create_directory(box.work() / "a");
+  Outcome outcome = box.run({"--", "a\\b.exe"});
+  EXPECT_EQ(outcome.status, 0) << outcome.out;
+  EXPECT_TRUE(fs::is_directory(box.work() / "b.dir" / "media"));
+  EXPECT_TRUE(fs::is_empty(box.work() / "a"));
+}
+
 TEST(Names, DecodedByTheCharsetOnDiskAndInTheReport) {
   if (!kPosix) GTEST_SKIP() << "Windows keeps stored names in its own code page";
   struct Case {
