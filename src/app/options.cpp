@@ -13,13 +13,13 @@ enum class Name {
   Help, Version, List, Test, Json, Quiet, SkipExisting, OutputDir, Include, Exclude, Charset
 };
 
-struct Spec {
+struct OptionForm {
   std::string_view word;
   Name name;
   bool takesValue;
 };
 
-constexpr Spec kSpecs[] = {
+constexpr OptionForm kOptionForms[] = {
     {"--help", Name::Help, false},
     {"--version", Name::Version, false},
     {"--list", Name::List, false},
@@ -33,9 +33,9 @@ constexpr Spec kSpecs[] = {
     {"--charset", Name::Charset, true},
 };
 
-const Spec* findSpec(std::string_view word) {
-  for (const Spec& spec : kSpecs) {
-    if (spec.word == word) return &spec;
+const OptionForm* findOptionForm(std::string_view word) {
+  for (const OptionForm& form : kOptionForms) {
+    if (form.word == word) return &form;
   }
   return nullptr;
 }
@@ -91,20 +91,20 @@ std::variant<Options, OptionError> parseOptions(const std::vector<std::string>& 
 
     const std::size_t equals = word.find('=');
     const std::string_view given = std::string_view(word).substr(0, equals);
-    const Spec* spec = findSpec(given);
-    if (!spec) return error("unknown option " + quoted(given));
+    const OptionForm* form = findOptionForm(given);
+    if (!form) return error("unknown option " + quoted(given));
     std::string value;
-    if (!spec->takesValue) {
+    if (!form->takesValue) {
       if (equals != std::string::npos) return error("option " + quoted(given) + " takes no value");
     } else if (equals != std::string::npos) {
       value = word.substr(equals + 1);
     } else if (next < words.size() && !words[next].starts_with("--")) {
       value = words[next++];
     }
-    if (spec->takesValue && value.empty()) {
+    if (form->takesValue && value.empty()) {
       return error("option " + quoted(given) + " needs a value");
     }
-    apply(options, spec->name, std::move(value));
+    apply(options, form->name, std::move(value));
     if (options.action != Options::Action::Run) return options;
   }
 
