@@ -1,6 +1,5 @@
 #include "app/driver.h"
 
-#include <cstdio>
 #include <memory>
 #include <new>
 #include <variant>
@@ -37,6 +36,9 @@ struct Run {
   std::optional<std::string> outputInto;  // --output-dir: entries go straight into it
   std::unique_ptr<NameCodec> codec;
   std::optional<Selection> selection;
+
+  /// The codec when it decodes names, else none: names then stay bytes.
+  const NameCodec* decoding() const { return codec && codec->decodes() ? codec.get() : nullptr; }
 };
 
 /// The report of a run in the form it takes: the console's lines or JSON objects.
@@ -65,10 +67,8 @@ class Frame {
 
   void failed(const Failure& failure) {
     if (!json_) return reportFailure(console_, failure, run_.plain);
-    char address[10];
-    std::snprintf(address, sizeof address, "%04X:%04X", static_cast<unsigned>(failure.site),
-                  static_cast<unsigned>(failure.detail));
-    json_->failed(static_cast<int>(failure.number), messageFor(failure.number), address);
+    json_->failed(static_cast<int>(failure.number), messageFor(failure.number),
+                  failureAddress(failure));
   }
 
  private:
@@ -102,13 +102,13 @@ ExitStatus walk(Run& run, const Host& host, Frame& frame) {
       host.files.enterOutputDirectory(*run.outputInto);
       run.outputDir.assign(1, '.');  // GCC 12 misreads a plain assignment (-Wrestrict)
     }
-    const NameCodec* codec = run.codec && run.codec->decodes() ? run.codec.get() : nullptr;
-    if (codec != nullptr) run.outputDir = takeUtf8Names(run.outputDir);
-    out = std::make_unique<OutputTree>(run.outputDir, host.files, host.interpreter, codec);
+    if (run.decoding() != nullptr) run.outputDir = takeUtf8Names(run.outputDir);
+    out = std::make_unique<OutputTree>(run.outputDir, host.files, host.interpreter,
+                                       run.decoding());
     extraction = std::make_unique<Extraction>(*out, run.skipExisting);
   }
   WalkSettings settings{extraction.get(), run.selection ? &*run.selection : nullptr,
-                        run.codec && run.codec->decodes() ? run.codec.get() : nullptr};
+                        run.decoding()};
   std::optional<ProblemFinder> finder;
   if (run.test) finder.emplace(frame.report());
   Report& report = finder ? static_cast<Report&>(*finder) : frame.report();
@@ -218,7 +218,7 @@ ExitStatus runMorvik(const Invocation& invocation, const Host& host) {
   if (!run.codec) run.codec = defaultNameCodec();
 
   Console console(host.console, run.plain ? std::string_view("\r\n") : kHostLineEnd,
-                  run.codec && run.codec->decodes());
+                  run.decoding() != nullptr);
   Frame frame(run, console, host.console);
   try {
     ExitStatus status = kFailed;

@@ -4,19 +4,23 @@
 #include <string>
 
 #include "archive/report_format.h"
+#include "host/utf8.h"
 
 namespace morvik {
 
 std::string visibleName(std::string_view name) {
   std::string shown;
   shown.reserve(name.size());
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const auto c = static_cast<unsigned char>(name[i]);
-    const bool c1 = c == 0xC2 && i + 1 < name.size() &&
-                    static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
-                    static_cast<unsigned char>(name[i + 1]) <= 0x9F;
-    if (c1) ++i;
-    shown += c < 32 || c == 127 || c1 ? '?' : name[i];
+  for (std::size_t at = 0; at < name.size();) {
+    const Utf8Character c = utf8At(name, at);
+    const bool c1 = c.length == 2 && c.codePoint >= 0x80 && c.codePoint <= 0x9F;
+    const bool control = c.length == 1 && (c.codePoint < 32 || c.codePoint == 127);
+    if (c1 || control) {
+      shown += '?';
+    } else {
+      shown += name.substr(at, c.length);
+    }
+    at += c.length;
   }
   return shown;
 }
@@ -67,14 +71,18 @@ std::string_view messageFor(ErrorNumber number) {
   return "Unprintable error";
 }
 
-void reportFailure(Console& console, const Failure& failure, bool waitForKey) {
+std::string failureAddress(const Failure& failure) {
   char address[10];
   std::snprintf(address, sizeof address, "%04X:%04X", static_cast<unsigned>(failure.site),
                 static_cast<unsigned>(failure.detail));
+  return address;
+}
+
+void reportFailure(Console& console, const Failure& failure, bool waitForKey) {
   console.endLine();
   console.put(messageFor(failure.number));
   console.put(" in line 0 of module MORVIK   at address ");
-  console.line(address);
+  console.line(failureAddress(failure));
   if (waitForKey && console.device().isInteractive()) {
     console.endLine();
     console.put("Hit any key to return to system");

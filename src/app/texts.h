@@ -31,6 +31,9 @@ void reportRejected(Console& console, std::string_view name);
 
 /// The failure report's message for an error number; "Unprintable error" for one without.
 std::string_view messageFor(ErrorNumber number);
+/// Where the failure happened, as the report shows it: the step and the host's own error
+/// code, each as four upper-case hexadecimal digits ("0402:001C").
+std::string failureAddress(const Failure& failure);
 /// The failure report; in the DOS form (`waitForKey`), with its key wait on an interactive
 /// console.
 void reportFailure(Console& console, const Failure& failure, bool waitForKey = true);

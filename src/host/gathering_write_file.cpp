@@ -10,7 +10,6 @@ void GatheringWriteFile::append(std::span<const char> bytes) {
     file_->append(bytes);
     return;
   }
-  if (pending_.capacity() == 0) pending_.reserve(kGather);
   pending_.insert(pending_.end(), bytes.begin(), bytes.end());
 }
 

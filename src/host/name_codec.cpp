@@ -4,6 +4,7 @@
 #include <array>
 
 #include "host/code_page_decoder.h"
+#include "host/utf8.h"
 
 namespace morvik {
 namespace {
@@ -41,25 +42,6 @@ class RawCodec final : public NameCodec {
   bool decodes() const override { return false; }
   std::size_t storedLength(std::string_view text) const override { return text.size(); }
 };
-
-// The code point at the front of UTF-8 `text` and the bytes it takes; a byte that starts no
-// valid sequence stands for itself.
-std::pair<char32_t, std::size_t> frontOf(std::string_view text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  const std::size_t length = lead < 0x80    ? 1
-                             : lead >= 0xF0 ? 4
-                             : lead >= 0xE0 ? 3
-                             : lead >= 0xC0 ? 2
-                                            : 0;
-  if (length == 0 || length > text.size()) return {lead, 1};
-  char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[i]);
-    if ((next & 0xC0) != 0x80) return {lead, 1};
-    c = (c << 6) | (next & 0x3F);
-  }
-  return {c, length};
-}
 
 class CodePageCodec final : public NameCodec {
  public:
@@ -101,10 +83,10 @@ class CodePageCodec final : public NameCodec {
 
   std::size_t storedLength(std::string_view text) const override {
     std::size_t bytes = 0;
-    while (!text.empty()) {
-      auto [c, length] = frontOf(text);
-      text.remove_prefix(length);
-      bytes += storedBytesOf(c, length);
+    for (std::size_t at = 0; at < text.size();) {
+      const Utf8Character c = utf8At(text, at);
+      at += c.length;
+      bytes += storedBytesOf(c.codePoint, c.length);
     }
     return bytes;
   }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "host/utf8.h"
+
 namespace morvik {
 namespace {
 
@@ -9,20 +11,6 @@ namespace {
 char fold(char c) {
   if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
   return c == '/' ? '\\' : c;
-}
-
-/// The length of the character that starts at `at`: a well-formed UTF-8 sequence, or 1.
-std::size_t characterLength(std::string_view text, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4
-                       : lead >= 0xE0 && lead < 0xF0 ? 3
-                       : lead >= 0xC2 && lead < 0xE0 ? 2
-                                                     : 1;
-  if (at + length > text.size()) return 1;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return 1;
-  }
-  return length;
 }
 
 }  // namespace
@@ -39,13 +27,13 @@ bool matchesPattern(std::string_view pattern, std::string_view name) {
       resumeAt = n;
     } else if (p < pattern.size() && pattern[p] == '?') {
       ++p;
-      n += characterLength(name, n);
+      n += utf8At(name, n).length;
     } else if (p < pattern.size() && fold(pattern[p]) == fold(name[n])) {
       ++p;
       ++n;
     } else if (starAt != std::string_view::npos) {
       p = starAt + 1;
-      resumeAt += characterLength(name, resumeAt);
+      resumeAt += utf8At(name, resumeAt).length;
       n = resumeAt;
     } else {
       return false;

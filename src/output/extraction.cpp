@@ -68,7 +68,7 @@ WriteFile* Extraction::open(std::string_view entryName, Placement& why) {
     return nullptr;
   }
   // The name must fit the copy line, whichever way the entry is then written.
-  checkLineLength(out_, copyLine("tmp.tmp", entryName));
+  checkLineLength(out_, copyLine(kTempName, entryName));
   // Below the output directory, under the spelling its directory has there.
   std::string placed(entryName);
   if (std::string_view part = directoryPartOf(entryName); !part.empty()) {

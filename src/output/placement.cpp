@@ -13,7 +13,7 @@ bool placeFromTemp(OutputTree& out, TempFile& temp, std::string_view entryName) 
   }
   // The limit counts the copy line as the DOS tool wrote it, with tmp.tmp: the temp file's
   // other names are this program's own.
-  checkLineLength(out, copyLine("tmp.tmp", entryName));
+  checkLineLength(out, copyLine(kTempName, entryName));
   const bool moved = out.interpreter.runCommand(copyLine(temp.name(), entryName));
   if (!moved) out.files.removeFile(temp.name());
   temp.release();

@@ -2,6 +2,7 @@
 
 #include "host/failure.h"
 #include "host/gathering_write_file.h"
+#include "output/case_fold.h"
 
 namespace morvik {
 namespace {
@@ -9,18 +10,7 @@ namespace {
 constexpr uint32_t kTempNames = 100000;  // tmp.tmp, then tmp1.tmp to tmp99999.tmp: all 8.3
 
 std::string tempName(uint32_t index) {
-  return index == 0 ? "tmp.tmp" : "tmp" + std::to_string(index) + ".tmp";
-}
-
-bool equalsFolded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-    if (fold(static_cast<unsigned char>(a[i])) != fold(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
+  return index == 0 ? std::string(kTempName) : "tmp" + std::to_string(index) + ".tmp";
 }
 
 }  // namespace
@@ -43,7 +33,7 @@ WriteFile& TempFile::open(OutputTree& out, std::string_view entryName) {
     std::string name = tempName(index);
     // Letter case is ignored: on many file systems TMP.TMP and tmp.tmp are one file. The
     // entry's own name is taken for this entry only.
-    if (equalsFolded(name, entryName)) {
+    if (foldCase(name) == foldCase(entryName)) {
       index = untried(index + 1);
       if (index >= kTempNames) break;
       name = tempName(index);

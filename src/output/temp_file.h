@@ -11,6 +11,9 @@
 
 namespace morvik {
 
+/// The temp file's first name, the one the DOS tool always used.
+inline constexpr std::string_view kTempName = "tmp.tmp";
+
 /// The temp file through which an entry replaces what stands at its final name. It lives in
 /// the output directory, named "tmp.tmp" unless that name is taken, as a file or directory
 /// there or as the entry's own name; then the first free name of tmp1.tmp, tmp2.tmp, ...
