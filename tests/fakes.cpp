@@ -21,9 +21,8 @@ namespace {
 
 class MemoryWriteFile final : public WriteFile {
  public:
-  MemoryWriteFile(MemoryFileSystem& disk, std::string name, Lasting lasting,
-                  std::optional<std::size_t> room)
-      : disk_(disk), name_(std::move(name)), lasting_(lasting), room_(room) {}
+  MemoryWriteFile(MemoryFileSystem& disk, std::string name, std::optional<std::size_t> room)
+      : disk_(disk), name_(std::move(name)), room_(room) {}
   void append(std::span<const char> bytes) override {
     std::string& file = disk_.files.at(name_);
     if (room_ && file.size() + bytes.size() > *room_) {
@@ -32,14 +31,11 @@ class MemoryWriteFile final : public WriteFile {
     }
     file.append(bytes.data(), bytes.size());
   }
-  void close() override {
-    if (lasting_ == Lasting::OnceClosed) disk_.unfinished.erase(name_);
-  }
+  void close() override {}
 
  private:
   MemoryFileSystem& disk_;
   std::string name_;
-  Lasting lasting_;
   std::optional<std::size_t> room_;
 };
 
@@ -51,21 +47,41 @@ std::unique_ptr<ReadFile> MemoryFileSystem::openRead(const std::string& name) {
   return std::make_unique<MemoryFile>(found->second);
 }
 
-NewFile MemoryFileSystem::createNew(const std::string& name, Lasting lasting) {
-  ++creates;
+Standing MemoryFileSystem::standingOf(const std::string& name) {
   const std::string path = cwd + name;
   for (std::size_t slash = path.find('\\'); slash != std::string::npos;
        slash = path.find('\\', slash + 1)) {
-    if (links.contains(path.substr(0, slash))) return {nullptr, Standing::LinkInTheWay};
-    if (files.contains(path.substr(0, slash))) return {nullptr, Standing::NoDirectory};
+    if (links.contains(path.substr(0, slash))) return Standing::LinkInTheWay;
+    if (files.contains(path.substr(0, slash))) return Standing::NoDirectory;
   }
-  if (directories.contains(path)) return {nullptr, Standing::Directory};
-  if (files.contains(path) || links.contains(path)) return {nullptr, Standing::Exists};
+  if (directories.contains(path)) return Standing::Directory;
+  if (files.contains(path) || links.contains(path)) return Standing::Exists;
+  return Standing::Created;
+}
+
+NewFile MemoryFileSystem::createNew(const std::string& name) {
+  ++creates;
+  const Standing standing = standingOf(name);
+  if (standing != Standing::Created) return {nullptr, standing};
+  const std::string path = cwd + name;
   files.emplace(path, std::string());
   unfinished.insert(path);
   std::optional<std::size_t> room;
   if (auto limit = full.find(path); limit != full.end()) room = limit->second;
-  return {std::make_unique<MemoryWriteFile>(*this, path, lasting, room), Standing::Created};
+  return {std::make_unique<MemoryWriteFile>(*this, path, room), Standing::Created};
+}
+
+bool MemoryFileSystem::moveNew(const std::string& from, const std::string& to, bool replace) {
+  const Standing standing = standingOf(to);
+  if (standing != Standing::Created && !(replace && standing == Standing::Exists)) return false;
+  auto source = files.find(cwd + from);
+  if (source == files.end()) throw Failure(ErrorNumber::FileNotFound, Site::TempMove);
+  std::string bytes = std::move(source->second);
+  files.erase(source);
+  unfinished.erase(cwd + from);
+  links.erase(cwd + to);
+  files[cwd + to] = std::move(bytes);
+  return true;
 }
 
 void MemoryFileSystem::removeFile(const std::string& name) {
@@ -73,7 +89,8 @@ void MemoryFileSystem::removeFile(const std::string& name) {
   unfinished.erase(cwd + name);
 }
 
-std::vector<std::string> MemoryFileSystem::listDirectories(const std::string& name) {
+std::optional<std::vector<std::string>> MemoryFileSystem::listDirectories(
+    const std::string& name) {
   // The directories that hold a file or stand in `directories`, one level below `name`.
   const std::string prefix = cwd + name + "\\";
   std::set<std::string> found;
@@ -84,7 +101,7 @@ std::vector<std::string> MemoryFileSystem::listDirectories(const std::string& na
   };
   for (const auto& [path, bytes] : files) take(path);
   for (const std::string& path : directories) take(path + "\\");
-  return {found.begin(), found.end()};
+  return std::vector<std::string>(found.begin(), found.end());
 }
 
 void MemoryFileSystem::removeUnfinished() {

@@ -22,6 +22,7 @@ class ViewFile final : public ReadFile {
   explicit ViewFile(std::string_view bytes) : bytes_(bytes) {}
   int64_t size() const override { return static_cast<int64_t>(bytes_.size()); }
   std::size_t readAt(int64_t offset, std::span<char> dest) override;
+  bool changed() override { return false; }
 
  private:
   std::string_view bytes_;
@@ -37,6 +38,7 @@ class MemoryFile final : public ReadFile {
   std::size_t readAt(int64_t offset, std::span<char> dest) override {
     return view_.readAt(offset, dest);
   }
+  bool changed() override { return false; }
 
  private:
   std::string bytes_;
@@ -62,10 +64,12 @@ class StringWriteFile final : public WriteFile {
 class MemoryFileSystem final : public FileSystem {
  public:
   std::unique_ptr<ReadFile> openRead(const std::string& name) override;
-  NewFile createNew(const std::string& name, Lasting lasting) override;
+  NewFile createNew(const std::string& name) override;
+  Standing standingOf(const std::string& name) override;
+  bool moveNew(const std::string& from, const std::string& to, bool replace) override;
   void removeFile(const std::string& name) override;
   void removeUnfinished() override;
-  std::vector<std::string> listDirectories(const std::string& name) override;
+  std::optional<std::vector<std::string>> listDirectories(const std::string& name) override;
   std::string findShortName(const std::string& pattern) override;
   void enterOutputDirectory(const std::string& path) override { cwd = path + "\\"; }
 
@@ -74,7 +78,7 @@ class MemoryFileSystem final : public FileSystem {
   std::set<std::string> links;        // links: in the way as a directory, replaced as a file
   std::map<std::string, std::size_t> full;  // files whose writes fail with "Disk full" after
                                             // that many bytes
-  std::set<std::string> unfinished;   // files made and not finished, by full name
+  std::set<std::string> unfinished;   // files made and not moved into place, by full name
   std::string cwd;
   int creates = 0;                    // calls of createNew
 };

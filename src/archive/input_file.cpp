@@ -6,6 +6,15 @@
 #include "host/failure.h"
 
 namespace morvik {
+namespace {
+
+// The file holds fewer bytes than when it was opened, or other ones: what follows would be
+// read from the wrong place.
+[[noreturn]] void changedWhileRead() {
+  throw Failure(ErrorNumber::DeviceIoError, Site::InputChanged);
+}
+
+}  // namespace
 
 InputFile::InputFile(std::unique_ptr<ReadFile> file)
     : file_(std::move(file)), length_(file_->size()) {}
@@ -29,6 +38,10 @@ bool InputFile::refillWindow() {
   reach_ = follows ? std::min(reach_ * 2, window_.size()) : kFirstReach;
   windowStart_ = offset_;
   windowSize_ = file_->readAt(offset_, std::span<char>(window_).first(reach_));
+  if (static_cast<int64_t>(windowSize_) < std::min<int64_t>(static_cast<int64_t>(reach_),
+                                                             length_ - offset_)) {
+    changedWhileRead();
+  }
   return windowSize_ > 0;
 }
 
@@ -42,9 +55,9 @@ std::size_t InputFile::deliver(std::span<char> dest) {
       if (want >= kDirectRead) {
         // Chunks of data go straight to the destination; the window serves names and lengths.
         std::size_t got = file_->readAt(offset_, dest.subspan(done, want));
+        if (got < want) changedWhileRead();
         offset_ += static_cast<int64_t>(got);
         done += got;
-        if (got < want) break;
         continue;
       }
       if (!refillWindow()) break;
@@ -91,6 +104,7 @@ void InputFile::copyBlockTo(WriteFile& sink, int64_t count) {
     const int64_t available = std::min(length_ - offset_, count - moved);
     if (available >= static_cast<int64_t>(window_.size())) {
       const int64_t got = sink.appendFrom(*file_, offset_, available);
+      if (got < available) changedWhileRead();
       offset_ += got;
       moved += got;
       break;
@@ -98,6 +112,10 @@ void InputFile::copyBlockTo(WriteFile& sink, int64_t count) {
     if (!refillWindow()) break;
   }
   sink.appendZeros(count - moved);
+}
+
+void InputFile::checkUnchanged() {
+  if (file_->changed()) changedWhileRead();
 }
 
 void InputFile::skip(int64_t count) {

@@ -11,9 +11,11 @@
 namespace morvik {
 
 /// The open input, read as raw bytes from a current offset. No read fails at the end of the
-/// file: lengths read as zero or partial values, blocks are filled up with zero bytes, texts
-/// come back short. The offset never moves past the end through a read; only `seekTo` can
-/// place it there.
+/// file as it was when opened: lengths read as zero or partial values, blocks are filled up
+/// with zero bytes, texts come back short. The offset never moves past the end through a
+/// read; only `seekTo` can place it there. A file that changes while it is read is a
+/// failure ("Device I/O error" at Site::InputChanged): a read that delivers fewer bytes than
+/// its length at the open promised, or a change that `checkUnchanged` finds.
 class InputFile {
  public:
   /// The largest offset `seekTo` accepts.
@@ -34,6 +36,9 @@ class InputFile {
   /// Moves the next `count` bytes to the end of `sink` exactly as `readBlock` would deliver
   /// them, zero bytes past the end of the file included, without holding them all at once.
   void copyBlockTo(WriteFile& sink, int64_t count);
+  /// Ends the run when the file's length or the time of its last change differ from when it
+  /// was opened.
+  void checkUnchanged();
   /// Moves the offset past the next `count` bytes, as reading them would: not past the end.
   void skip(int64_t count);
   /// Returns up to `count` bytes, fewer at the end of the file. A negative count is the

@@ -45,6 +45,8 @@ WalkTotals walkEntries(InputFile& input, int32_t dataStart, const WalkSettings& 
     Placement placement = Placement::Listed;
     WriteFile* destination = sink != nullptr ? sink->open(name, placement) : nullptr;
     copyEntryData(input, dataLength, destination);
+    // An entry read from a file that changed meanwhile is not placed, nor anything after it.
+    input.checkUnchanged();
     if (destination != nullptr) placement = sink->finish();
 
     if (placement != Placement::Listed && placement != Placement::Written &&
@@ -55,6 +57,7 @@ WalkTotals walkEntries(InputFile& input, int32_t dataStart, const WalkSettings& 
     report.entryDone(entry, placement, missing);
   }
 
+  input.checkUnchanged();
   report.summary({dataStart, totals.totalBytes, totals.entryCount, totals.exitStatus()});
   return totals;
 }

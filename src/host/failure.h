@@ -30,6 +30,7 @@ enum class Site : uint16_t {
   InputOpen = 0x0101,
   InputRead = 0x0102,
   InputSeek = 0x0103,
+  InputChanged = 0x0104,  // the input's length or bytes changed while the run read it
   NameText = 0x0201,
   CommandLine = 0x0301,
   Interpreter = 0x0302,
@@ -38,6 +39,7 @@ enum class Site : uint16_t {
   TempClose = 0x0403,
   TempDelete = 0x0404,
   OutputDirectory = 0x0405,
+  TempMove = 0x0406,
 };
 
 /// An unforeseen failure: raised once where it is found, reported once by `main`, and the run

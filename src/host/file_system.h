@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ class ReadFile {
   /// Reads up to `dest.size()` bytes at `offset` and returns how many the file delivered: fewer,
   /// or none, at the end of the file. Throws Failure when the host cannot read.
   virtual std::size_t readAt(int64_t offset, std::span<char> dest) = 0;
+  /// Whether the file's length or the time of its last change differ from when it was opened.
+  virtual bool changed() = 0;
 };
 
 /// A file open for writing, positioned at its end.
@@ -41,9 +44,9 @@ class WriteFile {
   virtual void close() = 0;
 };
 
-/// What stands at a name that `createNew` did not create.
+/// What stands at a name that `createNew` did not create, or that `standingOf` looked at.
 enum class Standing {
-  Created,       // nothing stood there: the file was made
+  Created,       // nothing stood there: the file was made (createNew), or could be (standingOf)
   Exists,        // something that is not a directory: a file, a link, a pipe, a device
   Directory,     // a directory
   NoDirectory,   // a directory of the name's path is missing, or is not a directory
@@ -56,12 +59,6 @@ struct NewFile {
   Standing standing = Standing::Created;
 };
 
-/// Whether a new file stays when the run ends early.
-enum class Lasting {
-  OnceClosed,  // a final file: complete once it has been closed
-  Never,       // a temp file: removed unless the interpreter's copy has moved it into place
-};
-
 /// The host's file services.
 class FileSystem {
  public:
@@ -72,18 +69,27 @@ class FileSystem {
   virtual std::unique_ptr<ReadFile> openRead(const std::string& name) = 0;
   /// Creates a new empty file for writing, relative to the current directory. Nothing that
   /// stands at the name is opened, and no link is followed below the name's first component
-  /// (the output directory, which may be a link of the user's). Until it lasts (see
-  /// `Lasting`), the file is unfinished: `removeUnfinished` removes it, and so does a run
-  /// ended by SIGINT, SIGTERM or SIGHUP. Throws Failure when the host cannot create it for
-  /// another reason.
-  virtual NewFile createNew(const std::string& name, Lasting lasting) = 0;
+  /// (the output directory, which may be a link of the user's). The file is unfinished until
+  /// `moveNew` or the interpreter's copy gives it its final name, or it is removed:
+  /// `removeUnfinished` removes it, and so does a run ended by SIGINT, SIGTERM or SIGHUP, but
+  /// only while it is still the file this run made. Throws Failure when the host cannot create
+  /// it for another reason ("Disk full" when out of room).
+  virtual NewFile createNew(const std::string& name) = 0;
+  /// What stands at `name`, relative to the current directory, found as `createNew` would
+  /// meet it; Created when nothing does.
+  virtual Standing standingOf(const std::string& name) = 0;
+  /// Gives the closed unfinished file `from` the name `to` in the same directory, and returns
+  /// true. Without `replace`, nothing that stands at `to` is touched: false, and `from` stays.
+  /// With it, whatever stands there but a directory is replaced as the interpreter's copy
+  /// replaces it. Throws Failure when the host cannot rename ("Disk full" when out of room).
+  virtual bool moveNew(const std::string& from, const std::string& to, bool replace) = 0;
   /// Deletes a file. Throws Failure ("File not found" when there is none).
   virtual void removeFile(const std::string& name) = 0;
   /// The names of the directories directly inside the directory `name`, relative to the
-  /// current directory, found without following a link below its first component; empty
-  /// when there are none or it cannot be listed. A host whose names ignore letter case
-  /// anyway may answer nothing.
-  virtual std::vector<std::string> listDirectories(const std::string& name) = 0;
+  /// current directory, found without following a link below its first component; none when
+  /// it cannot be listed. A host whose names ignore letter case anyway may answer an empty
+  /// list.
+  virtual std::optional<std::vector<std::string>> listDirectories(const std::string& name) = 0;
   /// Removes every unfinished file this run made; for a run that ends through a failure.
   virtual void removeUnfinished() = 0;
   /// The short name that the host keeps for the first entry of the current directory, file or

@@ -19,10 +19,10 @@ namespace {
 
 class PosixReadFile final : public ReadFile {
  public:
-  PosixReadFile(int fd, int64_t size) : fd_(fd), size_(size) {}
+  PosixReadFile(int fd, const struct stat& info) : fd_(fd), opened_(info) {}
   ~PosixReadFile() override { ::close(fd_); }
 
-  int64_t size() const override { return size_; }
+  int64_t size() const override { return static_cast<int64_t>(opened_.st_size); }
   int fd() const { return fd_; }
 
   std::size_t readAt(int64_t offset, std::span<char> dest) override {
@@ -40,15 +40,31 @@ class PosixReadFile final : public ReadFile {
     return done;
   }
 
+  bool changed() override {
+    struct stat now {};
+    if (::fstat(fd_, &now) != 0) return true;
+    return now.st_size != opened_.st_size || !sameTime(modifiedAt(now), modifiedAt(opened_));
+  }
+
  private:
+  static timespec modifiedAt(const struct stat& info) {
+#if defined(__APPLE__)
+    return info.st_mtimespec;
+#else
+    return info.st_mtim;
+#endif
+  }
+  static bool sameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+  }
+
   int fd_;
-  int64_t size_;
+  struct stat opened_;
 };
 
 class PosixWriteFile final : public WriteFile {
  public:
-  PosixWriteFile(int fd, int dir, std::string leaf, Lasting lasting)
-      : fd_(fd), dir_(dir), leaf_(std::move(leaf)), lasting_(lasting) {}
+  explicit PosixWriteFile(int fd) : fd_(fd) {}
   ~PosixWriteFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -78,20 +94,14 @@ class PosixWriteFile final : public WriteFile {
   }
 
   void close() override {
-    posix::WorkingTree& tree = posix::WorkingTree::instance();
-    posix::WorkingTree::Step step(tree);
     int fd = std::exchange(fd_, -1);
     if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) {
       throw hostFailure(Site::TempClose, ErrorNumber::DeviceIoError);
     }
-    if (lasting_ == Lasting::OnceClosed) tree.dropUnfinished(dir_, leaf_);
   }
 
  private:
   int fd_;
-  int dir_;
-  std::string leaf_;
-  Lasting lasting_;
 };
 
 class PosixFileSystem final : public FileSystem {
@@ -108,10 +118,10 @@ class PosixFileSystem final : public FileSystem {
       throw Failure(ErrorNumber::PathFileAccessError, Site::InputOpen,
                     static_cast<uint16_t>(error));
     }
-    return std::make_unique<PosixReadFile>(fd, static_cast<int64_t>(info.st_size));
+    return std::make_unique<PosixReadFile>(fd, info);
   }
 
-  NewFile createNew(const std::string& name, Lasting lasting) override {
+  NewFile createNew(const std::string& name) override {
     posix::WorkingTree& tree = posix::WorkingTree::instance();
     posix::Place place = tree.locate(name);
     if (place.standing != Standing::Created) return {nullptr, place.standing};
@@ -134,9 +144,36 @@ class PosixFileSystem final : public FileSystem {
       }
       throw hostFailure(Site::TempOpen, ErrorNumber::PathFileAccessError);
     }
-    tree.addUnfinished(place.dir, place.leaf);
-    return {std::make_unique<PosixWriteFile>(fd, place.dir, place.leaf, lasting),
-            Standing::Created};
+    tree.addUnfinished(place.dir, place.leaf, fd);
+    return {std::make_unique<PosixWriteFile>(fd), Standing::Created};
+  }
+
+  Standing standingOf(const std::string& name) override {
+    posix::Place place = posix::WorkingTree::instance().locate(name);
+    if (place.standing != Standing::Created) return place.standing;
+    struct stat info {};
+    if (::fstatat(place.dir, place.leaf.c_str(), &info, place.atTop ? 0 : AT_SYMLINK_NOFOLLOW) ==
+        0) {
+      return S_ISDIR(info.st_mode) ? Standing::Directory : Standing::Exists;
+    }
+    return errno == ENOENT ? Standing::Created : Standing::NoDirectory;
+  }
+
+  bool moveNew(const std::string& from, const std::string& to, bool replace) override {
+    posix::WorkingTree& tree = posix::WorkingTree::instance();
+    posix::Place source = tree.locate(from);
+    posix::Place target = tree.locate(to);
+    if (source.standing != Standing::Created || target.standing != Standing::Created) {
+      return false;
+    }
+    if (replace) return posix::replaceByRename(tree, source, target);
+    posix::WorkingTree::Step step(tree);
+    if (!posix::renameNoReplace(source.dir, source.leaf, target.dir, target.leaf)) {
+      if (errno == EEXIST) return false;
+      throw hostFailure(Site::TempMove, ErrorNumber::PathFileAccessError);
+    }
+    tree.dropUnfinished(source.dir, source.leaf);
+    return true;
   }
 
   void removeFile(const std::string& name) override {
@@ -149,18 +186,18 @@ class PosixFileSystem final : public FileSystem {
     tree.dropUnfinished(place.dir, place.leaf);
   }
 
-  std::vector<std::string> listDirectories(const std::string& name) override {
-    std::vector<std::string> found;
-    posix::Place place = posix::WorkingTree::instance().locate(name);
-    if (place.standing != Standing::Created) return found;
-    int fd = ::openat(place.dir, place.leaf.c_str(),
-                      O_RDONLY | O_DIRECTORY | O_CLOEXEC | (place.atTop ? 0 : O_NOFOLLOW));
-    if (fd < 0) return found;
+  std::optional<std::vector<std::string>> listDirectories(const std::string& name) override {
+    Standing standing = Standing::Created;
+    int held = posix::WorkingTree::instance().directory(name, standing);
+    if (held < 0) return std::nullopt;
+    int fd = ::openat(held, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
     DIR* dir = ::fdopendir(fd);
     if (dir == nullptr) {
       ::close(fd);
-      return found;
+      return std::nullopt;
     }
+    std::vector<std::string> found;
     while (dirent* entry = ::readdir(dir)) {
       std::string_view child = entry->d_name;
       if (child == "." || child == "..") continue;

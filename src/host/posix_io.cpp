@@ -1,5 +1,8 @@
 #include "host/posix_io.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -79,6 +82,67 @@ int64_t copyRange(int in, int64_t offset, int out, int64_t count) {
 #endif
   int64_t rest = copyThroughBuffer(in, offset + done, out, count - done);
   return rest < 0 ? -1 : done + rest;
+}
+
+bool renameNoReplace(int fromDir, const std::string& from, int toDir, const std::string& to) {
+#if defined(__linux__) && defined(RENAME_NOREPLACE) && !defined(MORVIK_NO_LINUX_EXTRAS)
+  if (::renameat2(fromDir, from.c_str(), toDir, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  // File systems that cannot rename so say EINVAL; older kernels ENOSYS.
+  if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+  // A hard link is made only where nothing stands; the temp name then goes.
+  if (::linkat(fromDir, from.c_str(), toDir, to.c_str(), 0) == 0) {
+    ::unlinkat(fromDir, from.c_str(), 0);
+    return true;
+  }
+  if (errno == EEXIST) return false;
+  // A file system without hard links (FAT, say): look, then rename. Only a name made in
+  // between can be lost that way, never a file of the run's own.
+  struct stat info {};
+  if (::fstatat(toDir, to.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return ::renameat(fromDir, from.c_str(), toDir, to.c_str()) == 0;
+}
+
+namespace {
+
+// Where something stands at the target, the two names swap, and the temp name, which then
+// holds what stood at the target, is removed: the same end as a rename over it,
+// without ext4 writing the new data out at once as it does for a file renamed over another
+// (tar, which unlinks and creates, pays that neither). False when the host cannot swap or
+// nothing stands at the target.
+bool exchange([[maybe_unused]] WorkingTree& tree, [[maybe_unused]] const Place& from,
+              [[maybe_unused]] const Place& to) {
+#if defined(__linux__) && defined(RENAME_EXCHANGE) && !defined(MORVIK_NO_LINUX_EXTRAS)
+  if (::renameat2(from.dir, from.leaf.c_str(), to.dir, to.leaf.c_str(), RENAME_EXCHANGE) != 0) {
+    return false;
+  }
+  if (::unlinkat(from.dir, from.leaf.c_str(), 0) != 0) {
+    // A directory stood at the target: it goes back, and the copy fails.
+    int error = errno;
+    ::renameat2(from.dir, from.leaf.c_str(), to.dir, to.leaf.c_str(), RENAME_EXCHANGE);
+    errno = error;
+    return false;
+  }
+  tree.dropUnfinished(from.dir, from.leaf);
+  return true;
+#else
+  return false;
+#endif
+}
+
+}  // namespace
+
+bool replaceByRename(WorkingTree& tree, const Place& from, const Place& to) {
+  WorkingTree::Step step(tree);
+  if (exchange(tree, from, to)) return true;
+  // A rename replaces whatever stands at the target, a link or a pipe included, without
+  // opening it; a file's other names keep their bytes.
+  if (::renameat(from.dir, from.leaf.c_str(), to.dir, to.leaf.c_str()) != 0) return false;
+  tree.dropUnfinished(from.dir, from.leaf);
+  return true;
 }
 
 }  // namespace morvik::posix

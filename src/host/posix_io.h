@@ -1,9 +1,12 @@
 #pragma once
 
-// Byte moving on POSIX file descriptors, shared by the file services and the interpreter.
+// Byte moving and renaming on POSIX, shared by the file services and the interpreter.
 
 #include <cstdint>
 #include <span>
+#include <string>
+
+#include "host/working_tree_posix.h"
 
 namespace morvik::posix {
 
@@ -14,5 +17,15 @@ bool writeAll(int fd, std::span<const char> bytes);
 /// `out`, and returns how many `in` delivered: fewer at its end. -1, with errno set, when the
 /// host cannot read or write. The kernel moves the bytes where it can.
 int64_t copyRange(int in, int64_t offset, int out, int64_t count);
+
+/// Renames `from` in `fromDir` to `to` in `toDir` unless something stands at `to`; false, with
+/// errno set (EEXIST when something stands there), when it does not.
+bool renameNoReplace(int fromDir, const std::string& from, int toDir, const std::string& to);
+
+/// Moves the unfinished file at `from` over whatever stands at `to` but a directory (a file, a
+/// link, a pipe), never writing through it, so `to` holds its old bytes or all the new ones
+/// at every instant; `from` is then finished. False, and nothing changed, when the host
+/// cannot, with errno set (EXDEV when the two lie on different file systems).
+bool replaceByRename(WorkingTree& tree, const Place& from, const Place& to);
 
 }  // namespace morvik::posix

@@ -1,19 +1,22 @@
 #include "host/working_tree_posix.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 
 namespace morvik::posix {
 namespace {
 
 // A directory opened only to work below it: search permission suffices.
-#if defined(O_PATH)
+#if defined(O_PATH) && !defined(MORVIK_NO_LINUX_EXTRAS)
 constexpr int kSearchOnly = O_PATH;
 #elif defined(O_SEARCH)
 constexpr int kSearchOnly = O_SEARCH;
@@ -27,19 +30,255 @@ bool isPlainComponent(std::string_view component) {
          component.find('/') == std::string_view::npos;
 }
 
+// How many directories stay open besides the output directory and the files' own: a quarter
+// of what the process may open, so a deep tree never runs it out of descriptors.
+std::size_t openBound() {
+  rlimit limit{};
+  rlim_t soft = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 256;
+  if (soft == RLIM_INFINITY) soft = 4096;
+  return std::clamp<std::size_t>(static_cast<std::size_t>(soft / 4), 16, 1024);
+}
+
 }  // namespace
+
+std::size_t WorkingTree::KeyHash::operator()(const Key& key) const {
+  return std::hash<std::string_view>{}(key.name) ^
+         (std::hash<const void*>{}(key.parent) * 0x9E3779B97F4A7C15ull);
+}
 
 WorkingTree& WorkingTree::instance() {
   static WorkingTree tree;
   return tree;
 }
 
-std::string WorkingTree::join(std::string_view name) const {
-  if (entered_.empty()) return std::string(name);
-  std::string path = entered_.back();
-  path += '\\';
-  path += name;
-  return path;
+WorkingTree::Node* WorkingTree::child(Node* parent, std::string_view name) {
+  Key key{parent, std::string(name)};
+  auto found = nodes_.find(key);
+  if (found != nodes_.end()) return found->second.get();
+  auto node = std::make_unique<Node>();
+  node->parent = parent;
+  node->name = key.name;
+  ++parent->children;
+  return nodes_.emplace(std::move(key), std::move(node)).first->second.get();
+}
+
+WorkingTree::Node* WorkingTree::walk(std::string_view name, bool whole) {
+  Node* at = current();
+  if (!whole) {
+    std::size_t cut = name.rfind('\\');
+    if (cut == std::string_view::npos) return at;
+    name = name.substr(0, cut);
+  }
+  for (std::size_t start = 0;;) {
+    std::size_t slash = name.find('\\', start);
+    std::string_view component = name.substr(start, slash - start);
+    // At the top any name the user chose serves ("." for --output-dir); below it, only one
+    // that names an entry of its directory.
+    if (at == &start_ ? component.empty() : !isPlainComponent(component)) return nullptr;
+    at = child(at, component);
+    if (slash == std::string_view::npos) return at;
+    start = slash + 1;
+  }
+}
+
+void WorkingTree::touch(Node* node) {
+  if (node->held || node == newest_) return;
+  unlist(node);
+  node->newer = nullptr;
+  node->older = newest_;
+  if (newest_ != nullptr) newest_->newer = node;
+  newest_ = node;
+  if (oldest_ == nullptr) oldest_ = node;
+  ++open_;
+}
+
+void WorkingTree::unlist(Node* node) {
+  if (node->newer == nullptr && node->older == nullptr && newest_ != node) return;
+  (node->newer != nullptr ? node->newer->older : oldest_) = node->older;
+  (node->older != nullptr ? node->older->newer : newest_) = node->newer;
+  node->newer = node->older = nullptr;
+  --open_;
+}
+
+void WorkingTree::remember(Node* node, int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) == 0) {
+    node->device = info.st_dev;
+    node->inode = info.st_ino;
+  }
+  node->fd = fd;
+  touch(node);
+  // The least recently used go first; a directory that holds an unfinished file stays.
+  for (Node* old = oldest_; open_ > bound_ && old != nullptr;) {
+    Node* newer = old->newer;
+    if (old != node && !pinned(old->fd)) close(old);
+    old = newer;
+  }
+}
+
+void WorkingTree::close(Node* node) {
+  unlist(node);
+  ::close(node->fd);
+  node->fd = -1;
+  prune(node);
+}
+
+void WorkingTree::prune(Node* node) {
+  while (node != &start_ && node->fd < 0 && node->children == 0 && node->uses == 0 &&
+         !node->held) {
+    Node* parent = node->parent;
+    --parent->children;
+    nodes_.erase(Key{parent, node->name});
+    node = parent;
+  }
+}
+
+int WorkingTree::openFrom(Node* node, int parentFd, Standing& standing) {
+  const bool top = node->parent == &start_;
+  if (top && node->settled) {
+    standing = Standing::NoDirectory;
+    return -1;
+  }
+  int fd = ::openat(parentFd, node->name.c_str(),
+                    O_DIRECTORY | O_CLOEXEC | kSearchOnly | (top ? 0 : O_NOFOLLOW));
+  if (fd < 0) {
+    struct stat info {};
+    bool link = !top &&
+                ::fstatat(parentFd, node->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISLNK(info.st_mode);
+    standing = link ? Standing::LinkInTheWay : Standing::NoDirectory;
+    return -1;
+  }
+  if (top) {
+    // The output directory, found by its name once: held from now on.
+    node->held = node->settled = true;
+    node->fd = fd;
+    return fd;
+  }
+  remember(node, fd);
+  return fd;
+}
+
+int WorkingTree::open(Node* node, Standing& standing) {
+  if (node == &start_) return AT_FDCWD;
+  if (node->fd >= 0) {
+    touch(node);
+    return node->fd;
+  }
+  // Down from the nearest open ancestor.
+  std::vector<Node*> chain;
+  Node* at = node;
+  for (; at != &start_ && at->fd < 0; at = at->parent) chain.push_back(at);
+  int fd = at == &start_ ? AT_FDCWD : at->fd;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    fd = openFrom(*it, fd, standing);
+    if (fd < 0) return -1;
+  }
+  return fd;
+}
+
+bool WorkingTree::reopenAbove(Node* below) {
+  Node* parent = below->parent;
+  if (parent == &start_ || parent->fd >= 0 || parent->inode == 0 || below->fd < 0) return false;
+  int fd = ::openat(below->fd, "..", O_DIRECTORY | O_CLOEXEC | kSearchOnly);
+  if (fd < 0) return false;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || info.st_dev != parent->device || info.st_ino != parent->inode) {
+    // Moved elsewhere meanwhile: the parent is opened by its names again when it is needed.
+    ::close(fd);
+    return false;
+  }
+  remember(parent, fd);
+  return true;
+}
+
+Place WorkingTree::locate(std::string_view name) {
+  Place place;
+  std::size_t cut = name.rfind('\\');
+  place.leaf = name.substr(cut == std::string_view::npos ? 0 : cut + 1);
+  if (cut == std::string_view::npos && current() == &start_) {
+    place.dir = AT_FDCWD;
+    place.atTop = true;
+    return place;
+  }
+  Node* dir = isPlainComponent(place.leaf) ? walk(name, false) : nullptr;
+  if (dir == nullptr) {
+    place.standing = Standing::NoDirectory;
+    return place;
+  }
+  place.dir = open(dir, place.standing);
+  if (place.dir < 0) prune(dir);
+  return place;
+}
+
+int WorkingTree::directory(std::string_view name, Standing& standing) {
+  Node* dir = walk(name, true);
+  if (dir == nullptr) {
+    standing = Standing::NoDirectory;
+    return -1;
+  }
+  int fd = open(dir, standing);
+  if (fd < 0) prune(dir);
+  return fd;
+}
+
+bool WorkingTree::holdsTop(std::string_view leaf) const {
+  auto found = nodes_.find(Key{&start_, std::string(leaf)});
+  return found != nodes_.end() && found->second->fd >= 0;
+}
+
+void WorkingTree::holdTop(std::string_view leaf, bool made) {
+  Node* node = child(&start_, leaf);
+  if (node->fd >= 0) return;
+  node->settled = true;
+  // A directory this run has just made cannot have become a link but through someone else.
+  int fd = ::openat(AT_FDCWD, node->name.c_str(),
+                    O_DIRECTORY | O_CLOEXEC | kSearchOnly | (made ? O_NOFOLLOW : 0));
+  if (fd < 0) return;
+  node->held = true;
+  node->fd = fd;
+}
+
+void WorkingTree::clear() {
+  for (auto& [key, node] : nodes_) {
+    if (node->fd >= 0) ::close(node->fd);
+  }
+  nodes_.clear();
+  entered_.clear();
+  newest_ = oldest_ = nullptr;
+  open_ = 0;
+  start_.children = 0;
+}
+
+void WorkingTree::reset() {
+  removeUnfinished();
+  clear();
+  bound_ = openBound();
+}
+
+bool WorkingTree::enter(std::string_view name) {
+  // Below the top a "cd" goes down one level.
+  if (current() != &start_ && name.find('\\') != std::string_view::npos) return false;
+  Node* node = walk(name, true);
+  if (node == nullptr) return false;
+  Standing standing = Standing::Created;
+  if (open(node, standing) < 0) {
+    prune(node);
+    return false;
+  }
+  ++node->uses;
+  entered_.push_back(node);
+  return true;
+}
+
+bool WorkingTree::leave() {
+  if (entered_.empty()) return false;
+  Node* left = entered_.back();
+  entered_.pop_back();
+  --left->uses;
+  reopenAbove(left);
+  prune(left);
+  return true;
 }
 
 bool WorkingTree::pinned(int fd) const {
@@ -49,93 +288,14 @@ bool WorkingTree::pinned(int fd) const {
   return false;
 }
 
-void WorkingTree::trim(int keep) {
-  if (cache_.size() < kCached) return;
-  for (auto it = cache_.begin(); it != cache_.end();) {
-    if (it->second == keep || pinned(it->second)) {
-      ++it;
-    } else {
-      ::close(it->second);
-      it = cache_.erase(it);
-    }
-  }
-}
-
-WorkingTree::Opened WorkingTree::openDirectory(const std::string& path) {
-  if (auto found = cache_.find(path); found != cache_.end()) {
-    return {found->second, Standing::Created};
-  }
-  std::size_t cut = path.rfind('\\');
-  int parent = AT_FDCWD;
-  std::string component = path;
-  if (cut != std::string::npos) {
-    Opened above = openDirectory(path.substr(0, cut));
-    if (above.fd < 0) return above;
-    parent = above.fd;
-    component = path.substr(cut + 1);
-    if (!isPlainComponent(component)) return {-1, Standing::NoDirectory};
-  }
-  const bool below = cut != std::string::npos;
-  int fd = ::openat(parent, component.c_str(),
-                    O_DIRECTORY | O_CLOEXEC | kSearchOnly | (below ? O_NOFOLLOW : 0));
-  if (fd < 0) {
-    struct stat info {};
-    bool link = below && ::fstatat(parent, component.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-                S_ISLNK(info.st_mode);
-    return {-1, link ? Standing::LinkInTheWay : Standing::NoDirectory};
-  }
-  cache_.emplace(path, fd);
-  return {fd, Standing::Created};
-}
-
-Place WorkingTree::locate(std::string_view name, int keep) {
-  trim(keep);
-  std::string path = join(name);
-  std::size_t cut = path.rfind('\\');
-  Place place;
-  if (cut == std::string::npos) {
-    place.dir = AT_FDCWD;
-    place.leaf = std::move(path);
-    place.atTop = true;
-    return place;
-  }
-  place.leaf = path.substr(cut + 1);
-  if (!isPlainComponent(place.leaf)) {
-    place.standing = Standing::NoDirectory;
-    return place;
-  }
-  Opened dir = openDirectory(path.substr(0, cut));
-  place.dir = dir.fd;
-  place.standing = dir.standing;
-  return place;
-}
-
-void WorkingTree::reset() {
-  removeUnfinished();
-  for (const auto& [path, fd] : cache_) ::close(fd);
-  cache_.clear();
-  entered_.clear();
-}
-
-bool WorkingTree::enter(std::string_view name) {
-  trim(-1);
-  std::string path = join(name);
-  if (path.find('\\') != std::string::npos && !isPlainComponent(name)) return false;
-  if (openDirectory(path).fd < 0) return false;
-  entered_.push_back(std::move(path));
-  return true;
-}
-
-bool WorkingTree::leave() {
-  if (entered_.empty()) return false;
-  entered_.pop_back();
-  return true;
-}
-
-void WorkingTree::addUnfinished(int dir, std::string_view leaf) {
+void WorkingTree::addUnfinished(int dir, std::string_view leaf, int fd) {
+  struct stat info {};
+  ::fstat(fd, &info);
   for (Unfinished& slot : unfinished_) {
     if (slot.used) continue;
     slot.dir = dir;
+    slot.device = info.st_dev;
+    slot.inode = info.st_ino;
     std::memcpy(slot.leaf, leaf.data(), leaf.size());
     slot.leaf[leaf.size()] = '\0';
     std::atomic_signal_fence(std::memory_order_seq_cst);
@@ -167,13 +327,18 @@ void WorkingTree::endBy(int signal) noexcept {
 
 WorkingTree::Step::~Step() {
   tree_.holding_ = tree_.holding_ - 1;
-  if (int signal = tree_.pending_; signal != 0) tree_.endBy(signal);
+  if (int signal = tree_.pending_; signal != 0 && tree_.holding_ == 0) tree_.endBy(signal);
 }
 
 void WorkingTree::removeUnfinished() noexcept {
   for (Unfinished& slot : unfinished_) {
     if (!slot.used) continue;
-    ::unlinkat(slot.dir, slot.leaf, 0);
+    // Only the file this run made: another's that has taken the name since stays.
+    struct stat info {};
+    if (::fstatat(slot.dir, slot.leaf, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        info.st_dev == slot.device && info.st_ino == slot.inode) {
+      ::unlinkat(slot.dir, slot.leaf, 0);
+    }
     slot.used = 0;
   }
 }

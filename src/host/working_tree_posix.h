@@ -1,14 +1,23 @@
 #pragma once
 
 // The current directory that the interpreter's "cd" lines and the file services share. It is
-// kept as a path of components below the start directory, each opened as a directory
-// descriptor, so the process itself never changes directory:
-// - no link is followed below the first component (the output directory, which may be a link
-//   of the user's choosing), so nothing is ever written outside the output directory;
+// kept as a chain of directories below the start directory, each known by its parent and its
+// own name, so the process itself never changes directory:
+// - the output directory (a component at the top) is opened once, when the run makes or finds
+//   it, and held until the run ends: no later step looks its name up again, so renaming it
+//   and putting a link in its place in the middle of a run redirects nothing;
+// - no link is followed below it, so nothing is ever written outside the output directory;
+// - a directory's descriptor is opened from its parent's, and kept while the run may need it,
+//   up to a bound on open files; one that was closed is opened again from its nearest open
+//   ancestor, and going up from a directory uses its "..", checked by device and inode against
+//   the parent it stands for. Each step costs a constant number of calls, whatever the depth;
 // - the descriptors need search permission only, so a start directory that cannot be listed
 //   serves as well as any.
 
+#include <sys/types.h>
+
 #include <csignal>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -32,21 +41,31 @@ class WorkingTree {
   static WorkingTree& instance();
 
   /// Finds the directory that holds the last component of `name` ("\" between components),
-  /// relative to the current directory. The descriptor of an earlier `locate` may be closed
-  /// by this one, unless it is `keep` or holds an unfinished file.
-  Place locate(std::string_view name, int keep = -1);
+  /// relative to the current directory. Its descriptor stays open at least until the next
+  /// call of the tree.
+  Place locate(std::string_view name);
+  /// The directory `name` itself, relative to the current directory, opened; -1 when it is
+  /// not there or not a directory, with `standing` set to why.
+  int directory(std::string_view name, Standing& standing);
   /// Starts afresh from the process's current directory: for a new run.
   void reset();
   /// Makes `name`, relative to the current directory, the current directory.
   bool enter(std::string_view name);
   /// Returns to the directory that the innermost open `enter` left; false when there is none.
   bool leave();
+  /// The directory `leaf` of the start directory has just been made (`made`) or found: it is
+  /// opened now and held for the rest of the run. What the run made may not be a link.
+  void holdTop(std::string_view leaf, bool made);
+  /// Whether the directory `leaf` of the start directory is held.
+  bool holdsTop(std::string_view leaf) const;
 
-  /// Records a file this run made and has not finished; its directory stays open meanwhile.
-  void addUnfinished(int dir, std::string_view leaf);
+  /// Records a file this run made and has not finished, by its directory, its name there and
+  /// its descriptor, which identifies it; its directory stays open meanwhile.
+  void addUnfinished(int dir, std::string_view leaf, int fd);
   /// The file is finished, moved or removed.
   void dropUnfinished(int dir, std::string_view leaf);
-  /// Removes every unfinished file. Safe to call from a signal handler.
+  /// Removes every unfinished file that is still the one the run made. Safe to call from a
+  /// signal handler.
   void removeUnfinished() noexcept;
 
   /// For the handlers of the signals that end a run: removes the unfinished files and ends
@@ -54,7 +73,7 @@ class WorkingTree {
   void endBy(int signal) noexcept;
 
   /// Holds off `endBy` for one step: a file made and recorded, or moved or removed and
-  /// forgotten, so that no signal falls between the two halves.
+  /// forgotten, or a line of the report written whole, so that no signal falls between.
   class Step {
    public:
     explicit Step(WorkingTree& tree) : tree_(tree) { tree_.holding_ = tree_.holding_ + 1; }
@@ -67,27 +86,68 @@ class WorkingTree {
   };
 
  private:
-  struct Opened {
-    int fd;
-    Standing standing;
+  /// A directory below the start directory, by its parent and its name there.
+  struct Node {
+    Node* parent = nullptr;  // null for the start directory
+    std::string name;
+    int fd = -1;             // open descriptor, or -1
+    dev_t device = 0;        // identity, once opened
+    ino_t inode = 0;
+    bool held = false;       // the output directory: never closed while the run lasts
+    bool settled = false;    // a top directory whose one open has been tried
+    int children = 0;        // nodes below it
+    int uses = 0;            // on the chain of entered directories
+    Node* newer = nullptr;   // the list of closable open nodes, most recently used first
+    Node* older = nullptr;
   };
-  /// The directory at `path` (components below the start directory), opened or from the cache.
-  Opened openDirectory(const std::string& path);
-  std::string join(std::string_view name) const;
-  /// Closes the cached descriptors once there are many, but for `keep` and the pinned ones.
-  void trim(int keep);
-  bool pinned(int fd) const;
+  struct Key {
+    const Node* parent;
+    std::string name;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& key) const;
+  };
 
-  static constexpr std::size_t kCached = 64;
+  Node* current() { return entered_.empty() ? &start_ : entered_.back(); }
+  /// The node of `name` below `parent`, made when it is new.
+  Node* child(Node* parent, std::string_view name);
+  /// The node of the directory that `name` names below `from`, its last component included
+  /// when `whole`; null when a component cannot name a directory below the output directory.
+  Node* walk(std::string_view name, bool whole);
+  /// The node's descriptor, opened when it is closed; -1, with `standing` set, when it cannot
+  /// be opened as a directory.
+  int open(Node* node, Standing& standing);
+  /// Opens `node` from its parent's descriptor `parentFd`.
+  int openFrom(Node* node, int parentFd, Standing& standing);
+  /// Opens the parent of `below` through the ".." of `below`'s open descriptor, taking it only
+  /// when it is the directory the parent was; false otherwise.
+  bool reopenAbove(Node* below);
+  void remember(Node* node, int fd);
+  void touch(Node* node);
+  void unlist(Node* node);
+  void close(Node* node);
+  /// Drops `node` and then its ancestors while nothing keeps them.
+  void prune(Node* node);
+  bool pinned(int fd) const;
+  void clear();
+
+  Node start_;                          // the start directory: AT_FDCWD
+  std::vector<Node*> entered_;          // the directories each `enter` made current, innermost last
+  std::unordered_map<Key, std::unique_ptr<Node>, KeyHash> nodes_;
+  Node* newest_ = nullptr;              // closable open nodes, most recently used first
+  Node* oldest_ = nullptr;
+  std::size_t open_ = 0;                // closable open nodes
+  std::size_t bound_ = 0;               // how many may be open at once
+
+  // Fixed slots, so the signal handler reads them without allocating or locking.
   static constexpr std::size_t kSlots = 4;
   static constexpr std::size_t kLeafBytes = 4096;
-
-  std::vector<std::string> entered_;  // the paths each `enter` made current, innermost last
-  std::unordered_map<std::string, int> cache_;
-  // Fixed slots, so the signal handler reads them without allocating or locking.
   struct Unfinished {
     volatile int used = 0;
     int dir = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
     char leaf[kLeafBytes] = {};
   };
   Unfinished unfinished_[kSlots];

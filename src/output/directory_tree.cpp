@@ -8,21 +8,25 @@
 namespace morvik {
 namespace {
 
-// Makes the first component of `path` and, when more follow, steps into it and on. The last
-// component is made but never entered. A directory that cannot be entered ends the walk there,
-// with no parent line for it, so the walk never climbs above where it began.
+// Makes each component of `path` and steps into it, but for the last, which is made and
+// never entered; then climbs back as many levels as it went down. A directory that cannot be
+// entered ends the descent there, with no parent line for it, so the walk never climbs above
+// where it began.
 void walkPath(OutputTree& out, std::string_view path) {
   if (path.empty()) return;
-  std::size_t slash = path.find('\\');
-  if (slash == std::string_view::npos) {
-    makeDirectory(out, path);
-    return;
+  std::size_t entered = 0;
+  for (std::size_t slash; (slash = path.find('\\')) != std::string_view::npos;) {
+    const std::string_view head = path.substr(0, slash);
+    makeDirectory(out, head);
+    if (!runLine(out, changeDirectoryLine(head))) {
+      path = {};
+      break;
+    }
+    ++entered;
+    path.remove_prefix(slash + 1);
   }
-  std::string_view head = path.substr(0, slash);
-  makeDirectory(out, head);
-  if (!runLine(out, changeDirectoryLine(head))) return;
-  walkPath(out, path.substr(slash + 1));
-  runLine(out, parentLine());
+  if (!path.empty()) makeDirectory(out, path);
+  for (; entered > 0; --entered) runLine(out, parentLine());
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include "archive/entry_name.h"
 #include "host/command_line.h"
 #include "host/failure.h"
-#include "host/gathering_write_file.h"
 #include "output/case_fold.h"
 #include "output/directory_tree.h"
 #include "output/placeable.h"
@@ -11,55 +10,66 @@
 
 namespace morvik {
 
-bool DirectoryRegistry::add(std::string_view directoryPart) {
-  if (parts_.find(directoryPart) != parts_.end()) return false;
-  return parts_.emplace(directoryPart).second;
-}
-
 void Extraction::start() {
   outputMade_ = runLine(out_, makeDirectoryLine(out_.outputDir));
 }
 
-std::string Extraction::spell(std::string_view directoryPart) {
-  if (directoryPart.empty() || !isPlaceable(directoryPart)) return std::string(directoryPart);
-  std::string spelled, folded;
+std::string Extraction::pathOf(DirectoryIndex::Id id) const {
+  // Gathered from the deepest part up, then turned around part by part.
+  std::vector<std::string_view> parts;
+  for (; id != DirectoryIndex::kTop; id = index_.parentOf(id)) parts.push_back(index_.nameOf(id));
+  std::string path;
+  for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
+    if (!path.empty()) path += '\\';
+    path += *part;
+  }
+  return path;
+}
+
+void Extraction::list(DirectoryIndex::Id id) {
+  // What the output tree holds already names the directory, as a re-extraction finds it.
+  std::string path = out_.outputDir;
+  if (id != DirectoryIndex::kTop) path += "\\" + pathOf(id);
+  auto onDisk = out_.files.listDirectories(path);
+  index_.markListed(id, onDisk.has_value());
+  if (!onDisk) return;
+  for (const std::string& name : *onDisk) {
+    if (name.find('\\') == std::string::npos) index_.add(id, name);  // else it reads as two parts
+  }
+}
+
+DirectoryIndex::Id Extraction::spell(std::string_view directoryPart) {
+  DirectoryIndex::Id at = DirectoryIndex::kTop;
+  if (directoryPart.empty()) return at;
   for (std::size_t start = 0;;) {
     const std::size_t slash = directoryPart.find('\\', start);
     const std::string_view component = directoryPart.substr(start, slash - start);
-    const std::string parentFolded = folded, parentSpelled = spelled;
-    const std::string_view separator = start == 0 ? "" : "\\";
-    folded += separator;
-    folded += foldCase(component);
-    if (auto known = spellings_.find(folded); known != spellings_.end()) {
-      spelled = known->second;
-    } else {
-      // What the output tree holds already names the directory, as a re-extraction finds it;
-      // each directory is listed once a run.
-      if (listed_.insert(parentFolded).second) {
-        std::string parent = out_.outputDir;
-        if (!parentSpelled.empty()) parent += "\\" + parentSpelled;
-        for (const std::string& onDisk : out_.files.listDirectories(parent)) {
-          if (onDisk.find('\\') != std::string::npos) continue;  // would read as two parts
-          std::string key = foldCase(onDisk), name = onDisk;
-          if (!parentFolded.empty()) {
-            key = parentFolded + "\\" + key;
-            name = parentSpelled + "\\" + name;
-          }
-          spellings_.emplace(std::move(key), std::move(name));
-        }
-      }
-      spelled = spellings_.emplace(folded, parentSpelled + std::string(separator) +
-                                               std::string(component)).first->second;
+    const std::string folded = foldCase(component);
+    std::optional<DirectoryIndex::Id> known = index_.find(at, folded);
+    if (!known && !index_.listed(at)) {
+      list(at);
+      known = index_.find(at, folded);
     }
-    if (slash == std::string_view::npos) return spelled;
+    if (!known) {
+      known = index_.add(at, component);
+      // A directory that is not on disk has nothing below it to list.
+      if (index_.complete(at)) index_.markListed(*known, true);
+    }
+    at = *known;
+    if (slash == std::string_view::npos) return at;
     start = slash + 1;
   }
 }
 
 void Extraction::prepare(std::string_view directoryPart) {
-  const std::string spelled = spell(directoryPart);
-  if (!registry_.add(spelled)) return;
-  createDirectoryPath(out_, out_.outputDir + "\\" + spelled);
+  // A part that may not be placed makes nothing, and needs no spelling.
+  if (!isPlaceable(directoryPart)) return;
+  const DirectoryIndex::Id id = spell(directoryPart);
+  lastPart_ = directoryPart;
+  lastSpelled_ = pathOf(id);
+  if (index_.prepared(id)) return;
+  index_.markPrepared(id);
+  createDirectoryPath(out_, out_.outputDir + "\\" + lastSpelled_);
 }
 
 WriteFile* Extraction::open(std::string_view entryName, Placement& why) {
@@ -70,23 +80,30 @@ WriteFile* Extraction::open(std::string_view entryName, Placement& why) {
   // The name must fit the copy line, whichever way the entry is then written.
   checkLineLength(out_, copyLine(kTempName, entryName));
   // Below the output directory, under the spelling its directory has there.
-  std::string placed(entryName);
-  if (std::string_view part = directoryPartOf(entryName); !part.empty()) {
-    placed = spell(part);
-    placed += entryName.substr(part.size());
+  const std::string_view part = directoryPartOf(entryName);
+  if (part != lastPart_) {
+    lastPart_ = part;
+    lastSpelled_ = part.empty() ? std::string() : pathOf(spell(part));
   }
-  NewFile made = out_.files.createNew(out_.outputDir + "\\" + placed, Lasting::OnceClosed);
-  switch (made.standing) {
+  placed_ = part.empty() ? std::string(entryName)
+                         : lastSpelled_ + std::string(entryName.substr(part.size()));
+
+  switch (out_.files.standingOf(out_.outputDir + "\\" + placed_)) {
     case Standing::Created:
-      direct_ = std::make_unique<GatheringWriteFile>(std::move(made.file));
-      return direct_.get();
+      // Nothing stands there: the bytes go beside it first.
+      if (WriteFile* file = temp_.openBeside(out_, placed_)) {
+        beside_ = true;
+        return file;
+      }
+      if (!outputMade_) throw Failure(ErrorNumber::PathNotFound, Site::TempOpen);
+      break;
     case Standing::Exists:
       if (keepExisting_) {
         why = Placement::Kept;
         return nullptr;
       }
-      entryName_ = std::move(placed);
-      return &temp_.open(out_, entryName_);
+      beside_ = false;
+      return &temp_.open(out_, placed_);
     case Standing::LinkInTheWay:
       why = Placement::LinkInTheWay;
       return nullptr;
@@ -102,13 +119,24 @@ WriteFile* Extraction::open(std::string_view entryName, Placement& why) {
 }
 
 Placement Extraction::finish() {
-  if (direct_) {
-    std::unique_ptr<WriteFile> file = std::move(direct_);
-    file->close();
-    return Placement::Written;
-  }
   temp_.close();
-  return placeFromTemp(out_, temp_, entryName_) ? Placement::Written : Placement::CouldNotBeMade;
+  if (!beside_) {
+    return placeFromTemp(out_, temp_, placed_) ? Placement::Written : Placement::CouldNotBeMade;
+  }
+  const std::string from = out_.outputDir + "\\" + temp_.name();
+  const std::string to = out_.outputDir + "\\" + placed_;
+  Placement placement = Placement::Written;
+  if (!out_.files.moveNew(from, to, false)) {
+    // Something has taken the name since it was looked at: it is replaced, or kept as asked.
+    if (keepExisting_) {
+      placement = Placement::Kept;
+    } else if (!out_.files.moveNew(from, to, true)) {
+      placement = Placement::CouldNotBeMade;
+    }
+    if (placement != Placement::Written) out_.files.removeFile(from);
+  }
+  temp_.release();
+  return placement;
 }
 
 }  // namespace morvik

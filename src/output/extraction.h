@@ -3,37 +3,20 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "archive/entry_sink.h"
+#include "output/directory_index.h"
 #include "output/output_tree.h"
 #include "output/temp_file.h"
 
 namespace morvik {
 
-/// The distinct directory parts met so far. It has no fixed capacity: every directory part of
-/// an input is prepared once; each costs its text and a hash-table node (about 64 bytes
-/// beside the text).
-class DirectoryRegistry {
- public:
-  /// Records `directoryPart`; true when it had not been met before.
-  bool add(std::string_view directoryPart);
-
- private:
-  struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const {
-      return std::hash<std::string_view>{}(text);
-    }
-  };
-  std::unordered_set<std::string, TextHash, std::equal_to<>> parts_;
-};
-
-/// Extract mode's output: each directory part is made on its first sighting, and each entry is
-/// written where nothing stands at its final name, straight into a file created there, or
-/// through the temp file, which then replaces what stands there. Nothing found in the output
-/// tree is opened or written through.
+/// Extract mode's output: each directory part is made on its first sighting, and each entry's
+/// bytes go to a temp file. Where nothing stands at the entry's final name, the temp file is
+/// made beside it and takes the name once complete, only while nothing stands there; where
+/// something does, the temp file is made in the output directory and replaces it through
+/// the copy line. No file is seen under its final name before it is complete, and nothing
+/// found in the output tree is opened or written through.
 ///
 /// Directories are named as on the file system the game was made on, which ignored letter
 /// case: a directory part that differs from one met before (or one already in the output
@@ -53,15 +36,20 @@ class Extraction final : public EntrySink {
   OutputTree& out_;
   bool keepExisting_;
   bool outputMade_ = false;  // whether the output directory stood as one when the run began
-  /// The spelling of `directoryPart` in the output tree.
-  std::string spell(std::string_view directoryPart);
+  /// The directory `directoryPart` names in the output tree, spelt as it is there.
+  DirectoryIndex::Id spell(std::string_view directoryPart);
+  /// Its path below the output directory, as spelt there.
+  std::string pathOf(DirectoryIndex::Id id) const;
+  /// The names of the directories below `id` on disk, once a run.
+  void list(DirectoryIndex::Id id);
 
-  DirectoryRegistry registry_;
-  std::unordered_map<std::string, std::string> spellings_;  // folded directory part: spelling
-  std::unordered_set<std::string> listed_;  // folded directory parts whose disk names are known
+  DirectoryIndex index_;
+  // The directory part the walk prepared last, as stored and as spelt, for the entry's open.
+  std::string lastPart_;
+  std::string lastSpelled_;
   TempFile temp_;
-  std::unique_ptr<WriteFile> direct_;  // the entry's own new file, while it is written
-  std::string entryName_;  // the entry going through the temp file, as placed below outputDir
+  bool beside_ = false;    // the temp file stands beside the entry's final name
+  std::string placed_;     // the entry's path below the output directory, as spelt there
 };
 
 }  // namespace morvik

@@ -1,5 +1,6 @@
 #include "output/temp_file.h"
 
+#include "archive/entry_name.h"
 #include "host/failure.h"
 #include "host/gathering_write_file.h"
 #include "output/case_fold.h"
@@ -15,41 +16,65 @@ std::string tempName(uint32_t index) {
 
 }  // namespace
 
-uint32_t TempFile::untried(uint32_t index) {
+uint32_t TempFile::untried(const std::string& directory, uint32_t index) {
+  auto memo = next_.find(directory);
+  if (memo == next_.end()) return index;
+  std::vector<uint32_t>& next = memo->second;
   uint32_t found = index;
-  while (found < next_.size() && next_[found] != found) found = next_[found];
+  while (found < next.size() && next[found] != found) found = next[found];
   // Every index passed on the way now leads straight to the one found.
-  while (index < next_.size() && next_[index] != index) index = std::exchange(next_[index], found);
+  while (index < next.size() && next[index] != index) index = std::exchange(next[index], found);
   return found;
 }
 
-void TempFile::markTaken(uint32_t index) {
-  while (next_.size() <= index + 1) next_.push_back(static_cast<uint32_t>(next_.size()));
-  next_[index] = index + 1;
+void TempFile::markTaken(const std::string& directory, uint32_t index) {
+  std::vector<uint32_t>& next = next_[directory];
+  while (next.size() <= index + 1) next.push_back(static_cast<uint32_t>(next.size()));
+  next[index] = index + 1;
 }
 
-WriteFile& TempFile::open(OutputTree& out, std::string_view entryName) {
-  for (uint32_t index = untried(0); index < kTempNames; index = untried(index)) {
+Standing TempFile::create(OutputTree& out, const std::string& directory,
+                         std::string_view ownName) {
+  const std::string own = foldCase(ownName);
+  for (uint32_t index = untried(directory, 0); index < kTempNames;
+       index = untried(directory, index)) {
     std::string name = tempName(index);
     // Letter case is ignored: on many file systems TMP.TMP and tmp.tmp are one file. The
     // entry's own name is taken for this entry only.
-    if (foldCase(name) == foldCase(entryName)) {
-      index = untried(index + 1);
+    if (foldCase(name) == own) {
+      index = untried(directory, index + 1);
       if (index >= kTempNames) break;
       name = tempName(index);
     }
-    NewFile made = out.files.createNew(out.outputDir + "\\" + name, Lasting::Never);
+    NewFile made = out.files.createNew(out.outputDir + "\\" + directory + name);
     if (made.file) {
       file_ = std::make_unique<GatheringWriteFile>(std::move(made.file));
-      name_ = std::move(name);
-      return *file_;
+      name_ = directory + name;
+      return Standing::Created;
     }
     if (made.standing == Standing::NoDirectory || made.standing == Standing::LinkInTheWay) {
-      throw Failure(ErrorNumber::PathNotFound, Site::TempOpen);
+      return made.standing;
     }
-    markTaken(index);
+    markTaken(directory, index);
   }
   throw Failure(ErrorNumber::PathFileAccessError, Site::TempOpen);
+}
+
+WriteFile& TempFile::open(OutputTree& out, std::string_view entryName) {
+  if (create(out, "", entryName) != Standing::Created) {
+    throw Failure(ErrorNumber::PathNotFound, Site::TempOpen);
+  }
+  return *file_;
+}
+
+WriteFile* TempFile::openBeside(OutputTree& out, std::string_view placed) {
+  const std::string_view directory = directoryPartOf(placed);
+  const std::string_view leaf = directory.empty() ? placed : placed.substr(directory.size() + 1);
+  const std::string in = directory.empty() ? std::string() : std::string(directory) + "\\";
+  if (create(out, in, leaf) != Standing::Created) {
+    return nullptr;
+  }
+  return file_.get();
 }
 
 void TempFile::close() {
