@@ -105,6 +105,7 @@ ExitStatus walk(Run& run, const Host& host, Frame& frame) {
     if (run.decoding() != nullptr) run.outputDir = takeUtf8Names(run.outputDir);
     out = std::make_unique<OutputTree>(run.outputDir, host.files, host.interpreter,
                                        run.decoding());
+    out->dosLimits = run.plain;
     extraction = std::make_unique<Extraction>(*out, run.skipExisting);
   }
   WalkSettings settings{extraction.get(), run.selection ? &*run.selection : nullptr,
@@ -228,6 +229,9 @@ ExitStatus runMorvik(const Invocation& invocation, const Host& host) {
     } catch (const Failure& failure) {
       host.files.removeUnfinished();
       frame.failed(failure);
+      if (!run.plain && failure.site == Site::InputChanged) {
+        host.console.complain("morvik: " + run.givenName + ": the input changed while it was read");
+      }
     } catch (const std::bad_alloc&) {
       host.files.removeUnfinished();
       frame.failed(Failure(ErrorNumber::OutOfMemory, Site::Start));

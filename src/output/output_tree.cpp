@@ -5,6 +5,7 @@
 namespace morvik {
 
 void checkLineLength(const OutputTree& out, const std::string& line) {
+  if (!out.dosLimits) return;
   const std::size_t length = out.codec != nullptr ? out.codec->storedLength(line) : line.size();
   if (length > kLongestCommandLine) {
     throw Failure(ErrorNumber::IllegalFunctionCall, Site::CommandLine);

@@ -24,14 +24,18 @@ struct OutputTree {
   FileSystem& files;
   CommandInterpreter& interpreter;
   const NameCodec* codec;  // how names were decoded, when they were
+  /// The DOS command interpreter's limit holds (plain mode); option mode's names are limited
+  /// only by the host.
+  bool dosLimits = true;
 };
 
-/// Ends the run with "Illegal function call" when `line` is longer than the interpreter takes.
-/// A line's length counts the stored bytes of the names in it, however they were decoded.
+/// Ends the run with "Illegal function call" when `line` is longer than the interpreter takes,
+/// where the DOS limits hold. A line's length counts the stored bytes of the names in it,
+/// however they were decoded.
 void checkLineLength(const OutputTree& out, const std::string& line);
 
 /// Hands one line to the interpreter and returns whether it had its effect. A line longer than
-/// kLongestCommandLine is not run: "Illegal function call".
+/// kLongestCommandLine is not run where the DOS limits hold: "Illegal function call".
 bool runLine(OutputTree& out, const std::string& line);
 
 }  // namespace morvik
