@@ -15,6 +15,11 @@
 //   make_inputs dirs GAME.EXE COUNT SPREAD        COUNT empty entries, each in a directory of
 //                                                 its own with SPREAD 1, all in one with 0; the
 //                                                 names are equally long either way
+//   make_inputs deep GAME.EXE COUNT DEPTH         COUNT files of a few bytes, f0.txt on, all in
+//                                                 one directory a\a\...\a of DEPTH parts
+//   make_inputs robin GAME.EXE COUNT FOLDERS DEPTH  COUNT files of a few bytes dealt in turn to
+//                                                 FOLDERS folders; folder i is one letter, a
+//                                                 for the first, as DEPTH nested parts
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -146,6 +151,42 @@ bool dirs(const fs::path& game, int count, bool spread) {
   return archive.finish();
 }
 
+constexpr std::size_t kFewBytes = 16;
+
+// DEPTH parts of the same one-letter name, joined as stored names join them.
+std::string nested(char letter, int depth) {
+  std::string path;
+  for (int i = 0; i < depth; ++i) {
+    if (i > 0) path += '\\';
+    path += letter;
+  }
+  return path;
+}
+
+bool deep(const fs::path& game, int count, int depth) {
+  const std::string bytes = noise(kFewBytes, 11);
+  const std::string dir = nested('a', depth);
+  ArchiveWriter archive(game);
+  for (int i = 0; i < count; ++i) {
+    archive.entry(dir + "\\f" + std::to_string(i) + ".txt", kFewBytes);
+    archive.data(bytes);
+  }
+  return archive.finish();
+}
+
+bool robin(const fs::path& game, int count, int folders, int depth) {
+  if (folders < 1 || folders > 26) return false;
+  const std::string bytes = noise(kFewBytes, 13);
+  std::vector<std::string> dirs;
+  for (int f = 0; f < folders; ++f) dirs.push_back(nested(static_cast<char>('a' + f), depth));
+  ArchiveWriter archive(game);
+  for (int i = 0; i < count; ++i) {
+    archive.entry(dirs[i % folders] + "\\f" + std::to_string(i) + ".txt", kFewBytes);
+    archive.data(bytes);
+  }
+  return archive.finish();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -163,10 +204,15 @@ int main(int argc, char** argv) {
     ok = plain(args[1], std::stoi(args[2]));
   } else if (args.size() == 4 && args[0] == "dirs") {
     ok = dirs(args[1], std::stoi(args[2]), std::stoi(args[3]) != 0);
+  } else if (args.size() == 4 && args[0] == "deep") {
+    ok = deep(args[1], std::stoi(args[2]), std::stoi(args[3]));
+  } else if (args.size() == 5 && args[0] == "robin") {
+    ok = robin(args[1], std::stoi(args[2]), std::stoi(args[3]), std::stoi(args[4]));
   } else {
     std::cerr << "usage: make_inputs one GAME.EXE PAYLOAD SIZE | tree GAME.EXE DIR COUNT "
                  "FOLDERS | list GAME.EXE COUNT SIZE | temps GAME.EXE COUNT | plain GAME.EXE "
-                 "COUNT | dirs GAME.EXE COUNT SPREAD\n";
+                 "COUNT | dirs GAME.EXE COUNT SPREAD | deep GAME.EXE COUNT DEPTH | robin GAME.EXE "
+                 "COUNT FOLDERS DEPTH\n";
     return 2;
   }
   if (!ok) std::cerr << "make_inputs: could not write " << args[1] << "\n";

@@ -26,7 +26,7 @@ struct Case {
 
 TEST(Extraction, WritesNewFilesStraightAndReplacesWhateverStandsThere) {
   const Case cases[] = {
-      {"nothing: the file is made where it goes, with no line and no temp file",
+      {"nothing: written beside its name under a temp name, then moved there, with no line",
        [](auto&) {}, Placement::Written, {{"GAME.dir\\media\\x.bmp", "new"}}, {}},
       {"a file: replaced through the temp file",
        [](auto& disk) { disk.files["GAME.dir\\media\\x.bmp"] = "old"; }, Placement::Written,

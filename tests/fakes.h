@@ -88,6 +88,7 @@ class StringConsole final : public ConsoleDevice {
  public:
   void write(std::string_view bytes) override { text += bytes; }
   void flush() override {}
+  void writeWhole(std::string_view bytes) override { text += bytes; }
   void complain(std::string_view line) override {
     errors += line;
     errors += '\n';

@@ -62,12 +62,13 @@ Object named(const char* type, const ReportedEntry& entry) {
   return object;
 }
 
-/// Writes `object` as one line. Bytes that are not UTF-8 become U+FFFD rather than an
-/// exception, so that a raw stored name cannot end the report.
+/// Writes `object` as one line, whole and at once, so that a reader on a pipe has each line
+/// as soon as it is made and never a part of one. Bytes that are not UTF-8 become U+FFFD
+/// rather than an exception, so that a raw stored name cannot end the report.
 void writeLine(ConsoleDevice& out, const Object& object) {
   std::string line = object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   line += '\n';
-  out.write(line);
+  out.writeWhole(line);
 }
 
 }  // namespace

@@ -23,6 +23,10 @@ class ConsoleDevice {
   virtual void write(std::string_view bytes) = 0;
   /// Writes everything still buffered. Throws ReportLost when it cannot.
   virtual void flush() = 0;
+  /// Writes the bytes after everything buffered, as one piece: at once, in one write where
+  /// the host allows, and whole, since a signal that ends the run waits for it. For lines that
+  /// a reader takes as they come (JSON Lines). Throws ReportLost when it cannot.
+  virtual void writeWhole(std::string_view bytes) = 0;
   /// Writes one line, for the user rather than the report, to standard error.
   virtual void complain(std::string_view line) = 0;
   /// True when standard input and standard output are both a terminal.

@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "host/console.h"
+#include "host/posix_io.h"
+#include "host/working_tree_posix.h"
 
 namespace morvik {
 namespace {
@@ -26,6 +28,12 @@ class PosixConsole final : public ConsoleDevice {
 
   void flush() override {
     if (std::fflush(stdout) != 0) lost();
+  }
+
+  void writeWhole(std::string_view bytes) override {
+    flush();
+    posix::WorkingTree::Step step(posix::WorkingTree::instance());
+    if (!posix::writeAll(STDOUT_FILENO, std::span<const char>(bytes.data(), bytes.size()))) lost();
   }
 
   void complain(std::string_view line) override {

@@ -41,6 +41,11 @@ class Win32Console final : public ConsoleDevice {
     if (std::fflush(stdout) != 0) throw ReportLost(std::strerror(errno));
   }
 
+  void writeWhole(std::string_view bytes) override {
+    write(bytes);
+    flush();
+  }
+
   void complain(std::string_view line) override {
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fputc('\n', stderr);  // standard error stays in text mode: CR LF

@@ -14,9 +14,20 @@
 namespace morvik {
 namespace {
 
+// A directory itself, not a link or a junction to one.
+bool isDirectory(DWORD attributes) {
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// The file's length and the time of its last change, as they stand now.
+bool stateOf(HANDLE handle, LARGE_INTEGER& size, FILETIME& written) {
+  return GetFileSizeEx(handle, &size) && GetFileTime(handle, nullptr, nullptr, &written);
+}
+
 class Win32ReadFile final : public ReadFile {
  public:
-  Win32ReadFile(HANDLE handle, int64_t size) : handle_(handle), size_(size) {}
+  Win32ReadFile(HANDLE handle, LARGE_INTEGER size, FILETIME written)
+      : handle_(handle), size_(size.QuadPart), written_(written) {}
   ~Win32ReadFile() override { CloseHandle(handle_); }
 
   int64_t size() const override { return size_; }
@@ -40,15 +51,22 @@ class Win32ReadFile final : public ReadFile {
     return done;
   }
 
+  bool changed() override {
+    LARGE_INTEGER size{};
+    FILETIME written{};
+    return !stateOf(handle_, size, written) || size.QuadPart != size_ ||
+           CompareFileTime(&written, &written_) != 0;
+  }
+
  private:
   HANDLE handle_;
   int64_t size_;
+  FILETIME written_;
 };
 
 class Win32WriteFile final : public WriteFile {
  public:
-  Win32WriteFile(HANDLE handle, std::string name, Lasting lasting)
-      : handle_(handle), name_(std::move(name)), lasting_(lasting) {}
+  explicit Win32WriteFile(HANDLE handle) : handle_(handle) {}
   ~Win32WriteFile() override {
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
   }
@@ -79,13 +97,10 @@ class Win32WriteFile final : public WriteFile {
     if (handle != INVALID_HANDLE_VALUE && !CloseHandle(handle)) {
       throw hostFailure(Site::TempClose, ErrorNumber::DeviceIoError);
     }
-    if (lasting_ == Lasting::OnceClosed) win32::WorkingTree::instance().dropUnfinished(name_);
   }
 
  private:
   HANDLE handle_;
-  std::string name_;
-  Lasting lasting_;
 };
 
 class Win32FileSystem final : public FileSystem {
@@ -97,14 +112,15 @@ class Win32FileSystem final : public FileSystem {
     if (handle == INVALID_HANDLE_VALUE) throw hostFailure(Site::InputOpen, ErrorNumber::FileNotFound);
     // Only files on a disk are read: not the console, a printer or a pipe.
     LARGE_INTEGER size{};
-    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size)) {
+    FILETIME written{};
+    if (GetFileType(handle) != FILE_TYPE_DISK || !stateOf(handle, size, written)) {
       CloseHandle(handle);
       throw Failure(ErrorNumber::PathFileAccessError, Site::InputOpen);
     }
-    return std::make_unique<Win32ReadFile>(handle, size.QuadPart);
+    return std::make_unique<Win32ReadFile>(handle, size, written);
   }
 
-  NewFile createNew(const std::string& name, Lasting lasting) override {
+  NewFile createNew(const std::string& name) override {
     win32::WorkingTree& tree = win32::WorkingTree::instance();
     Standing directories = tree.directoriesOf(name);
     if (directories != Standing::Created) return {nullptr, directories};
@@ -120,9 +136,7 @@ class Win32FileSystem final : public FileSystem {
       DWORD attributes = GetFileAttributesW(wide.c_str());
       if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
           attributes != INVALID_FILE_ATTRIBUTES) {
-        bool directory = attributes != INVALID_FILE_ATTRIBUTES &&
-                         (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                         !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+        bool directory = attributes != INVALID_FILE_ATTRIBUTES && isDirectory(attributes);
         return {nullptr, directory ? Standing::Directory : Standing::Exists};
       }
       if (error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
@@ -134,7 +148,36 @@ class Win32FileSystem final : public FileSystem {
       throw hostFailure(Site::TempOpen, ErrorNumber::PathFileAccessError);
     }
     tree.addUnfinished(name);
-    return {std::make_unique<Win32WriteFile>(handle, name, lasting), Standing::Created};
+    return {std::make_unique<Win32WriteFile>(handle), Standing::Created};
+  }
+
+  Standing standingOf(const std::string& name) override {
+    Standing directories = win32::WorkingTree::instance().directoriesOf(name);
+    if (directories != Standing::Created) return directories;
+    if (win32::namesDevice(name)) return Standing::NoDirectory;
+    DWORD attributes = GetFileAttributesW(win32::wideName(name).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      return GetLastError() == ERROR_FILE_NOT_FOUND ? Standing::Created : Standing::NoDirectory;
+    }
+    return isDirectory(attributes) ? Standing::Directory : Standing::Exists;
+  }
+
+  bool moveNew(const std::string& from, const std::string& to, bool replace) override {
+    win32::WorkingTree& tree = win32::WorkingTree::instance();
+    if (standingOf(to) == Standing::Directory) return false;
+    // Without MOVEFILE_REPLACE_EXISTING nothing that stands at the name is touched; with it,
+    // the name is replaced, a link included, without writing through it.
+    if (!MoveFileExW(win32::wideName(from).c_str(), win32::wideName(to).c_str(),
+                     replace ? MOVEFILE_REPLACE_EXISTING : 0)) {
+      DWORD error = GetLastError();
+      if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ||
+          error == ERROR_ACCESS_DENIED) {
+        return false;
+      }
+      throw hostFailure(Site::TempMove, ErrorNumber::PathFileAccessError);
+    }
+    tree.dropUnfinished(from);
+    return true;
   }
 
   void removeFile(const std::string& name) override {
@@ -145,7 +188,9 @@ class Win32FileSystem final : public FileSystem {
   }
 
   // Windows compares names ignoring letter case itself.
-  std::vector<std::string> listDirectories(const std::string&) override { return {}; }
+  std::optional<std::vector<std::string>> listDirectories(const std::string&) override {
+    return std::vector<std::string>();
+  }
 
   void removeUnfinished() override { win32::WorkingTree::instance().removeUnfinished(); }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "host/builtin_interpreter.h"
+#include "host/host_error_win32.h"
 #include "host/working_tree_win32.h"
 
 namespace morvik {
@@ -20,9 +21,16 @@ class Win32Interpreter final : public BuiltinInterpreter {
     if (attributes != INVALID_FILE_ATTRIBUTES) {
       // The output directory itself may be a junction of the user's; nothing below it may.
       if (tree.belowOutput() && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
-      return attributes & FILE_ATTRIBUTE_DIRECTORY;
+      if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    } else if (!CreateDirectoryW(wide.c_str(), nullptr)) {
+      DWORD error = GetLastError();
+      if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) {
+        throw hostFailure(Site::Interpreter, ErrorNumber::DiskFull);
+      }
+      return false;
     }
-    return CreateDirectoryW(wide.c_str(), nullptr);
+    if (!tree.belowOutput()) tree.holdTop(name);
+    return true;
   }
 
   bool enter(const std::string& name) override { return WorkingTree::instance().enter(name); }

@@ -57,8 +57,18 @@ WorkingTree& WorkingTree::instance() {
   return tree;
 }
 
+void WorkingTree::holdTop(const std::string& name) {
+  if (!held_.empty()) return;  // a run has one output directory, made once per directory part
+  HANDLE handle = CreateFileW(wideName(name).c_str(), FILE_LIST_DIRECTORY,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) held_.push_back(handle);
+}
+
 void WorkingTree::reset() {
   removeUnfinished();
+  for (void* handle : held_) CloseHandle(handle);
+  held_.clear();
   ending_ = false;
   namesCodePage = CP_ACP;
   left_.clear();

@@ -42,6 +42,10 @@ class WorkingTree {
 
   bool enter(const std::string& name);
   bool leave();
+  /// The output directory `name` has been made or found: it is held open until the run ends,
+  /// without sharing the right to delete, so that nobody can rename it or put something else
+  /// in its place meanwhile.
+  void holdTop(const std::string& name);
 
   void addUnfinished(const std::string& name);
   void dropUnfinished(const std::string& name);
@@ -53,6 +57,7 @@ class WorkingTree {
 
  private:
   std::vector<std::wstring> left_;  // the directories each "cd" left, in full, innermost last
+  std::vector<void*> held_;         // the handle of the output directory, once held
   std::mutex lock_;
   std::vector<std::wstring> unfinished_;  // full paths
   bool ending_ = false;  // the console's control handler has cleaned up: the run is ending
