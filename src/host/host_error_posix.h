@@ -34,6 +34,14 @@ inline ErrorNumber errorNumberFor(int error, ErrorNumber otherwise) {
   }
 }
 
+/// Whether `error` says the disk or the user's quota has no more room.
+inline bool isOutOfRoom(int error) {
+#ifdef EDQUOT
+  if (error == EDQUOT) return true;
+#endif
+  return error == ENOSPC || error == EFBIG;
+}
+
 /// A Failure for the current errno.
 inline Failure hostFailure(Site site, ErrorNumber otherwise) {
   int error = errno;

@@ -18,12 +18,6 @@ namespace {
 using posix::Place;
 using posix::WorkingTree;
 
-bool isOutOfRoom(int error) {
-#ifdef EDQUOT
-  if (error == EDQUOT) return true;
-#endif
-  return error == ENOSPC;
-}
 
 // Moves a file to another file system: a copy made next to the target, exclusively, then
 // renamed over it, so the target holds its old bytes or all the new ones at every instant.
@@ -46,7 +40,7 @@ bool copyAcross(WorkingTree& tree, const Place& from, const Place& to) {
   if (out < 0) {
     int error = errno;
     ::close(in);
-    if (isOutOfRoom(error)) throw Failure(ErrorNumber::DiskFull, Site::Interpreter, error);
+    if (isOutOfRoom(error)) throw Failure(ErrorNumber::DiskFull, Site::Interpreter, static_cast<uint16_t>(error));
     return false;
   }
   int error = 0;
@@ -55,11 +49,12 @@ bool copyAcross(WorkingTree& tree, const Place& from, const Place& to) {
   if (::close(out) != 0 && error == 0) error = errno;
   bool ok = error == 0 && posix::replaceByRename(tree, scratch, to);
   if (!ok) {
-    if (error == 0) error = errno;
     WorkingTree::Step step(tree);
     ::unlinkat(to.dir, scratch.leaf.c_str(), 0);
     tree.dropUnfinished(to.dir, scratch.leaf);
-    if (isOutOfRoom(error)) throw Failure(ErrorNumber::DiskFull, Site::Interpreter, error);
+    if (isOutOfRoom(error)) {
+      throw Failure(ErrorNumber::DiskFull, Site::Interpreter, static_cast<uint16_t>(error));
+    }
     return false;
   }
   WorkingTree::Step step(tree);

@@ -9,6 +9,8 @@
 #include <array>
 #include <cerrno>
 
+#include "host/host_error_posix.h"
+
 namespace morvik::posix {
 namespace {
 
@@ -140,7 +142,11 @@ bool replaceByRename(WorkingTree& tree, const Place& from, const Place& to) {
   if (exchange(tree, from, to)) return true;
   // A rename replaces whatever stands at the target, a link or a pipe included, without
   // opening it; a file's other names keep their bytes.
-  if (::renameat(from.dir, from.leaf.c_str(), to.dir, to.leaf.c_str()) != 0) return false;
+  if (::renameat(from.dir, from.leaf.c_str(), to.dir, to.leaf.c_str()) != 0) {
+    // A directory that has to grow for the name may find the disk full.
+    if (isOutOfRoom(errno)) throw hostFailure(Site::TempMove, ErrorNumber::DiskFull);
+    return false;
+  }
   tree.dropUnfinished(from.dir, from.leaf);
   return true;
 }
