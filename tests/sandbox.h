@@ -3,6 +3,7 @@
 // Runs the built program in a fresh temporary directory and reads back what it wrote.
 
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -50,7 +51,35 @@ struct RunOptions {
   std::string standardOutput;  // a path to open for standard output instead of the captured file
   bool unprivileged = false;   // when the tests run as root: as user and group nobody (65534)
   unsigned timeLimit = 0;      // seconds after which the run is killed (SIGALRM); 0 for none
+  long stackLimit = -1;        // bytes of stack the program may use
+  /// Called in the new process just before the program starts; false gives the run up, with
+  /// errno saying why.
+  std::function<bool()> beforeStart;
 };
+
+/// A run of the program that goes on while the test acts on it (where kLinksAndPipes): its
+/// standard output is a pipe whose read end the test holds, its standard error is discarded.
+/// A run still going when this is destroyed is killed.
+class Background {
+ public:
+  Background() = default;
+  Background(Background&& other) noexcept;
+  Background& operator=(Background&&) = delete;
+  ~Background();
+
+  long pid = -1;          // the process; -1 when it was not started, or once it has ended
+  int output = -1;        // the read end of the pipe on its standard output
+  std::string unstarted;  // why it could not be started; empty when it runs
+};
+
+/// How a background run ended.
+struct Ending {
+  int status = -1;  // the exit status; -1 when a signal ended it
+  int signal = 0;   // the signal that ended it, or 0
+};
+
+/// Waits for `run` to end, closes its pipe and says how it ended.
+Ending finish(Background& run);
 
 /// How the program names a file typed in upper case and stored in lower case: a POSIX host
 /// keeps no short names and takes the spelling on disk; on Windows the name is a short name
@@ -74,6 +103,8 @@ class Sandbox {
   /// Runs the program in `work` with `args` joined by blanks as its command tail, standard
   /// input from the null device, standard output and error captured.
   Outcome run(std::vector<std::string> args, const RunOptions& options = {}) const;
+  /// Starts the program in `work` as `run` does, and returns while it runs.
+  Background start(std::vector<std::string> args) const;
   /// Runs the program with standard input and output on a terminal of its own, pressing a key
   /// every 100 ms until it ends; `out` is what the terminal showed. Where no terminal can be
   /// opened, `unstarted` says why.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include "sandbox.h"
@@ -58,12 +59,33 @@ struct StartReport {
   }
 };
 
-// The exit status, or -1 when a signal ended the child.
-int waitFor(pid_t child) {
+// How the child ended.
+Ending endingOf(pid_t child) {
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  Ending ending;
+  if (WIFEXITED(status)) ending.status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) ending.signal = WTERMSIG(status);
+  return ending;
+}
+
+// The exit status, or -1 when a signal ended the child.
+int waitFor(pid_t child) { return endingOf(child).status; }
+
+// In a child process: the limits and the hook that `options` asks for.
+void applyLimits(const RunOptions& options, int why) {
+  if (options.fileSizeLimit >= 0) {
+    rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
+                 static_cast<rlim_t>(options.fileSizeLimit)};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) giveUp(why, "limiting file sizes");
+  }
+  if (options.stackLimit >= 0) {
+    rlimit limit{};
+    getrlimit(RLIMIT_STACK, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(options.stackLimit);
+    if (setrlimit(RLIMIT_STACK, &limit) != 0) giveUp(why, "limiting the stack");
+  }
 }
 
 }  // namespace
@@ -77,11 +99,7 @@ Outcome Sandbox::run(std::vector<std::string> args, const RunOptions& options) c
   pid_t child = fork();
   if (child == 0) {
     ::close(start.fds[0]);
-    if (options.fileSizeLimit >= 0) {
-      rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
-                   static_cast<rlim_t>(options.fileSizeLimit)};
-      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) giveUp(start.fds[1], "limiting file sizes");
-    }
+    applyLimits(options, start.fds[1]);
     int in = open("/dev/null", O_RDONLY);
     int o = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -95,6 +113,7 @@ Outcome Sandbox::run(std::vector<std::string> args, const RunOptions& options) c
       giveUp(start.fds[1], "becoming user nobody");
     }
     if (options.timeLimit > 0) alarm(options.timeLimit);  // outlives the exec
+    if (options.beforeStart && !options.beforeStart()) giveUp(start.fds[1], "preparing the run");
     execMorvik(work(), args, start.fds[1]);
   }
   Outcome outcome;
@@ -153,6 +172,65 @@ Outcome Sandbox::runOnTerminal(std::vector<std::string> args) const {
   outcome.status = waitFor(child);
   close(terminal);
   return outcome;
+}
+
+Background Sandbox::start(std::vector<std::string> args) const {
+  Background run;
+  int out[2] = {-1, -1};
+  if (::pipe2(out, O_CLOEXEC) != 0) {
+    run.unstarted = std::string("pipe: ") + std::strerror(errno);
+    return run;
+  }
+  run.output = out[0];
+  StartReport start;
+  if (!start.open()) {
+    run.unstarted = std::string("pipe: ") + std::strerror(errno);
+    ::close(out[1]);
+    return run;
+  }
+  pid_t child = fork();
+  if (child == 0) {
+    ::close(start.fds[0]);
+    int in = open("/dev/null", O_RDONLY);
+    int err = open("/dev/null", O_WRONLY);
+    if (in < 0 || err < 0) giveUp(start.fds[1], "opening the standard files");
+    dup2(in, 0);
+    dup2(out[1], 1);
+    dup2(err, 2);
+    execMorvik(work(), args, start.fds[1]);
+  }
+  ::close(out[1]);
+  if (child < 0) {
+    run.unstarted = std::string("fork: ") + std::strerror(errno);
+    start.read();
+    return run;
+  }
+  run.pid = child;
+  run.unstarted = start.read();
+  return run;
+}
+
+Background::Background(Background&& other) noexcept
+    : pid(other.pid), output(other.output), unstarted(std::move(other.unstarted)) {
+  other.pid = -1;
+  other.output = -1;
+}
+
+Background::~Background() {
+  if (pid > 0) {
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+    finish(*this);
+  }
+  if (output >= 0) ::close(output);
+}
+
+Ending finish(Background& run) {
+  Ending ending;
+  if (run.pid > 0) ending = endingOf(static_cast<pid_t>(run.pid));
+  run.pid = -1;
+  if (run.output >= 0) ::close(run.output);
+  run.output = -1;
+  return ending;
 }
 
 std::string Sandbox::shortName(const std::string& name) const { return name; }

@@ -26,7 +26,7 @@ HANDLE inheritable(const fs::path& path, DWORD access, DWORD disposition) {
 
 Outcome Sandbox::run(std::vector<std::string> args, const RunOptions& options) const {
   if (options.fileSizeLimit >= 0 || !options.standardOutput.empty() || options.unprivileged ||
-      options.timeLimit > 0) {
+      options.timeLimit > 0 || options.stackLimit >= 0 || options.beforeStart) {
     return notStarted("this host runs the program with the default options only");
   }
   const fs::path out = root_ / "stdout", err = root_ / "stderr";
@@ -63,6 +63,25 @@ Outcome Sandbox::run(std::vector<std::string> args, const RunOptions& options) c
 
 Outcome Sandbox::runOnTerminal(std::vector<std::string>) const {
   return notStarted("this host gives the program no terminal");
+}
+
+Background Sandbox::start(std::vector<std::string>) const {
+  Background run;
+  run.unstarted = "this host starts no background runs";
+  return run;
+}
+
+Background::Background(Background&& other) noexcept
+    : pid(other.pid), output(other.output), unstarted(std::move(other.unstarted)) {
+  other.pid = -1;
+  other.output = -1;
+}
+
+Background::~Background() = default;
+
+Ending finish(Background& run) {
+  run.pid = -1;
+  return {};
 }
 
 std::string Sandbox::shortName(const std::string& name) const {
