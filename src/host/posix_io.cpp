@@ -87,19 +87,21 @@ int64_t copyRange(int in, int64_t offset, int out, int64_t count) {
 }
 
 bool renameNoReplace(int fromDir, const std::string& from, int toDir, const std::string& to) {
-#if defined(__linux__) && defined(RENAME_NOREPLACE) && !defined(MORVIK_NO_LINUX_EXTRAS)
-  if (::renameat2(fromDir, from.c_str(), toDir, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  // File systems that cannot rename so say EINVAL; older kernels ENOSYS.
-  if (errno != EINVAL && errno != ENOSYS) return false;
-#endif
-  // A hard link is made only where nothing stands; the temp name then goes.
+  // A hard link is made only where nothing stands; the temp name then goes. On ext4 that took
+  // 0.46 s for 20,000 small files against 0.56 s by renameat2(RENAME_NOREPLACE), and 0.35 s
+  // for creating them straight at their names.
   if (::linkat(fromDir, from.c_str(), toDir, to.c_str(), 0) == 0) {
     ::unlinkat(fromDir, from.c_str(), 0);
     return true;
   }
   if (errno == EEXIST) return false;
-  // A file system without hard links (FAT, say): look, then rename. Only a name made in
-  // between can be lost that way, never a file of the run's own.
+#if defined(__linux__) && defined(RENAME_NOREPLACE) && !defined(MORVIK_NO_LINUX_EXTRAS)
+  // File systems without hard links (FAT, say) may still rename without replacing.
+  if (::renameat2(fromDir, from.c_str(), toDir, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+  // Neither: look, then rename. Only a name made in between can be lost that way, never a
+  // file of the run's own.
   struct stat info {};
   if (::fstatat(toDir, to.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
     errno = EEXIST;

@@ -69,6 +69,8 @@ WorkingTree::Node* WorkingTree::walk(std::string_view name, bool whole) {
     if (cut == std::string_view::npos) return at;
     name = name.substr(0, cut);
   }
+  if (lastFound_ != nullptr && lastFrom_ == at && lastWalked_ == name) return lastFound_;
+  Node* const from = at;
   for (std::size_t start = 0;;) {
     std::size_t slash = name.find('\\', start);
     std::string_view component = name.substr(start, slash - start);
@@ -76,9 +78,13 @@ WorkingTree::Node* WorkingTree::walk(std::string_view name, bool whole) {
     // that names an entry of its directory.
     if (at == &start_ ? component.empty() : !isPlainComponent(component)) return nullptr;
     at = child(at, component);
-    if (slash == std::string_view::npos) return at;
+    if (slash == std::string_view::npos) break;
     start = slash + 1;
   }
+  lastWalked_ = name;
+  lastFrom_ = from;
+  lastFound_ = at;
+  return at;
 }
 
 void WorkingTree::touch(Node* node) {
@@ -128,6 +134,7 @@ void WorkingTree::prune(Node* node) {
          !node->held) {
     Node* parent = node->parent;
     --parent->children;
+    lastFound_ = nullptr;  // it may be the one dropped, or below it
     nodes_.erase(Key{parent, node->name});
     node = parent;
   }
@@ -244,6 +251,7 @@ void WorkingTree::clear() {
     if (node->fd >= 0) ::close(node->fd);
   }
   nodes_.clear();
+  lastFound_ = nullptr;
   entered_.clear();
   newest_ = oldest_ = nullptr;
   open_ = 0;

@@ -138,6 +138,12 @@ class WorkingTree {
   Node* newest_ = nullptr;              // closable open nodes, most recently used first
   Node* oldest_ = nullptr;
   std::size_t open_ = 0;                // closable open nodes
+  // The directory the last walk ended at, and the text and directory it began from: an entry
+  // looks its directory up several times over (what stands at its name, its temp file, the
+  // move into place).
+  std::string lastWalked_;
+  Node* lastFrom_ = nullptr;
+  Node* lastFound_ = nullptr;
   std::size_t bound_ = 0;               // how many may be open at once
 
   // Fixed slots, so the signal handler reads them without allocating or locking.
