@@ -422,7 +422,7 @@ TEST(TwoRuns, ARunHeldMidEntryAndEndedBySignalLeavesOnlyWhatOthersMade) {
     const char* what;
     // What happens while the first run is held, in its output directory.
     std::function<void(const Sandbox& box, const fs::path& output)> meanwhile;
-    // What the output directory holds once the first run has ended, long contents abridged.
+    // What the output directory holds once the first run has ended, big.bin's bytes abridged.
     Tree after;
   };
   ino_t written = 0;  // big.bin as the second run left it
@@ -439,7 +439,7 @@ TEST(TwoRuns, ARunHeldMidEntryAndEndedBySignalLeavesOnlyWhatOthersMade) {
          fs::rename(output / "tmp.tmp", output / "aside.bin");
          std::ofstream(output / "tmp.tmp") << "someone else's";
        },
-       {{"aside.bin", "<other bytes>"}, {"tmp.tmp", "someone else's"}}},
+       {{"aside.bin", "<part of big.bin's bytes>"}, {"tmp.tmp", "someone else's"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -467,8 +467,9 @@ TEST(TwoRuns, ARunHeldMidEntryAndEndedBySignalLeavesOnlyWhatOthersMade) {
 
     Tree shown = treeOf(output);
     for (auto& [path, bytes] : shown) {
+      // The run may be held at any point of the copy, before its first byte too.
       if (bytes == big) bytes = "<big.bin's bytes>";
-      else if (bytes.size() > 64) bytes = "<other bytes>";
+      else if (std::string_view(big).starts_with(bytes)) bytes = "<part of big.bin's bytes>";
     }
     EXPECT_EQ(shown, c.after);
     if (written != 0) {
