@@ -387,26 +387,48 @@ ino_t inodeOf(const fs::path& path) {
 
 #endif
 
-TEST(DeepPath, FourThousandDirectoryPartsOnASmallStack) {
+TEST(DeepPath, DeepAndManyDirectoriesOnASmallStackAndFewOpenFiles) {
 #ifdef _WIN32
-  GTEST_SKIP() << "no stack limit for a run on this host";
+  GTEST_SKIP() << "no stack or open-file limit for a run on this host";
 #else
+  // 64 open files, of which a quarter may hold directories: far fewer than either tree has.
+  RunOptions small;
+  small.stackLimit = 256 * 1024;
+  small.openFileLimit = 64;
   constexpr int kDepth = 4000;
   std::string name;
   for (int level = 0; level < kDepth; ++level) name += "a\\";
-  Executable exe;
-  exe.entries = {entry(name + "f.txt", "at the bottom")};
-  Sandbox box;
-  box.write("GAME.EXE", exe.bytes());
-  RunOptions small;
-  small.stackLimit = 256 * 1024;
-
-  const Outcome outcome = box.run({"--output-dir", "out", "GAME.EXE"}, small);
-  EXPECT_EQ(outcome.unstarted, "");
-  EXPECT_EQ(outcome.status, 0) << outcome.out << outcome.err;
-  EXPECT_EQ(outcome.err, "");
-  EXPECT_EQ(readDeep(box.work() / "out", kDepth, "f.txt"), "at the bottom");
-  removeDeep(box.work() / "out");
+  {
+    SCOPED_TRACE("one entry 4000 directories deep");
+    Executable exe;
+    exe.entries = {entry(name + "f.txt", "at the bottom")};
+    Sandbox box;
+    box.write("GAME.EXE", exe.bytes());
+    const Outcome outcome = box.run({"--output-dir", "out", "GAME.EXE"}, small);
+    EXPECT_EQ(outcome.unstarted, "");
+    EXPECT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(readDeep(box.work() / "out", kDepth, "f.txt"), "at the bottom");
+    removeDeep(box.work() / "out");
+  }
+  {
+    SCOPED_TRACE("3000 directories side by side, then each again");
+    Executable exe;
+    for (int round = 0; round < 2; ++round) {
+      for (int d = 0; d < 3000; ++d) {
+        exe.entries.push_back(entry("d" + std::to_string(d) + "\\f" + std::to_string(round), "x"));
+      }
+    }
+    Sandbox box;
+    box.write("GAME.EXE", exe.bytes());
+    const Outcome outcome = box.run({"GAME.EXE"}, small);
+    EXPECT_EQ(outcome.status, 0) << outcome.out.substr(outcome.out.size() - 200);
+    std::size_t files = 0;
+    for (const auto& item : fs::recursive_directory_iterator(box.work() / "GAME.dir")) {
+      files += item.is_regular_file();
+    }
+    EXPECT_EQ(files, 6000u);
+  }
 #endif
 }
 

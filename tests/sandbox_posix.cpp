@@ -86,6 +86,12 @@ void applyLimits(const RunOptions& options, int why) {
     limit.rlim_cur = static_cast<rlim_t>(options.stackLimit);
     if (setrlimit(RLIMIT_STACK, &limit) != 0) giveUp(why, "limiting the stack");
   }
+  if (options.openFileLimit >= 0) {
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(options.openFileLimit);
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) giveUp(why, "limiting the open files");
+  }
 }
 
 }  // namespace

@@ -100,8 +100,8 @@ void WorkingTree::touch(Node* node) {
 
 void WorkingTree::unlist(Node* node) {
   if (node->newer == nullptr && node->older == nullptr && newest_ != node) return;
-  (node->newer != nullptr ? node->newer->older : oldest_) = node->older;
-  (node->older != nullptr ? node->older->newer : newest_) = node->newer;
+  (node->newer != nullptr ? node->newer->older : newest_) = node->older;
+  (node->older != nullptr ? node->older->newer : oldest_) = node->newer;
   node->newer = node->older = nullptr;
   --open_;
 }
