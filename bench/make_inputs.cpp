@@ -17,9 +17,10 @@
 //                                                 names are equally long either way
 //   make_inputs deep GAME.EXE COUNT DEPTH         COUNT files of a few bytes, f0.txt on, all in
 //                                                 one directory a\a\...\a of DEPTH parts
-//   make_inputs robin GAME.EXE COUNT FOLDERS DEPTH  COUNT files of a few bytes dealt in turn to
-//                                                 FOLDERS folders; folder i is one letter, a
-//                                                 for the first, as DEPTH nested parts
+//   make_inputs robin GAME.EXE COUNT FOLDERS DEPTH
+//                                                 COUNT files of a few bytes dealt in turn to
+//                                                 FOLDERS folders (26 at most), each its own
+//                                                 letter, from a, as DEPTH nested parts
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

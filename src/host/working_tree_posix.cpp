@@ -52,14 +52,14 @@ WorkingTree& WorkingTree::instance() {
 }
 
 WorkingTree::Node* WorkingTree::child(Node* parent, std::string_view name) {
-  Key key{parent, std::string(name)};
-  auto found = nodes_.find(key);
-  if (found != nodes_.end()) return found->second.get();
-  auto node = std::make_unique<Node>();
-  node->parent = parent;
-  node->name = key.name;
-  ++parent->children;
-  return nodes_.emplace(std::move(key), std::move(node)).first->second.get();
+  auto [at, added] = nodes_.try_emplace(Key{parent, std::string(name)});
+  Node& node = at->second;
+  if (added) {
+    node.parent = parent;
+    node.name = &at->first.name;  // the map's nodes stay where they are
+    ++parent->children;
+  }
+  return &node;
 }
 
 WorkingTree::Node* WorkingTree::walk(std::string_view name, bool whole) {
@@ -135,7 +135,7 @@ void WorkingTree::prune(Node* node) {
     Node* parent = node->parent;
     --parent->children;
     lastFound_ = nullptr;  // it may be the one dropped, or below it
-    nodes_.erase(Key{parent, node->name});
+    nodes_.erase(Key{parent, *node->name});
     node = parent;
   }
 }
@@ -146,12 +146,12 @@ int WorkingTree::openFrom(Node* node, int parentFd, Standing& standing) {
     standing = Standing::NoDirectory;
     return -1;
   }
-  int fd = ::openat(parentFd, node->name.c_str(),
+  int fd = ::openat(parentFd, node->name->c_str(),
                     O_DIRECTORY | O_CLOEXEC | kSearchOnly | (top ? 0 : O_NOFOLLOW));
   if (fd < 0) {
     struct stat info {};
     bool link = !top &&
-                ::fstatat(parentFd, node->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                ::fstatat(parentFd, node->name->c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
                 S_ISLNK(info.st_mode);
     standing = link ? Standing::LinkInTheWay : Standing::NoDirectory;
     return -1;
@@ -231,7 +231,7 @@ int WorkingTree::directory(std::string_view name, Standing& standing) {
 
 bool WorkingTree::holdsTop(std::string_view leaf) const {
   auto found = nodes_.find(Key{&start_, std::string(leaf)});
-  return found != nodes_.end() && found->second->fd >= 0;
+  return found != nodes_.end() && found->second.fd >= 0;
 }
 
 void WorkingTree::holdTop(std::string_view leaf, bool made) {
@@ -239,7 +239,7 @@ void WorkingTree::holdTop(std::string_view leaf, bool made) {
   if (node->fd >= 0) return;
   node->settled = true;
   // A directory this run has just made cannot have become a link but through someone else.
-  int fd = ::openat(AT_FDCWD, node->name.c_str(),
+  int fd = ::openat(AT_FDCWD, node->name->c_str(),
                     O_DIRECTORY | O_CLOEXEC | kSearchOnly | (made ? O_NOFOLLOW : 0));
   if (fd < 0) return;
   node->held = true;
@@ -248,7 +248,7 @@ void WorkingTree::holdTop(std::string_view leaf, bool made) {
 
 void WorkingTree::clear() {
   for (auto& [key, node] : nodes_) {
-    if (node->fd >= 0) ::close(node->fd);
+    if (node.fd >= 0) ::close(node.fd);
   }
   nodes_.clear();
   lastFound_ = nullptr;

@@ -89,7 +89,7 @@ class WorkingTree {
   /// A directory below the start directory, by its parent and its name there.
   struct Node {
     Node* parent = nullptr;  // null for the start directory
-    std::string name;
+    const std::string* name = nullptr;  // its key's
     int fd = -1;             // open descriptor, or -1
     dev_t device = 0;        // identity, once opened
     ino_t inode = 0;
@@ -134,7 +134,7 @@ class WorkingTree {
 
   Node start_;                          // the start directory: AT_FDCWD
   std::vector<Node*> entered_;          // the directories each `enter` made current, innermost last
-  std::unordered_map<Key, std::unique_ptr<Node>, KeyHash> nodes_;
+  std::unordered_map<Key, Node, KeyHash> nodes_;
   Node* newest_ = nullptr;              // closable open nodes, most recently used first
   Node* oldest_ = nullptr;
   std::size_t open_ = 0;                // closable open nodes
