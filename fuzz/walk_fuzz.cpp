@@ -20,7 +20,7 @@
 #include "host/failure.h"
 #include "host/host.h"
 #include "output/extraction.h"
-#include "output/placeable.h"
+#include "names/placeable.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host/console.h"
+#include "app/console.h"
 
 #include <gtest/gtest.h>
 

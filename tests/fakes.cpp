@@ -6,7 +6,7 @@
 
 #include "host/command_line.h"
 #include "host/failure.h"
-#include "host/name_match.h"
+#include "names/name_match.h"
 
 namespace morvik::fakes {
 

@@ -1,4 +1,4 @@
-#include "host/gathering_write_file.h"
+#include "output/gathering_write_file.h"
 
 #include <gtest/gtest.h>
 

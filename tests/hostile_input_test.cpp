@@ -11,7 +11,7 @@
 #include <fstream>
 #include <map>
 
-#include "archive/report_format.h"
+#include "app/report_format.h"
 #include "fixture.h"
 #include "sandbox.h"
 

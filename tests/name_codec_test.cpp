@@ -1,4 +1,4 @@
-#include "host/name_codec.h"
+#include "names/name_codec.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "host/host.h"
 
 namespace morvik {
 namespace {
@@ -48,7 +50,7 @@ const Case kCases[] = {
 
 TEST(NameCodec, DecodesStoredBytesAndSpellsWhatItCannotRead) {
   for (const Case& c : kCases) {
-    std::unique_ptr<NameCodec> codec = NameCodec::forCharset(c.charset);
+    std::unique_ptr<NameCodec> codec = nameCodecFor(c.charset);
     ASSERT_NE(codec, nullptr) << c.charset;
     EXPECT_EQ(codec->decode(c.stored), c.text) << c.charset << " " << c.stored;
     EXPECT_EQ(codec->decodes(), c.charset != "raw");
@@ -58,11 +60,11 @@ TEST(NameCodec, DecodesStoredBytesAndSpellsWhatItCannotRead) {
 TEST(NameCodec, KnowsItsCharsetNamesInAnyLetterCase) {
   for (std::string_view name : {"WINDOWS-1252", "Windows-1250", "CP1251", "Cp932", "Shift_JIS",
                                 "UTF-8", "RAW"}) {
-    EXPECT_NE(NameCodec::forCharset(name), nullptr) << name;
+    EXPECT_NE(nameCodecFor(name), nullptr) << name;
   }
   for (std::string_view name : {"", "latin1", "windows-125", "cp437", "utf8", "shift-jis",
                                 "iso-8859-1", "raw "}) {
-    EXPECT_EQ(NameCodec::forCharset(name), nullptr) << name;
+    EXPECT_EQ(nameCodecFor(name), nullptr) << name;
   }
 }
 
@@ -99,7 +101,7 @@ TEST(NameCodec, GivesEveryShortByteStringItsOwnValidTextOfItsLength) {
   for (const Case& c : kCases) stored.emplace_back(c.stored);
   const std::set<std::string> distinct(stored.begin(), stored.end());
   for (std::string_view charset : {"windows-1250", "windows-1251", "windows-1252", "cp932", "utf-8"}) {
-    std::unique_ptr<NameCodec> codec = NameCodec::forCharset(charset);
+    std::unique_ptr<NameCodec> codec = nameCodecFor(charset);
     std::set<std::string> texts;
     for (const std::string& bytes : distinct) {
       std::string text = codec->decode(bytes);
@@ -112,7 +114,7 @@ TEST(NameCodec, GivesEveryShortByteStringItsOwnValidTextOfItsLength) {
 }
 
 TEST(NameCodec, DecodesLongNamesAndStartsEachNameAfresh) {
-  std::unique_ptr<NameCodec> codec = NameCodec::forCharset("cp932");
+  std::unique_ptr<NameCodec> codec = nameCodecFor("cp932");
   std::string stored, text;
   for (int i = 0; i < 32768; ++i) {
     stored += "\x95\x5C";

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/texts.h"
-#include "archive/report_format.h"
+#include "app/report_format.h"
 #include "fixture.h"
 #include "sandbox.h"
 

@@ -1,4 +1,4 @@
-#include "output/placeable.h"
+#include "names/placeable.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +38,25 @@ TEST(IsPlaceable, RefusesEveryNameThatCouldLeaveTheOutputDirectory) {
   for (const auto& [text, placeable] : cases) EXPECT_EQ(isPlaceable(text), placeable) << text;
   EXPECT_FALSE(isPlaceableEntryName(""));
   EXPECT_TRUE(isPlaceableEntryName("a"));
+}
+
+TEST(NamesWindowsDevice, AnyPartWhoseNameBeforeItsFirstDotIsADevice) {
+  const std::pair<std::string_view, bool> cases[] = {
+      {"CON", true},
+      {"con", true},
+      {"Nul.txt", true},
+      {"media\\aux.wav", true},
+      {"com1\\x", true},
+      {"LPT9 .txt", true},
+      {"conin$", true},
+      {"CONSOLE", false},
+      {"COM10", false},
+      {"LPT0", false},
+      {"xcon", false},
+      {"media\\con2.bmp", false},
+      {"", false},
+  };
+  for (const auto& [name, device] : cases) EXPECT_EQ(namesWindowsDevice(name), device) << name;
 }
 
 }  // namespace

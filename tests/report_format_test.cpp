@@ -1,10 +1,10 @@
-#include "archive/report_format.h"
+#include "app/report_format.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "host/console.h"
+#include "app/console.h"
 
 namespace morvik {
 namespace {

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "app/texts.h"
-#include "archive/report_format.h"
+#include "app/report_format.h"
 
 namespace morvik::sandbox {
 

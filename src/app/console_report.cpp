@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/texts.h"
-#include "archive/report_format.h"
+#include "app/report_format.h"
 
 namespace morvik {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "archive/report.h"
-#include "host/console.h"
+#include "app/console.h"
 
 namespace morvik {
 

@@ -14,7 +14,7 @@
 #include "archive/input_file.h"
 #include "archive/layout.h"
 #include "archive/walk.h"
-#include "host/name_codec.h"
+#include "names/name_codec.h"
 #include "input/probe.h"
 #include "input/resolve_name.h"
 #include "output/extraction.h"
@@ -190,7 +190,7 @@ std::optional<ExitStatus> readOptions(Run& run, const std::vector<std::string>& 
   run.json = options.json;
   run.outputInto = options.outputDir;
   if (options.charset) {
-    run.codec = NameCodec::forCharset(*options.charset);
+    run.codec = nameCodecFor(*options.charset);
     if (!run.codec) return complain("morvik: unknown charset '" + *options.charset + "'");
   }
   if (!options.include.empty() || !options.exclude.empty()) {

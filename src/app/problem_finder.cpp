@@ -1,7 +1,7 @@
 #include "app/problem_finder.h"
 
-#include "output/case_fold.h"
-#include "output/placeable.h"
+#include "names/case_fold.h"
+#include "names/placeable.h"
 
 namespace morvik {
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "archive/report_format.h"
-#include "host/utf8.h"
+#include "app/report_format.h"
+#include "names/utf8.h"
 
 namespace morvik {
 

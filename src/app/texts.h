@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/console.h"
+#include "app/console.h"
 #include "host/failure.h"
 
 namespace morvik {

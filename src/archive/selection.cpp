@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/name_match.h"
+#include "names/name_match.h"
 
 namespace morvik {
 Selection::Selection(std::vector<std::string> include, std::vector<std::string> exclude)

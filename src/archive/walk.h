@@ -6,7 +6,7 @@
 #include "archive/input_file.h"
 #include "archive/report.h"
 #include "archive/selection.h"
-#include "host/name_codec.h"
+#include "names/name_codec.h"
 
 namespace morvik {
 

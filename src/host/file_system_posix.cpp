@@ -10,7 +10,7 @@
 
 #include "host/file_system.h"
 #include "host/host_error_posix.h"
-#include "host/name_match.h"
+#include "names/name_match.h"
 #include "host/posix_io.h"
 #include "host/working_tree_posix.h"
 

@@ -7,6 +7,7 @@
 #include "host/file_system.h"
 #include "host/host_error_win32.h"
 #include "host/working_tree_win32.h"
+#include "names/placeable.h"
 
 // Names pass to the "A" functions as they are: bytes in the system's ANSI code page, the way
 // the compiler stored them, with "\" as the separator.
@@ -125,7 +126,7 @@ class Win32FileSystem final : public FileSystem {
     Standing directories = tree.directoriesOf(name);
     if (directories != Standing::Created) return {nullptr, directories};
     // A device's name would open the device: no file can be made under it.
-    if (win32::namesDevice(name)) return {nullptr, Standing::NoDirectory};
+    if (namesWindowsDevice(name)) return {nullptr, Standing::NoDirectory};
     // CREATE_NEW opens nothing that stands there; the sharing lets an early end delete it.
     const std::wstring wide = win32::wideName(name);
     HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
@@ -154,7 +155,7 @@ class Win32FileSystem final : public FileSystem {
   Standing standingOf(const std::string& name) override {
     Standing directories = win32::WorkingTree::instance().directoriesOf(name);
     if (directories != Standing::Created) return directories;
-    if (win32::namesDevice(name)) return Standing::NoDirectory;
+    if (namesWindowsDevice(name)) return Standing::NoDirectory;
     DWORD attributes = GetFileAttributesW(win32::wideName(name).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
       return GetLastError() == ERROR_FILE_NOT_FOUND ? Standing::Created : Standing::NoDirectory;

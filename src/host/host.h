@@ -8,6 +8,7 @@
 #include "host/command_interpreter.h"
 #include "host/console.h"
 #include "host/file_system.h"
+#include "names/name_codec.h"
 
 namespace morvik {
 
@@ -38,6 +39,14 @@ Invocation hostInvocation(int argc, char** argv);
 /// names are bytes already; Windows then reads output-side names as UTF-8 rather than in its
 /// ANSI code page.
 std::string takeUtf8Names(std::string_view name);
+
+/// The codec for a --charset name (see codePageOf), reading through this host's converter;
+/// null for a name it does not know, or a code page the host cannot convert.
+std::unique_ptr<NameCodec> nameCodecFor(std::string_view charset);
+
+/// How stored names reach this host when no charset is asked for: decoded from Windows-1252
+/// to UTF-8 on POSIX hosts; on Windows kept as they are, bytes in the system's ANSI code page.
+std::unique_ptr<NameCodec> defaultNameCodec();
 
 /// The line end of text meant for this host's tools (option mode): "\n", or CR LF on Windows.
 extern const std::string_view kHostLineEnd;

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/code_page_decoder.h"
-#include "host/name_codec.h"
+#include "names/code_page_decoder.h"
+#include "host/code_page_converter.h"
 
 namespace morvik {
 namespace {
@@ -123,6 +123,6 @@ std::unique_ptr<CodePageDecoder> openCodePageDecoder(unsigned codePage) {
   return std::make_unique<IconvDecoder>(toUnicode, fromUnicode);
 }
 
-std::unique_ptr<NameCodec> defaultNameCodec() { return NameCodec::forCharset("windows-1252"); }
+const std::string_view kDefaultCharset = "windows-1252";
 
 }  // namespace morvik

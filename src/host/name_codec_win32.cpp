@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/code_page_decoder.h"
-#include "host/name_codec.h"
+#include "names/code_page_decoder.h"
+#include "host/code_page_converter.h"
 
 namespace morvik {
 namespace {
@@ -96,6 +96,6 @@ std::unique_ptr<CodePageDecoder> openCodePageDecoder(unsigned codePage) {
   return std::make_unique<WindowsDecoder>(codePage, info.MaxCharSize);
 }
 
-std::unique_ptr<NameCodec> defaultNameCodec() { return NameCodec::forCharset("raw"); }
+const std::string_view kDefaultCharset = "raw";
 
 }  // namespace morvik

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "host/utf16_win32.h"
+#include "names/placeable.h"
 
 namespace morvik::win32 {
 namespace {
@@ -21,30 +22,6 @@ std::wstring fullPath(const std::string& name) {
 }
 
 }  // namespace
-
-bool namesDevice(std::string_view name) {
-  static constexpr std::string_view kDevices[] = {
-      "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6",
-      "COM7", "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7",
-      "LPT8", "LPT9", "CONIN$", "CONOUT$"};
-  for (std::size_t start = 0; start <= name.size();) {
-    std::size_t end = std::min(name.find('\\', start), name.size());
-    std::string_view component = name.substr(start, end - start);
-    // What counts is the part before the first dot, without the blanks that end it.
-    component = component.substr(0, component.find('.'));
-    while (!component.empty() && component.back() == ' ') component.remove_suffix(1);
-    for (std::string_view device : kDevices) {
-      if (component.size() == device.size() &&
-          std::equal(device.begin(), device.end(), component.begin(), [](char d, char c) {
-            return d == (c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
-          })) {
-        return true;
-      }
-    }
-    start = end + 1;
-  }
-  return false;
-}
 
 void takeUtf8Names() { namesCodePage = CP_UTF8; }
 
@@ -89,7 +66,7 @@ Standing WorkingTree::directoriesOf(const std::string& name) const {
 }
 
 bool WorkingTree::enter(const std::string& name) {
-  if (directoriesOf(name + "\\") != Standing::Created || namesDevice(name)) return false;
+  if (directoriesOf(name + "\\") != Standing::Created || namesWindowsDevice(name)) return false;
   // The directory left is kept in full, in UTF-16, so that any start directory is found
   // again, whatever the code page can spell.
   DWORD size = GetCurrentDirectoryW(0, nullptr);

@@ -23,10 +23,6 @@ bool utf8Names();
 /// would read it.
 std::wstring wideName(std::string_view name);
 
-/// Whether a component of `name` ("\\" between components) names a device rather than a
-/// file, as CON, NUL, COM1 or LPT1 do in any letter case and with any extension.
-bool namesDevice(std::string_view name);
-
 class WorkingTree {
  public:
   static WorkingTree& instance();

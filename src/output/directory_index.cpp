@@ -3,7 +3,7 @@
 #include <functional>
 #include <new>
 
-#include "output/case_fold.h"
+#include "names/case_fold.h"
 
 namespace morvik {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "host/command_line.h"
-#include "output/placeable.h"
+#include "names/placeable.h"
 
 namespace morvik {
 namespace {

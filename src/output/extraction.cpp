@@ -3,9 +3,9 @@
 #include "archive/entry_name.h"
 #include "host/command_line.h"
 #include "host/failure.h"
-#include "output/case_fold.h"
+#include "names/case_fold.h"
 #include "output/directory_tree.h"
-#include "output/placeable.h"
+#include "names/placeable.h"
 #include "output/placement.h"
 
 namespace morvik {

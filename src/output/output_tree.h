@@ -6,7 +6,7 @@
 
 #include "host/command_interpreter.h"
 #include "host/file_system.h"
-#include "host/name_codec.h"
+#include "names/name_codec.h"
 
 namespace morvik {
 

@@ -2,8 +2,8 @@
 
 #include "archive/entry_name.h"
 #include "host/failure.h"
-#include "host/gathering_write_file.h"
-#include "output/case_fold.h"
+#include "output/gathering_write_file.h"
+#include "names/case_fold.h"
 
 namespace morvik {
 namespace {

@@ -1,4 +1,4 @@
-#include "archive/report_format.h"
+#include "app/report_format.h"
 
 #include <array>
 

@@ -1,10 +1,10 @@
-#include "host/name_codec.h"
+#include "names/name_codec.h"
 
 #include <algorithm>
 #include <array>
 
-#include "host/code_page_decoder.h"
-#include "host/utf8.h"
+#include "names/code_page_decoder.h"
+#include "names/utf8.h"
 
 namespace morvik {
 namespace {
@@ -145,15 +145,18 @@ bool equalsFolded(std::string_view given, std::string_view lower) {
 
 }  // namespace
 
-std::unique_ptr<NameCodec> NameCodec::forCharset(std::string_view name) {
-  for (const CharsetName& charset : kCharsets) {
-    if (!equalsFolded(name, charset.name)) continue;
-    if (charset.codePage == 0) return std::make_unique<RawCodec>();
-    std::unique_ptr<CodePageDecoder> decoder = openCodePageDecoder(charset.codePage);
-    if (!decoder) return nullptr;
-    return std::make_unique<CodePageCodec>(std::move(decoder), charset.codePage);
+std::optional<unsigned> codePageOf(std::string_view charset) {
+  for (const CharsetName& known : kCharsets) {
+    if (equalsFolded(charset, known.name)) return known.codePage;
   }
-  return nullptr;
+  return std::nullopt;
+}
+
+std::unique_ptr<NameCodec> makeNameCodec(unsigned codePage,
+                                         std::unique_ptr<CodePageDecoder> decoder) {
+  if (codePage == 0) return std::make_unique<RawCodec>();
+  if (!decoder) return nullptr;
+  return std::make_unique<CodePageCodec>(std::move(decoder), codePage);
 }
 
 }  // namespace morvik

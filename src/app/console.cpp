@@ -1,11 +1,13 @@
-#include "host/console.h"
+#include "app/console.h"
+
+#include "names/utf8.h"
 
 namespace morvik {
 
 std::size_t Console::widthOf(std::string_view item) const {
   if (!utf8_) return item.size();
   std::size_t characters = 0;
-  for (unsigned char c : item) characters += (c & 0xC0) != 0x80;  // continuation bytes add none
+  for (std::size_t at = 0; at < item.size(); at += utf8At(item, at).length) ++characters;
   return characters;
 }
 

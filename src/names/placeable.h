@@ -15,4 +15,9 @@ inline bool isPlaceableEntryName(std::string_view entryName) {
   return !entryName.empty() && isPlaceable(entryName);
 }
 
+/// Whether a component of `name` ("\\" between components) names a Windows device rather
+/// than a file, as CON, NUL, COM1 or LPT1 do in any letter case and with any extension:
+/// Windows would open the device under such a name.
+bool namesWindowsDevice(std::string_view name);
+
 }  // namespace morvik

@@ -8,8 +8,8 @@
 namespace morvik {
 
 /// One host converter's reading of a Windows code page, a character at a time: the part of a
-/// NameCodec that each host gives. NameCodec turns what it does not read into the escapes its
-/// header describes.
+/// NameCodec that each host gives (see nameCodecFor in host/host.h). NameCodec turns what it
+/// does not read into the escapes its header describes.
 class CodePageDecoder {
  public:
   /// The character at the front of some stored bytes, as the converter reads it.
@@ -33,9 +33,5 @@ class CodePageDecoder {
   /// `bytes`. False otherwise, leaving `codePoints` in no particular state.
   virtual bool decodeWhole(std::string_view bytes, std::u32string& codePoints) = 0;
 };
-
-/// The host's converter for Windows code page 1250, 1251, 1252, 932 or 65001 (UTF-8), opened
-/// once for many names; null when the host has none for it.
-std::unique_ptr<CodePageDecoder> openCodePageDecoder(unsigned codePage);
 
 }  // namespace morvik

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "names/code_page_decoder.h"
 
 namespace morvik {
 
@@ -25,7 +28,7 @@ namespace morvik {
 /// So U+F700..U+F7FF in a decoded name always stands for one stored byte, and the text can be
 /// turned back into exactly the stored bytes.
 ///
-/// Which sequences are characters is the host converter's call: iconv's "CP932" (Windows' code
+/// Which sequences are characters is the host converter's call (a CodePageDecoder): iconv's "CP932" (Windows' code
 /// page, where a lone 0x5C is "\"; its "SHIFT_JIS" reads 0x5C as U+00A5) on POSIX,
 /// MultiByteToWideChar on Windows. They differ on a few bytes: Windows reads a lone 0x80 in
 /// cp932 as U+0080, glibc not at all.
@@ -38,12 +41,6 @@ class NameCodec {
  public:
   virtual ~NameCodec() = default;
 
-  /// The codec for a --charset name, letter case ignored: windows-1250, windows-1251,
-  /// windows-1252 (also cp1250, cp1251, cp1252), cp932 (also shift_jis: Windows' Japanese code
-  /// page, where a lone 0x5C is "\", unlike strict Shift-JIS), utf-8, and raw (bytes kept
-  /// exactly). Null for a name it does not know, or a code page the host cannot convert.
-  static std::unique_ptr<NameCodec> forCharset(std::string_view name);
-
   /// UTF-8 text for the stored bytes (the bytes themselves for raw), of any length. Never fails.
   virtual std::string decode(std::string_view stored) const = 0;
 
@@ -55,8 +52,15 @@ class NameCodec {
   virtual std::size_t storedLength(std::string_view text) const = 0;
 };
 
-/// How stored names reach this host when no charset is asked for: decoded from Windows-1252
-/// to UTF-8 on POSIX hosts; on Windows kept as they are, bytes in the system's ANSI code page.
-std::unique_ptr<NameCodec> defaultNameCodec();
+/// The Windows code page of a --charset name, letter case ignored: windows-1250,
+/// windows-1251, windows-1252 (also cp1250, cp1251, cp1252), cp932 (also shift_jis: Windows'
+/// Japanese code page, where a lone 0x5C is "\", unlike strict Shift-JIS), utf-8 (65001), and
+/// raw (0: bytes kept exactly). None for a name it does not know.
+std::optional<unsigned> codePageOf(std::string_view charset);
+
+/// The codec for `codePage` (0: raw), reading characters through the host's `decoder`; null
+/// when a code page other than raw has no decoder.
+std::unique_ptr<NameCodec> makeNameCodec(unsigned codePage,
+                                         std::unique_ptr<CodePageDecoder> decoder);
 
 }  // namespace morvik

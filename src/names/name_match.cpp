@@ -1,8 +1,8 @@
-#include "host/name_match.h"
+#include "names/name_match.h"
 
 #include <algorithm>
 
-#include "host/utf8.h"
+#include "names/utf8.h"
 
 namespace morvik {
 namespace {

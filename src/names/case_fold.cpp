@@ -1,4 +1,4 @@
-#include "output/case_fold.h"
+#include "names/case_fold.h"
 
 namespace morvik {
 namespace {

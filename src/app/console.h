@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "host/console.h"
+
+namespace morvik {
+
+/// The 80-column console of the report: lines end in CR LF, and an item written behind other
+/// text that does not fit into the rest of the line starts the next line.
+class Console {
+ public:
+  static constexpr std::size_t kWidth = 80;
+
+  /// Lines end in `lineEnd`: CR LF for the report as DOS wrote it. With `utf8`, texts are
+  /// UTF-8 and their width is counted in characters, else in bytes.
+  explicit Console(ConsoleDevice& device, std::string_view lineEnd = "\r\n", bool utf8 = false)
+      : device_(device), lineEnd_(lineEnd), utf8_(utf8) {}
+
+  /// Writes one item, first breaking the line when the item does not fit behind the text
+  /// already on it.
+  void put(std::string_view item);
+  /// Ends the current line.
+  void endLine();
+  /// Writes `text` as an item and ends the line.
+  void line(std::string_view text) {
+    put(text);
+    endLine();
+  }
+
+  ConsoleDevice& device() { return device_; }
+
+ private:
+  ConsoleDevice& device_;
+  std::size_t widthOf(std::string_view item) const;
+
+  std::string_view lineEnd_;
+  bool utf8_;
+  std::size_t column_ = 0;  // characters already on the current screen line
+};
+
+}  // namespace morvik

@@ -1,0 +1,14 @@
+#include "host/code_page_converter.h"
+#include "host/host.h"
+
+namespace morvik {
+
+std::unique_ptr<NameCodec> nameCodecFor(std::string_view charset) {
+  std::optional<unsigned> codePage = codePageOf(charset);
+  if (!codePage) return nullptr;
+  return makeNameCodec(*codePage, *codePage == 0 ? nullptr : openCodePageDecoder(*codePage));
+}
+
+std::unique_ptr<NameCodec> defaultNameCodec() { return nameCodecFor(kDefaultCharset); }
+
+}  // namespace morvik
