@@ -75,9 +75,9 @@ TEST(Extraction, KeepsExistingFilesWhenAskedAndRefusesUnsafeNames) {
   fakes::OutputRig rig;
   Extraction keeping(rig.out, true);
   rig.disk.files["GAME.dir\\a.txt"] = "old";
-  Placement why = Placement::Listed;
-  EXPECT_EQ(keeping.open("a.txt", why), nullptr);
-  EXPECT_EQ(why, Placement::Kept);
+  const Destination kept = keeping.open("a.txt");
+  EXPECT_EQ(kept.file, nullptr);
+  EXPECT_EQ(kept.placement, Placement::Kept);
   EXPECT_EQ(rig.extract("..\\evil.txt", "e"), Placement::UnsafeName);
   EXPECT_EQ(rig.extract("", "e"), Placement::UnsafeName);
   EXPECT_EQ(rig.disk.files, (Files{{"GAME.dir\\a.txt", "old"}}));

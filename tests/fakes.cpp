@@ -152,9 +152,9 @@ bool RecordingInterpreter::runCommand(const std::string& line) {
 }
 
 Placement OutputRig::extract(std::string_view entryName, std::string_view bytes) {
-  Placement why = Placement::Listed;
-  WriteFile* file = extraction.open(entryName, why);
-  if (file == nullptr) return why;
+  const Destination destination = extraction.open(entryName);
+  if (destination.file == nullptr) return destination.placement;
+  WriteFile* file = destination.file;
   file->append(std::span<const char>(bytes.data(), bytes.size()));
   return extraction.finish();
 }

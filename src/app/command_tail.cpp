@@ -1,5 +1,7 @@
 #include "app/command_tail.h"
 
+#include "names/ascii.h"
+
 namespace morvik {
 namespace {
 
@@ -14,9 +16,7 @@ std::string_view trimBlanks(std::string_view text) {
 CommandTail readCommandTail(std::string_view raw) {
   std::size_t end = raw.find_first_of(std::string_view("\r\0", 2));
   std::string text(raw.substr(0, end));
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : text) c = toAsciiUpper(c);
 
   CommandTail tail;
   std::string_view name = trimBlanks(text);

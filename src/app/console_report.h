@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/report.h"
+#include "app/report.h"
 #include "app/console.h"
 
 namespace morvik {

@@ -13,7 +13,7 @@
 #include "app/windows_command_line.h"
 #include "archive/input_file.h"
 #include "archive/layout.h"
-#include "archive/walk.h"
+#include "app/walk.h"
 #include "names/name_codec.h"
 #include "input/probe.h"
 #include "input/resolve_name.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "archive/report.h"
+#include "app/report.h"
 #include "host/console.h"
 
 namespace morvik {

@@ -3,7 +3,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "archive/report.h"
+#include "app/report.h"
 
 namespace morvik {
 

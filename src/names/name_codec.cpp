@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "names/ascii.h"
 #include "names/code_page_decoder.h"
 #include "names/utf8.h"
 
@@ -17,24 +18,6 @@ bool isScalarValue(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDF
 
 /// Whether a character the converter reads comes out as itself rather than as its bytes.
 bool keeps(char32_t c) { return isScalarValue(c) && !isByteEscape(c); }
-
-void appendUtf8(std::string& text, char32_t c) {
-  if (c < 0x80) {
-    text += static_cast<char>(c);
-  } else if (c < 0x800) {
-    text += static_cast<char>(0xC0 | (c >> 6));
-    text += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    text += static_cast<char>(0xE0 | (c >> 12));
-    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    text += static_cast<char>(0xF0 | (c >> 18));
-    text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 class RawCodec final : public NameCodec {
  public:
@@ -133,21 +116,11 @@ constexpr std::array<CharsetName, 10> kCharsets{{
     {"raw", 0},
 }};
 
-bool equalsFolded(std::string_view given, std::string_view lower) {
-  if (given.size() != lower.size()) return false;
-  for (std::size_t i = 0; i < given.size(); ++i) {
-    char c = given[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lower[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<unsigned> codePageOf(std::string_view charset) {
   for (const CharsetName& known : kCharsets) {
-    if (equalsFolded(charset, known.name)) return known.codePage;
+    if (equalsIgnoringAsciiCase(charset, known.name)) return known.codePage;
   }
   return std::nullopt;
 }

@@ -2,16 +2,14 @@
 
 #include <algorithm>
 
+#include "names/ascii.h"
 #include "names/utf8.h"
 
 namespace morvik {
 namespace {
 
 // Letters a to z match their upper case, and "/" matches "\\": both separate a path's parts.
-char fold(char c) {
-  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
-  return c == '/' ? '\\' : c;
-}
+char fold(char c) { return c == '/' ? '\\' : toAsciiUpper(c); }
 
 }  // namespace
 

@@ -72,11 +72,8 @@ void Extraction::prepare(std::string_view directoryPart) {
   createDirectoryPath(out_, out_.outputDir + "\\" + lastSpelled_);
 }
 
-WriteFile* Extraction::open(std::string_view entryName, Placement& why) {
-  if (!isPlaceableEntryName(entryName)) {
-    why = Placement::UnsafeName;
-    return nullptr;
-  }
+Destination Extraction::open(std::string_view entryName) {
+  if (!isPlaceableEntryName(entryName)) return {nullptr, Placement::UnsafeName};
   // The name must fit the copy line, whichever way the entry is then written.
   checkLineLength(out_, copyLine(kTempName, entryName));
   // Below the output directory, under the spelling its directory has there.
@@ -93,20 +90,16 @@ WriteFile* Extraction::open(std::string_view entryName, Placement& why) {
       // Nothing stands there: the bytes go beside it first.
       if (WriteFile* file = temp_.openBeside(out_, placed_)) {
         beside_ = true;
-        return file;
+        return {file};
       }
       if (!outputMade_) throw Failure(ErrorNumber::PathNotFound, Site::TempOpen);
       break;
     case Standing::Exists:
-      if (keepExisting_) {
-        why = Placement::Kept;
-        return nullptr;
-      }
+      if (keepExisting_) return {nullptr, Placement::Kept};
       beside_ = false;
-      return &temp_.open(out_, placed_);
+      return {&temp_.open(out_, placed_)};
     case Standing::LinkInTheWay:
-      why = Placement::LinkInTheWay;
-      return nullptr;
+      return {nullptr, Placement::LinkInTheWay};
     case Standing::NoDirectory:
       // Without the output directory no entry can be written: that ends the run.
       if (!outputMade_) throw Failure(ErrorNumber::PathNotFound, Site::TempOpen);
@@ -114,8 +107,7 @@ WriteFile* Extraction::open(std::string_view entryName, Placement& why) {
     case Standing::Directory:
       break;
   }
-  why = Placement::CouldNotBeMade;
-  return nullptr;
+  return {nullptr, Placement::CouldNotBeMade};
 }
 
 Placement Extraction::finish() {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "archive/entry_sink.h"
+#include "output/entry_sink.h"
 #include "output/directory_index.h"
 #include "output/output_tree.h"
 #include "output/temp_file.h"
@@ -29,7 +29,7 @@ class Extraction final : public EntrySink {
 
   void start() override;
   void prepare(std::string_view directoryPart) override;
-  WriteFile* open(std::string_view entryName, Placement& why) override;
+  Destination open(std::string_view entryName) override;
   Placement finish() override;
 
  private:

@@ -10,8 +10,13 @@ namespace {
 
 constexpr uint32_t kTempNames = 100000;  // tmp.tmp, then tmp1.tmp to tmp99999.tmp: all 8.3
 
+// Built by appending, which GCC 12 does not mistake for an overlapping copy (-Wrestrict).
 std::string tempName(uint32_t index) {
-  return index == 0 ? std::string(kTempName) : "tmp" + std::to_string(index) + ".tmp";
+  if (index == 0) return std::string(kTempName);
+  std::string name = "tmp";
+  name += std::to_string(index);
+  name += ".tmp";
+  return name;
 }
 
 }  // namespace
@@ -70,7 +75,8 @@ WriteFile& TempFile::open(OutputTree& out, std::string_view entryName) {
 WriteFile* TempFile::openBeside(OutputTree& out, std::string_view placed) {
   const std::string_view directory = directoryPartOf(placed);
   const std::string_view leaf = directory.empty() ? placed : placed.substr(directory.size() + 1);
-  const std::string in = directory.empty() ? std::string() : std::string(directory) + "\\";
+  std::string in(directory);
+  if (!in.empty()) in += '\\';
   if (create(out, in, leaf) != Standing::Created) {
     return nullptr;
   }

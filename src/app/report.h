@@ -3,17 +3,9 @@
 #include <cstdint>
 #include <string_view>
 
-namespace morvik {
+#include "output/entry_sink.h"
 
-/// What became of one entry's data.
-enum class Placement {
-  Listed,          // list or test mode: read and nothing else
-  Written,         // placed under its stored name
-  Kept,            // an existing file at its name was kept, as asked (--skip-existing)
-  UnsafeName,      // the name may not be placed: read only
-  CouldNotBeMade,  // the file could not be made (a directory of its name is in the way, say)
-  LinkInTheWay,    // a link stands where a directory of its path should be
-};
+namespace morvik {
 
 /// One entry as the report shows it.
 struct ReportedEntry {

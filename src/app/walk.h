@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
-#include "archive/entry_sink.h"
+#include "app/report.h"
 #include "archive/input_file.h"
-#include "archive/report.h"
 #include "archive/selection.h"
 #include "names/name_codec.h"
+#include "output/entry_sink.h"
 
 namespace morvik {
 

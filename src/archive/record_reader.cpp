@@ -1,0 +1,33 @@
+#include "archive/record_reader.h"
+
+#include <algorithm>
+
+#include "archive/layout.h"
+#include "archive/transfer.h"
+#include "host/failure.h"
+
+namespace morvik {
+
+std::optional<EntryRecord> RecordReader::next() {
+  if (!hasMoreEntries(input_)) {
+    input_.checkUnchanged();
+    return std::nullopt;
+  }
+  EntryRecord record;
+  const int32_t nameLength = input_.readInt32();
+  const auto nameCount = static_cast<int16_t>(static_cast<uint16_t>(nameLength & 0xFFFF));
+  record.storedName = input_.readText(nameCount);
+  if (record.storedName.empty()) throw Failure(ErrorNumber::IllegalFunctionCall, Site::NameText);
+  record.dataLength = dataLength_ = input_.readInt32();
+  record.dataOffset = input_.currentOffset();
+  record.missing = std::max<int64_t>(
+      0, record.dataOffset + std::max(record.dataLength, 0) - input_.fileLength());
+  return record;
+}
+
+void RecordReader::passData(WriteFile* destination) {
+  copyEntryData(input_, dataLength_, destination);
+  input_.checkUnchanged();
+}
+
+}  // namespace morvik

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstddef>
+#include <iterator>
+#include <string_view>
+
+namespace morvik {
+
+/// One part of a name split at "\".
+struct Part {
+  std::string_view text;  ///< The part itself, without separators.
+  std::string_view path;  ///< The name from its start up to the end of this part.
+  bool last = false;      ///< Whether no "\" follows.
+};
+
+/// The parts of a name between its "\" separators, front to back: "media\\title.bmp" has
+/// "media" and then "title.bmp". Every "\" ends one part and starts the next, so a name always
+/// has at least one part: "" is one empty part, "a\\" ends in an empty one and "a\\\\b" has one
+/// in the middle. The name is not copied; it must outlive the parts.
+///
+///   for (const Part& part : partsOf(name)) ...
+///   std::ranges::all_of(partsOf(name), [](const Part& part) { ... })
+class Parts {
+ public:
+  class Iterator {
+   public:
+    using value_type = Part;
+    using difference_type = std::ptrdiff_t;
+    using iterator_category = std::forward_iterator_tag;
+
+    Iterator() = default;
+
+    Part operator*() const {
+      return {name_.substr(start_, end_ - start_), name_.substr(0, end_), end_ == name_.size()};
+    }
+
+    Iterator& operator++() {
+      if (end_ == name_.size()) {
+        start_ = end_ = kDone;
+      } else {
+        start_ = end_ + 1;
+        end_ = endFrom(name_, start_);
+      }
+      return *this;
+    }
+
+    Iterator operator++(int) {
+      Iterator before = *this;
+      ++*this;
+      return before;
+    }
+
+    bool operator==(const Iterator& other) const { return start_ == other.start_; }
+
+   private:
+    friend class Parts;
+    static constexpr std::size_t kDone = std::string_view::npos;
+
+    static std::size_t endFrom(std::string_view name, std::size_t start) {
+      const std::size_t slash = name.find('\\', start);
+      return slash == std::string_view::npos ? name.size() : slash;
+    }
+
+    Iterator(std::string_view name, std::size_t start)
+        : name_(name), start_(start), end_(start == kDone ? kDone : endFrom(name, start)) {}
+
+    std::string_view name_;
+    std::size_t start_ = kDone;  // where the part begins; kDone past the last one
+    std::size_t end_ = kDone;    // the "\" after it, or the end of the name
+  };
+
+  explicit Parts(std::string_view name) : name_(name) {}
+
+  Iterator begin() const { return Iterator(name_, 0); }
+  Iterator end() const { return Iterator(name_, Iterator::kDone); }
+
+ private:
+  std::string_view name_;
+};
+
+/// The parts of `name` split at "\" (see Parts).
+inline Parts partsOf(std::string_view name) { return Parts(name); }
+
+}  // namespace morvik

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string_view>
+
+#include "host/file_system.h"
+
+namespace morvik {
+
+/// What became of one entry's data.
+enum class Placement {
+  Listed,          // list or test mode: read and nothing else
+  Written,         // placed under its stored name
+  Kept,            // an existing file at its name was kept, as asked (--skip-existing)
+  UnsafeName,      // the name may not be placed: read only
+  CouldNotBeMade,  // the file could not be made (a directory of its name is in the way, say)
+  LinkInTheWay,    // a link stands where a directory of its path should be
+};
+
+/// Where an entry's bytes go: a file, or none, with the reason it is not written.
+struct Destination {
+  WriteFile* file = nullptr;
+  Placement placement = Placement::Listed;
+};
+
+/// Where extract mode sends the entries. The walk reads; the sink decides where bytes go.
+class EntrySink {
+ public:
+  virtual ~EntrySink() = default;
+  /// Before the first entry record.
+  virtual void start() = 0;
+  /// Before each entry's report line, with its directory part.
+  virtual void prepare(std::string_view directoryPart) = 0;
+  /// Where the bytes of the entry `entryName` go.
+  virtual Destination open(std::string_view entryName) = 0;
+  /// All the entry's bytes are in the file that `open` gave: places the entry and tells how
+  /// that went.
+  virtual Placement finish() = 0;
+};
+
+}  // namespace morvik
