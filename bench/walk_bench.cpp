@@ -8,7 +8,7 @@
 
 #include "app/console_report.h"
 #include "archive/layout.h"
-#include "archive/walk.h"
+#include "app/walk.h"
 #include "fakes.h"
 #include "fixture.h"
 #include "host/host.h"

@@ -14,7 +14,7 @@
 
 #include "app/console_report.h"
 #include "archive/layout.h"
-#include "archive/walk.h"
+#include "app/walk.h"
 #include "fakes.h"
 #include "host/command_line.h"
 #include "host/failure.h"
