@@ -39,6 +39,22 @@ std::string cutShortNote(int64_t missing) {
 
 }  // namespace
 
+void ConsoleReport::banner() {
+  if (!quiet_) printBanner(console_);
+}
+
+void ConsoleReport::refused(RefusalKind kind, std::string_view name) {
+  switch (kind) {
+    case RefusalKind::DriveOrPath: return reportDriveOrPath(console_, name);
+    case RefusalKind::NotFound: return reportNotFound(console_, name);
+    case RefusalKind::NotDarkBasic: return reportRejected(console_, name);
+  }
+}
+
+void ConsoleReport::failed(const Failure& failure) {
+  reportFailure(console_, failure, waitForKey_);
+}
+
 void ConsoleReport::entryLine(const ReportedEntry& entry) {
   console_.put(countField(entry.size));
   console_.put(" ");

@@ -41,43 +41,6 @@ struct Run {
   const NameCodec* decoding() const { return codec && codec->decodes() ? codec.get() : nullptr; }
 };
 
-/// The report of a run in the form it takes: the console's lines or JSON objects.
-class Frame {
- public:
-  Frame(const Run& run, Console& console, ConsoleDevice& device)
-      : run_(run), console_(console) {
-    if (run.json) json_.emplace(device, !run.listOnly && !run.test, run.quiet);
-    else lines_.emplace(console, run.quiet);
-  }
-
-  Report& report() { return json_ ? static_cast<Report&>(*json_) : *lines_; }
-
-  void banner() {
-    if (!json_ && !run_.quiet) printBanner(console_);
-  }
-
-  void refused(RefusalKind kind, std::string_view name) {
-    if (json_) return json_->refused(kind, name);
-    switch (kind) {
-      case RefusalKind::DriveOrPath: return reportDriveOrPath(console_, name);
-      case RefusalKind::NotFound: return reportNotFound(console_, name);
-      case RefusalKind::NotDarkBasic: return reportRejected(console_, name);
-    }
-  }
-
-  void failed(const Failure& failure) {
-    if (!json_) return reportFailure(console_, failure, run_.plain);
-    json_->failed(static_cast<int>(failure.number), messageFor(failure.number),
-                  failureAddress(failure));
-  }
-
- private:
-  const Run& run_;
-  Console& console_;
-  std::optional<JsonReport> json_;
-  std::optional<ConsoleReport> lines_;
-};
-
 /// The part after the last "/" or "\\": the file's own name. On POSIX a "\\" can stand in a
 /// file's name, but in the output directory's it would part the program's names.
 std::string_view baseNameOf(std::string_view path) {
@@ -85,14 +48,14 @@ std::string_view baseNameOf(std::string_view path) {
   return cut == std::string_view::npos ? path : path.substr(cut + 1);
 }
 
-ExitStatus walk(Run& run, const Host& host, Frame& frame) {
+void walk(Run& run, const Host& host, Report& report) {
   InputFile input(host.files.openRead(run.inputName));
   const Verdict verdict = validateAppendedData(input);
   if (!verdict.accepted()) {
     // A bad trailer shows the name as typed, a bad lead record the name opened.
-    frame.refused(RefusalKind::NotDarkBasic,
-                  verdict.fault == Verdict::Fault::Trailer ? run.givenName : run.inputName);
-    return kRefused;
+    report.refused(RefusalKind::NotDarkBasic,
+                   verdict.fault == Verdict::Fault::Trailer ? run.givenName : run.inputName);
+    return;
   }
 
   std::unique_ptr<OutputTree> out;
@@ -110,54 +73,49 @@ ExitStatus walk(Run& run, const Host& host, Frame& frame) {
   }
   WalkSettings settings{extraction.get(), run.selection ? &*run.selection : nullptr,
                         run.decoding()};
-  std::optional<ProblemFinder> finder;
-  if (run.test) finder.emplace(frame.report());
-  Report& report = finder ? static_cast<Report&>(*finder) : frame.report();
-  const WalkTotals totals = walkEntries(input, verdict.dataStart, settings, report);
-  const bool clean = totals.exitStatus() == 0 && !(finder && finder->problems() > 0);
-  return clean ? kCompleted : kRefused;
+  if (!run.test) {
+    walkEntries(input, verdict.dataStart, settings, report);
+    return;
+  }
+  ProblemFinder finder(report);
+  walkEntries(input, verdict.dataStart, settings, finder);
 }
 
-ExitStatus drivePlain(Run& run, std::string_view rawTail, const Host& host, Frame& frame,
-                      Console& console) {
+void drivePlain(Run& run, std::string_view rawTail, const Host& host, Report& report,
+                Console& console) {
   const CommandTail tail = readCommandTail(rawTail);
-  frame.banner();
+  report.banner();
   if (tail.name.empty()) {
     printUsage(console);
-    return kCompleted;
+    return;
   }
   run.listOnly = tail.listOnly;
   run.givenName = tail.name;
   std::optional<std::string> resolved = resolveInputName(run.givenName, host.files);
-  if (!resolved) {
-    frame.refused(RefusalKind::DriveOrPath, run.givenName);
-    return kRefused;
-  }
+  if (!resolved) return report.refused(RefusalKind::DriveOrPath, run.givenName);
   run.inputName = std::move(*resolved);
   if (probeInput(run.inputName, host.files) != 0) {
-    frame.refused(RefusalKind::NotFound, run.givenName);
-    return kRefused;
+    return report.refused(RefusalKind::NotFound, run.givenName);
   }
   // A name with "/" is a path; its output directory goes in the current directory.
   run.outputDir = outputDirFor(baseNameOf(run.inputName));
-  return walk(run, host, frame);
+  walk(run, host, report);
 }
 
-ExitStatus driveOptions(Run& run, const Options& options, const Host& host, Frame& frame) {
-  frame.banner();
+void driveOptions(Run& run, const Options& options, const Host& host, Report& report) {
+  report.banner();
   run.givenName = options.input;
   run.inputName = options.input;
   if (probeInput(run.inputName, host.files) != 0) {
     // As in plain mode, a name not found as spelt is looked up ignoring letter case.
     std::string found = host.files.findShortName(options.input);
     if (found.empty() || probeInput(found, host.files) != 0) {
-      frame.refused(RefusalKind::NotFound, run.givenName);
-      return kRefused;
+      return report.refused(RefusalKind::NotFound, run.givenName);
     }
     run.inputName = std::move(found);
   }
   run.outputDir = outputDirFor(baseNameOf(run.inputName));
-  return walk(run, host, frame);
+  walk(run, host, report);
 }
 
 /// Reads option mode's words into `run`; a status when the run ends there.
@@ -220,24 +178,27 @@ ExitStatus runMorvik(const Invocation& invocation, const Host& host) {
 
   Console console(host.console, run.plain ? std::string_view("\r\n") : kHostLineEnd,
                   run.decoding() != nullptr);
-  Frame frame(run, console, host.console);
+  std::optional<JsonReport> json;
+  std::optional<ConsoleReport> lines;
+  if (run.json) json.emplace(host.console, !run.listOnly && !run.test, run.quiet);
+  else lines.emplace(console, run.quiet, run.plain);
+  Tally tally(json ? static_cast<Report&>(*json) : *lines);
   try {
-    ExitStatus status = kFailed;
     try {
-      status = optionMode ? driveOptions(run, options, host, frame)
-                          : drivePlain(run, invocation.tail, host, frame, console);
+      if (optionMode) driveOptions(run, options, host, tally);
+      else drivePlain(run, invocation.tail, host, tally, console);
     } catch (const Failure& failure) {
       host.files.removeUnfinished();
-      frame.failed(failure);
+      tally.failed(failure);
       if (!run.plain && failure.site == Site::InputChanged) {
         host.console.complain("morvik: " + run.givenName + ": the input changed while it was read");
       }
     } catch (const std::bad_alloc&) {
       host.files.removeUnfinished();
-      frame.failed(Failure(ErrorNumber::OutOfMemory, Site::Start));
+      tally.failed(Failure(ErrorNumber::OutOfMemory, Site::Start));
     }
     host.console.flush();
-    return status;
+    return tally.status();
   } catch (const ReportLost& lost) {
     host.files.removeUnfinished();
     host.console.complain("morvik: the report could not be written: " + lost.cause);

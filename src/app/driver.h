@@ -3,16 +3,10 @@
 #include <string>
 #include <string_view>
 
+#include "app/tally.h"
 #include "host/host.h"
 
 namespace morvik {
-
-/// How a run ended, as the process exit status.
-enum ExitStatus : int {
-  kCompleted = 0,  // the full report, or the usage text
-  kRefused = 1,    // the input was refused, or an entry could not be written
-  kFailed = 2,     // the run ended through the failure report
-};
 
 /// The output directory for an input: its name up to the last ".", then ".dir".
 std::string outputDirFor(std::string_view inputName);

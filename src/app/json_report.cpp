@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/texts.h"
+
 namespace morvik {
 namespace {
 
@@ -113,6 +115,10 @@ void JsonReport::refused(RefusalKind kind, std::string_view name) {
   object["reason"] = textOf(kind);
   object["name"] = name;
   writeLine(out_, object);
+}
+
+void JsonReport::failed(const Failure& failure) {
+  failed(static_cast<int>(failure.number), messageFor(failure.number), failureAddress(failure));
 }
 
 void JsonReport::failed(int number, std::string_view message, std::string_view address) {

@@ -38,13 +38,6 @@ namespace morvik {
 // wrong is written: the entries not written (but for those kept as asked) or cut short, the
 // problems, a refusal, the failure, and the summary.
 
-/// Why the input was refused before any entry was read.
-enum class RefusalKind {
-  DriveOrPath,     // the plain-mode name holds a drive letter or a path
-  NotFound,        // no such file
-  NotDarkBasic,    // the file holds no data appended by DarkBasic
-};
-
 /// The report as JSON Lines through `out`. `extracting` adds the "written" fields; `quiet`
 /// keeps only what went wrong.
 class JsonReport final : public Report {
@@ -52,14 +45,16 @@ class JsonReport final : public Report {
   JsonReport(ConsoleDevice& out, bool extracting, bool quiet)
       : out_(out), extracting_(extracting), quiet_(quiet) {}
 
+  /// JSON Lines have no banner.
+  void banner() override {}
   /// Writes nothing: the entry's object waits for `entryDone`.
   void entryFound(const ReportedEntry&) override {}
   void entryDone(const ReportedEntry& entry, Placement placement, int64_t missing) override;
   void problem(const ReportedEntry& entry, Problem problem, int64_t amount) override;
   void summary(const Summary& summary) override;
 
-  /// The input was refused; `name` as the user gave it.
-  void refused(RefusalKind kind, std::string_view name);
+  void refused(RefusalKind kind, std::string_view name) override;
+  void failed(const Failure& failure) override;
   /// The failure report: its error number, message and address ("0402:001C").
   void failed(int number, std::string_view message, std::string_view address);
 

@@ -25,14 +25,7 @@ void ProblemFinder::entryDone(const ReportedEntry& entry, Placement placement, i
 }
 
 void ProblemFinder::problem(const ReportedEntry& entry, Problem problem, int64_t amount) {
-  ++problems_;
   report_.problem(entry, problem, amount);
-}
-
-void ProblemFinder::summary(const Summary& summary) {
-  Summary found = summary;
-  found.exitStatus = problems_ > 0 ? 1 : 0;
-  report_.summary(found);
 }
 
 }  // namespace morvik

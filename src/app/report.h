@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "host/failure.h"
 #include "output/entry_sink.h"
 
 namespace morvik {
@@ -23,19 +24,29 @@ enum class Problem {
   FileAndDirectory // the name is both a file and a directory part
 };
 
+/// Why the input was refused before any entry was read.
+enum class RefusalKind {
+  DriveOrPath,     // the plain-mode name holds a drive letter or a path
+  NotFound,        // no such file
+  NotDarkBasic,    // the file holds no data appended by DarkBasic
+};
+
 /// The summary below the entries.
 struct Summary {
   int32_t dataStart = 0;
   int32_t totalBytes = 0;   // the sum of the data lengths, wrapping as a 32-bit count
   int64_t entryCount = 0;
-  int exitStatus = 0;       // the status the run ends with
+  int exitStatus = 0;       // the status the run ends with, as the Tally decides it
 };
 
-/// Where the walk sends what it finds, in archive order: for each entry `entryFound`, then
-/// `entryDone` once its data has been moved or stepped over; then the summary.
+/// The report of a whole run, in the order things happen: the banner; then either a refusal,
+/// or for each entry `entryFound` and, once its data has been moved or stepped over,
+/// `entryDone`, and then the summary; and the failure, wherever the run ends through one.
 class Report {
  public:
   virtual ~Report() = default;
+  /// Before anything else.
+  virtual void banner() = 0;
   /// An entry record has been read; its data has not been moved yet.
   virtual void entryFound(const ReportedEntry& entry) = 0;
   /// The entry's data has been moved or stepped over; `missing` bytes of it lay past the end
@@ -44,6 +55,10 @@ class Report {
   /// Test mode: a problem of the entry, `amount` bytes for CutShort, else 0.
   virtual void problem(const ReportedEntry& entry, Problem problem, int64_t amount) = 0;
   virtual void summary(const Summary& summary) = 0;
+  /// The input was refused; `name` as the report shows it.
+  virtual void refused(RefusalKind kind, std::string_view name) = 0;
+  /// The run ends through the failure report.
+  virtual void failed(const Failure& failure) = 0;
 };
 
 }  // namespace morvik

@@ -45,7 +45,7 @@ WalkTotals walkEntries(InputFile& input, int32_t dataStart, const WalkSettings& 
     report.entryDone(entry, placement, record->missing);
   }
 
-  report.summary({dataStart, totals.totalBytes, totals.entryCount, totals.exitStatus()});
+  report.summary({dataStart, totals.totalBytes, totals.entryCount});
   return totals;
 }
 

@@ -10,15 +10,12 @@
 
 namespace morvik {
 
-/// The walk's totals, for the summary and the exit status.
+/// The walk's totals, for the summary.
 struct WalkTotals {
   int64_t entryCount = 0;  // every record started, shown as it is however large
   int32_t totalBytes = 0;  // sum of the data lengths, wrapping as a 32-bit count
   int64_t notWritten = 0;  // extract mode: entries that were not written, kept ones aside
   int64_t cutShort = 0;    // entries whose data runs past the end of the file
-
-  /// 1 when an entry was cut short or not written, else 0.
-  int exitStatus() const { return notWritten > 0 || cutShort > 0 ? 1 : 0; }
 };
 
 /// What a walk does besides reading.
