@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/driver.h"
-
 namespace morvik {
 namespace {
 
@@ -34,14 +32,6 @@ TEST(CommandTail, SelectsModeAndName) {
     EXPECT_EQ(tail.listOnly, c.listOnly) << c.raw;
     EXPECT_EQ(tail.name, c.name) << c.raw;
   }
-}
-
-TEST(OutputDir, CutsAtTheLastDot) {
-  EXPECT_EQ(outputDirFor("GAME.EXE"), "GAME.dir");
-  EXPECT_EQ(outputDirFor("GAME"), "GAME.dir");
-  EXPECT_EQ(outputDirFor("MY.GAME.EXE"), "MY.GAME.dir");
-  EXPECT_EQ(outputDirFor(".EXE"), ".dir");
-  EXPECT_EQ(outputDirFor("game.exe"), "game.dir");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "archive/layout.h"
 #include "app/walk.h"
 #include "names/name_codec.h"
+#include "input/output_dir.h"
 #include "input/probe.h"
 #include "input/resolve_name.h"
 #include "output/extraction.h"
@@ -40,13 +41,6 @@ struct Run {
   /// The codec when it decodes names, else none: names then stay bytes.
   const NameCodec* decoding() const { return codec && codec->decodes() ? codec.get() : nullptr; }
 };
-
-/// The part after the last "/" or "\\": the file's own name. On POSIX a "\\" can stand in a
-/// file's name, but in the output directory's it would part the program's names.
-std::string_view baseNameOf(std::string_view path) {
-  std::size_t cut = path.find_last_of("/\\");
-  return cut == std::string_view::npos ? path : path.substr(cut + 1);
-}
 
 void walk(Run& run, const Host& host, Report& report) {
   InputFile input(host.files.openRead(run.inputName));
@@ -98,23 +92,17 @@ void drivePlain(Run& run, std::string_view rawTail, const Host& host, Report& re
     return report.refused(RefusalKind::NotFound, run.givenName);
   }
   // A name with "/" is a path; its output directory goes in the current directory.
-  run.outputDir = outputDirFor(baseNameOf(run.inputName));
+  run.outputDir = outputDirFor(run.inputName);
   walk(run, host, report);
 }
 
 void driveOptions(Run& run, const Options& options, const Host& host, Report& report) {
   report.banner();
   run.givenName = options.input;
-  run.inputName = options.input;
-  if (probeInput(run.inputName, host.files) != 0) {
-    // As in plain mode, a name not found as spelt is looked up ignoring letter case.
-    std::string found = host.files.findShortName(options.input);
-    if (found.empty() || probeInput(found, host.files) != 0) {
-      return report.refused(RefusalKind::NotFound, run.givenName);
-    }
-    run.inputName = std::move(found);
-  }
-  run.outputDir = outputDirFor(baseNameOf(run.inputName));
+  std::optional<std::string> found = findOptionInput(options.input, host.files);
+  if (!found) return report.refused(RefusalKind::NotFound, run.givenName);
+  run.inputName = std::move(*found);
+  run.outputDir = outputDirFor(run.inputName);
   walk(run, host, report);
 }
 
@@ -158,11 +146,6 @@ std::optional<ExitStatus> readOptions(Run& run, const std::vector<std::string>& 
 }
 
 }  // namespace
-
-std::string outputDirFor(std::string_view inputName) {
-  std::size_t dot = inputName.rfind('.');
-  return std::string(inputName.substr(0, dot)) + ".dir";
-}
 
 ExitStatus runMorvik(const Invocation& invocation, const Host& host) {
   const std::vector<std::string> words =

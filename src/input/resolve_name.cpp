@@ -1,5 +1,7 @@
 #include "input/resolve_name.h"
 
+#include "input/probe.h"
+
 
 namespace morvik {
 
@@ -14,6 +16,13 @@ std::optional<std::string> resolveInputName(std::string_view givenName, FileSyst
   // The name found on disk is held to the same rule as the one typed.
   if (shortName.find_first_of(":\\") != std::string::npos) return std::nullopt;
   return shortName;
+}
+
+std::optional<std::string> findOptionInput(const std::string& path, FileSystem& files) {
+  if (probeInput(path, files) == 0) return path;
+  std::string found = files.findShortName(path);
+  if (found.empty() || probeInput(found, files) != 0) return std::nullopt;
+  return found;
 }
 
 }  // namespace morvik

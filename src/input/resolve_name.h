@@ -13,4 +13,9 @@ namespace morvik {
 /// when the name holds a drive letter or a path (":" or "\"), which the caller refuses.
 std::optional<std::string> resolveInputName(std::string_view givenName, FileSystem& files);
 
+/// The name under which option mode opens the input `path`: the path as given when that opens,
+/// else the name that a look-up ignoring letter case finds, as in plain mode. Nothing when
+/// neither opens.
+std::optional<std::string> findOptionInput(const std::string& path, FileSystem& files);
+
 }  // namespace morvik
