@@ -22,6 +22,10 @@ TEST(FoldCase, GivesEachLetterItsCapital) {
       {"αβωσς", "ΑΒΩΣΣ"},
       {"άέήίόύώϊϋ", "ΆΈΉΊΌΎΏΪΫ"},
       {"абвяѐёџ", "АБВЯЀЁЏ"},
+      {"ґ", "Ґ"},           // in windows-1251
+      {"ａｍｚ", "ＡＭＺ"},  // fullwidth, in cp932
+      {"ḁẓỹ", "ḀẒỸ"},
+      {"ꭰⱥ", "ᎠȺ"},        // to a lower code point, and to fewer bytes
   };
   for (const Case& c : cases) {
     EXPECT_EQ(foldCase(c.small), c.capital) << c.small;
@@ -43,6 +47,8 @@ TEST(FoldCase, KeepsWhatHasNoOneCharacterCapitalAndBytesThatAreNotUtf8) {
       {"a\xC3", "A\xC3"},                // cut off
       {"\xC1\xA1", "\xC1\xA1"},          // overlong "a"
       {"\xA9\xED\xA0\x80", "\xA9\xED\xA0\x80"},  // a lone second byte, a surrogate
+      {"\xE0\x83\xA0\xEF\xBD", "\xE0\x83\xA0\xEF\xBD"},  // overlong "à", a cut-off "ａ"
+      {"ɐɥաֆ𐐨", "ɐɥաֆ𐐨"},  // capitals of three bytes, Armenian, beyond U+FFFF
   };
   for (const Case& c : cases) EXPECT_EQ(foldCase(c.text), c.folded) << c.text;
 }

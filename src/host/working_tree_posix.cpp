@@ -12,6 +12,8 @@
 #include <cstring>
 #include <functional>
 
+#include "names/parts.h"
+
 namespace morvik::posix {
 namespace {
 
@@ -71,15 +73,13 @@ WorkingTree::Node* WorkingTree::walk(std::string_view name, bool whole) {
   }
   if (lastFound_ != nullptr && lastFrom_ == at && lastWalked_ == name) return lastFound_;
   Node* const from = at;
-  for (std::size_t start = 0;;) {
-    std::size_t slash = name.find('\\', start);
-    std::string_view component = name.substr(start, slash - start);
+  for (const Part& component : partsOf(name)) {
     // At the top any name the user chose serves ("." for --output-dir); below it, only one
     // that names an entry of its directory.
-    if (at == &start_ ? component.empty() : !isPlainComponent(component)) return nullptr;
-    at = child(at, component);
-    if (slash == std::string_view::npos) break;
-    start = slash + 1;
+    if (at == &start_ ? component.text.empty() : !isPlainComponent(component.text)) {
+      return nullptr;
+    }
+    at = child(at, component.text);
   }
   lastWalked_ = name;
   lastFrom_ = from;

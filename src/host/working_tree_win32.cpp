@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "host/utf16_win32.h"
+#include "names/parts.h"
 #include "names/placeable.h"
 
 namespace morvik::win32 {
@@ -53,9 +54,9 @@ void WorkingTree::reset() {
 
 Standing WorkingTree::directoriesOf(const std::string& name) const {
   bool below = belowOutput();
-  for (std::size_t slash = name.find('\\'); slash != std::string::npos;
-       slash = name.find('\\', slash + 1)) {
-    DWORD attributes = GetFileAttributesW(wideName(name.substr(0, slash)).c_str());
+  for (const Part& part : partsOf(name)) {
+    if (part.last) break;  // what the directories lead to
+    DWORD attributes = GetFileAttributesW(wideName(part.path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
       return Standing::NoDirectory;
     }

@@ -5,8 +5,8 @@
 
 namespace morvik {
 
-/// ASCII letter case: a to z and A to Z, and nothing else, whatever the locale. DOS upper-cased
-/// its command line this way, and names of options, charsets and devices are matched so.
+// ASCII letter case: a to z and A to Z, and nothing else, whatever the locale. DOS upper-cased
+// its command line so, and charset and device names and wildcards are matched so.
 
 /// The capital of an ASCII letter a to z; any other byte as it is.
 constexpr char toAsciiUpper(char c) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <iterator>
+#include <ranges>
 #include <string_view>
 
 namespace morvik {
@@ -16,7 +17,8 @@ struct Part {
 /// The parts of a name between its "\" separators, front to back: "media\\title.bmp" has
 /// "media" and then "title.bmp". Every "\" ends one part and starts the next, so a name always
 /// has at least one part: "" is one empty part, "a\\" ends in an empty one and "a\\\\b" has one
-/// in the middle. The name is not copied; it must outlive the parts.
+/// in the middle. The name is not copied and must outlive the iterators, which do not need the
+/// Parts they came from.
 ///
 ///   for (const Part& part : partsOf(name)) ...
 ///   std::ranges::all_of(partsOf(name), [](const Part& part) { ... })
@@ -82,3 +84,7 @@ class Parts {
 inline Parts partsOf(std::string_view name) { return Parts(name); }
 
 }  // namespace morvik
+
+// A Parts refers to its name, so its iterators outlive it.
+template <>
+inline constexpr bool std::ranges::enable_borrowed_range<morvik::Parts> = true;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "host/command_line.h"
+#include "names/parts.h"
 #include "names/placeable.h"
 
 namespace morvik {
@@ -13,19 +14,13 @@ namespace {
 // entered ends the descent there, with no parent line for it, so the walk never climbs above
 // where it began.
 void walkPath(OutputTree& out, std::string_view path) {
-  if (path.empty()) return;
   std::size_t entered = 0;
-  for (std::size_t slash; (slash = path.find('\\')) != std::string_view::npos;) {
-    const std::string_view head = path.substr(0, slash);
-    makeDirectory(out, head);
-    if (!runLine(out, changeDirectoryLine(head))) {
-      path = {};
-      break;
-    }
+  for (const Part& part : partsOf(path)) {
+    if (part.last && part.text.empty()) break;  // no path, or nothing after its last separator
+    makeDirectory(out, part.text);
+    if (part.last || !runLine(out, changeDirectoryLine(part.text))) break;
     ++entered;
-    path.remove_prefix(slash + 1);
   }
-  if (!path.empty()) makeDirectory(out, path);
   for (; entered > 0; --entered) runLine(out, parentLine());
 }
 
