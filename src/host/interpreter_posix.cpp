@@ -11,6 +11,7 @@
 #include "host/host_error_posix.h"
 #include "host/posix_io.h"
 #include "host/working_tree_posix.h"
+#include "names/temp_name.h"
 
 namespace morvik {
 namespace {
@@ -29,8 +30,8 @@ bool copyAcross(WorkingTree& tree, const Place& from, const Place& to) {
   int out = -1;
   {
     WorkingTree::Step step(tree);
-    for (int n = 0; out < 0 && n < 100000; ++n) {
-      scratch.leaf = n == 0 ? "tmp.tmp" : "tmp" + std::to_string(n) + ".tmp";
+    for (uint32_t n = 0; out < 0 && n < kTempNames; ++n) {
+      scratch.leaf = tempName(n);
       out = ::openat(to.dir, scratch.leaf.c_str(),
                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
       if (out < 0 && errno != EEXIST) break;

@@ -4,22 +4,9 @@
 #include "host/failure.h"
 #include "output/gathering_write_file.h"
 #include "names/case_fold.h"
+#include "names/temp_name.h"
 
 namespace morvik {
-namespace {
-
-constexpr uint32_t kTempNames = 100000;  // tmp.tmp, then tmp1.tmp to tmp99999.tmp: all 8.3
-
-// Built by appending, which GCC 12 does not mistake for an overlapping copy (-Wrestrict).
-std::string tempName(uint32_t index) {
-  if (index == 0) return std::string(kTempName);
-  std::string name = "tmp";
-  name += std::to_string(index);
-  name += ".tmp";
-  return name;
-}
-
-}  // namespace
 
 uint32_t TempFile::untried(const std::string& directory, uint32_t index) {
   auto memo = next_.find(directory);

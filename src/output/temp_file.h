@@ -8,12 +8,10 @@
 #include <vector>
 
 #include "host/file_system.h"
+#include "names/temp_name.h"
 #include "output/output_tree.h"
 
 namespace morvik {
-
-/// The temp file's first name, the one the DOS tool always used.
-inline constexpr std::string_view kTempName = "tmp.tmp";
 
 /// The temp file that an entry's bytes go to before the entry takes its final name. It is
 /// named "tmp.tmp" unless that name is taken, as a file or directory there or as the entry's
