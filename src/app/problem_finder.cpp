@@ -1,6 +1,7 @@
 #include "app/problem_finder.h"
 
 #include "names/case_fold.h"
+#include "names/parts.h"
 #include "names/placeable.h"
 
 namespace morvik {
@@ -14,11 +15,11 @@ void ProblemFinder::entryDone(const ReportedEntry& entry, Placement placement, i
   const std::string name = foldCase(entry.name);
   if (!files_.insert(name).second) problem(entry, Problem::SameName, 0);
   bool fileAndDirectory = directories_.contains(name);
-  for (std::size_t slash = name.find('\\'); slash != std::string::npos;
-       slash = name.find('\\', slash + 1)) {
-    std::string part = name.substr(0, slash);
-    if (files_.contains(part)) fileAndDirectory = true;
-    directories_.insert(std::move(part));
+  for (const Part& part : partsOf(name)) {
+    if (part.last) break;
+    std::string directory(part.path);
+    if (files_.contains(directory)) fileAndDirectory = true;
+    directories_.insert(std::move(directory));
   }
   if (fileAndDirectory) problem(entry, Problem::FileAndDirectory, 0);
   report_.entryDone(entry, placement, missing);

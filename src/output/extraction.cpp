@@ -4,6 +4,7 @@
 #include "host/command_line.h"
 #include "host/failure.h"
 #include "names/case_fold.h"
+#include "names/parts.h"
 #include "output/directory_tree.h"
 #include "names/placeable.h"
 #include "output/placement.h"
@@ -41,9 +42,8 @@ void Extraction::list(DirectoryIndex::Id id) {
 DirectoryIndex::Id Extraction::spell(std::string_view directoryPart) {
   DirectoryIndex::Id at = DirectoryIndex::kTop;
   if (directoryPart.empty()) return at;
-  for (std::size_t start = 0;;) {
-    const std::size_t slash = directoryPart.find('\\', start);
-    const std::string_view component = directoryPart.substr(start, slash - start);
+  for (const Part& part : partsOf(directoryPart)) {
+    const std::string_view component = part.text;
     const std::string folded = foldCase(component);
     std::optional<DirectoryIndex::Id> known = index_.find(at, folded);
     if (!known && !index_.listed(at)) {
@@ -56,9 +56,8 @@ DirectoryIndex::Id Extraction::spell(std::string_view directoryPart) {
       if (index_.complete(at)) index_.markListed(*known, true);
     }
     at = *known;
-    if (slash == std::string_view::npos) return at;
-    start = slash + 1;
   }
+  return at;
 }
 
 void Extraction::prepare(std::string_view directoryPart) {
