@@ -1,0 +1,96 @@
+#include "app/problem_finder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace morvik {
+namespace {
+
+/// Writes down every event that reaches it, one text each.
+class Recorded final : public Report {
+ public:
+  void banner() override { events.push_back("banner"); }
+  void entryFound(const ReportedEntry& e) override { events.push_back("found " + name(e)); }
+  void entryDone(const ReportedEntry& e, Placement, int64_t missing) override {
+    events.push_back("done " + name(e) +
+                     (missing > 0 ? " missing " + std::to_string(missing) : ""));
+  }
+  void problem(const ReportedEntry&, Problem problem, int64_t amount) override {
+    const char* what[] = {"cut short", "not placeable", "same name", "file and directory"};
+    events.push_back("  " + std::string(what[static_cast<int>(problem)]) +
+                     (amount != 0 ? " " + std::to_string(amount) : ""));
+  }
+  void summary(const Summary& s) override {
+    events.push_back("summary " + std::to_string(s.entryCount));
+  }
+  void refused(RefusalKind, std::string_view) override { events.push_back("refused"); }
+  void failed(const Failure&) override { events.push_back("failed"); }
+  std::vector<std::string> events;
+
+ private:
+  static std::string name(const ReportedEntry& e) { return std::string(e.name); }
+};
+
+TEST(ProblemFinder, EachProblemOnceInOrderRightAfterItsEntry) {
+  // Each entry with its data missing, if any, and what should follow it.
+  const struct {
+    std::string name;
+    int64_t missing;
+    std::vector<std::string> problems;
+  } archive[] = {
+      {"readme.txt", 0, {}},
+      {"media\\title.bmp", 12, {"  cut short 12"}},
+      {"..\\evil.txt", 0, {"  not placeable"}},
+      {"", 0, {"  not placeable"}},
+      {"README.TXT", 0, {"  same name"}},
+      {"readme.txt", 0, {"  same name"}},  // met a third time: one problem still
+      {"readme_txt", 0, {}},
+      {"caf\xc3\xa9.txt", 0, {}},
+      {"CAF\xc3\x89.TXT", 0, {"  same name"}},
+      // A directory met again, and a prefix that is not a whole part, are no problem.
+      {"MEDIA\\sounds\\click.wav", 0, {}},
+      {"medi", 0, {}},
+      {"media.bmp", 0, {}},
+      {"media", 0, {"  file and directory"}},
+      // The file first, then a name below it; the directory first, then a file of that name.
+      {"music", 0, {}},
+      {"Music\\track.mid", 0, {"  file and directory"}},
+      {"data\\levels\\one.map", 0, {}},
+      {"DATA\\LEVELS", 0, {"  file and directory"}},
+      // Clashing at two levels is still one problem.
+      {"p", 0, {}},
+      {"p\\q", 0, {"  file and directory"}},
+      {"P\\Q\\r", 0, {"  file and directory"}},
+      // All four at once, in their order.
+      {"..\\x", 0, {"  not placeable"}},
+      {"..\\x\\y", 0, {"  not placeable", "  file and directory"}},
+      {"..\\X", 7,
+       {"  cut short 7", "  not placeable", "  same name", "  file and directory"}},
+  };
+  Recorded recorded;
+  ProblemFinder finder(recorded);
+  std::vector<std::string> expected;
+  finder.banner();
+  expected.push_back("banner");
+  for (const auto& e : archive) {
+    const ReportedEntry entry{e.name, e.name, 1, 600};
+    finder.entryFound(entry);
+    finder.entryDone(entry, Placement::Listed, e.missing);
+    expected.push_back("found " + e.name);
+    expected.insert(expected.end(), e.problems.begin(), e.problems.end());
+    expected.push_back("done " + e.name +
+                       (e.missing > 0 ? " missing " + std::to_string(e.missing) : ""));
+  }
+  finder.summary({512, 0, 1, 1});
+  expected.push_back("summary 1");
+  ASSERT_EQ(recorded.events.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(recorded.events[i], expected[i]);
+  }
+}
+
+}  // namespace
+}  // namespace morvik
