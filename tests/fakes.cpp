@@ -56,13 +56,13 @@ Standing MemoryFileSystem::standingOf(const std::string& name) {
   }
   if (directories.contains(path)) return Standing::Directory;
   if (files.contains(path) || links.contains(path)) return Standing::Exists;
-  return Standing::Created;
+  return Standing::Free;
 }
 
 NewFile MemoryFileSystem::createNew(const std::string& name) {
   ++creates;
   const Standing standing = standingOf(name);
-  if (standing != Standing::Created) return {nullptr, standing};
+  if (standing != Standing::Free) return {nullptr, standing};
   const std::string path = cwd + name;
   files.emplace(path, std::string());
   unfinished.insert(path);
@@ -73,7 +73,7 @@ NewFile MemoryFileSystem::createNew(const std::string& name) {
 
 bool MemoryFileSystem::moveNew(const std::string& from, const std::string& to, bool replace) {
   const Standing standing = standingOf(to);
-  if (standing != Standing::Created && !(replace && standing == Standing::Exists)) return false;
+  if (standing != Standing::Free && !(replace && standing == Standing::Exists)) return false;
   auto source = files.find(cwd + from);
   if (source == files.end()) throw Failure(ErrorNumber::FileNotFound, Site::TempMove);
   std::string bytes = std::move(source->second);

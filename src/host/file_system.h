@@ -46,7 +46,9 @@ class WriteFile {
 
 /// What stands at a name that `createNew` did not create, or that `standingOf` looked at.
 enum class Standing {
-  Created,       // nothing stood there: the file was made (createNew), or could be (standingOf)
+  Created,       // createNew: nothing stood there, and the file was made
+  Free,          // standingOf: nothing stands there, so a file can be made
+  Found,         // the directories on a name's way are there; the name itself is not looked at
   Exists,        // something that is not a directory: a file, a link, a pipe, a device
   Directory,     // a directory
   NoDirectory,   // a directory of the name's path is missing, or is not a directory
@@ -76,7 +78,7 @@ class FileSystem {
   /// it for another reason ("Disk full" when out of room).
   virtual NewFile createNew(const std::string& name) = 0;
   /// What stands at `name`, relative to the current directory, found as `createNew` would
-  /// meet it; Created when nothing does.
+  /// meet it; Free when nothing does.
   virtual Standing standingOf(const std::string& name) = 0;
   /// Gives the closed unfinished file `from` the name `to` in the same directory, and returns
   /// true. Without `replace`, nothing that stands at `to` is touched: false, and `from` stays.

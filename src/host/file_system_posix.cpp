@@ -124,7 +124,7 @@ class PosixFileSystem final : public FileSystem {
   NewFile createNew(const std::string& name) override {
     posix::WorkingTree& tree = posix::WorkingTree::instance();
     posix::Place place = tree.locate(name);
-    if (place.standing != Standing::Created) return {nullptr, place.standing};
+    if (place.standing != Standing::Found) return {nullptr, place.standing};
     // O_EXCL opens nothing that stands there, a link or a pipe included.
     posix::WorkingTree::Step step(tree);
     int fd = ::openat(place.dir, place.leaf.c_str(),
@@ -150,20 +150,20 @@ class PosixFileSystem final : public FileSystem {
 
   Standing standingOf(const std::string& name) override {
     posix::Place place = posix::WorkingTree::instance().locate(name);
-    if (place.standing != Standing::Created) return place.standing;
+    if (place.standing != Standing::Found) return place.standing;
     struct stat info {};
     if (::fstatat(place.dir, place.leaf.c_str(), &info, place.atTop ? 0 : AT_SYMLINK_NOFOLLOW) ==
         0) {
       return S_ISDIR(info.st_mode) ? Standing::Directory : Standing::Exists;
     }
-    return errno == ENOENT ? Standing::Created : Standing::NoDirectory;
+    return errno == ENOENT ? Standing::Free : Standing::NoDirectory;
   }
 
   bool moveNew(const std::string& from, const std::string& to, bool replace) override {
     posix::WorkingTree& tree = posix::WorkingTree::instance();
     posix::Place source = tree.locate(from);
     posix::Place target = tree.locate(to);
-    if (source.standing != Standing::Created || target.standing != Standing::Created) {
+    if (source.standing != Standing::Found || target.standing != Standing::Found) {
       return false;
     }
     if (replace) return posix::replaceByRename(tree, source, target);
@@ -180,14 +180,14 @@ class PosixFileSystem final : public FileSystem {
     posix::WorkingTree& tree = posix::WorkingTree::instance();
     posix::Place place = tree.locate(name);
     posix::WorkingTree::Step step(tree);
-    if (place.standing != Standing::Created || ::unlinkat(place.dir, place.leaf.c_str(), 0) != 0) {
+    if (place.standing != Standing::Found || ::unlinkat(place.dir, place.leaf.c_str(), 0) != 0) {
       throw hostFailure(Site::TempDelete, ErrorNumber::FileNotFound);
     }
     tree.dropUnfinished(place.dir, place.leaf);
   }
 
   std::optional<std::vector<std::string>> listDirectories(const std::string& name) override {
-    Standing standing = Standing::Created;
+    Standing standing = Standing::Found;
     int held = posix::WorkingTree::instance().directory(name, standing);
     if (held < 0) return std::nullopt;
     int fd = ::openat(held, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);

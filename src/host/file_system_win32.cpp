@@ -124,7 +124,7 @@ class Win32FileSystem final : public FileSystem {
   NewFile createNew(const std::string& name) override {
     win32::WorkingTree& tree = win32::WorkingTree::instance();
     Standing directories = tree.directoriesOf(name);
-    if (directories != Standing::Created) return {nullptr, directories};
+    if (directories != Standing::Found) return {nullptr, directories};
     // A device's name would open the device: no file can be made under it.
     if (namesWindowsDevice(name)) return {nullptr, Standing::NoDirectory};
     // CREATE_NEW opens nothing that stands there; the sharing lets an early end delete it.
@@ -154,11 +154,11 @@ class Win32FileSystem final : public FileSystem {
 
   Standing standingOf(const std::string& name) override {
     Standing directories = win32::WorkingTree::instance().directoriesOf(name);
-    if (directories != Standing::Created) return directories;
+    if (directories != Standing::Found) return directories;
     if (namesWindowsDevice(name)) return Standing::NoDirectory;
     DWORD attributes = GetFileAttributesW(win32::wideName(name).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-      return GetLastError() == ERROR_FILE_NOT_FOUND ? Standing::Created : Standing::NoDirectory;
+      return GetLastError() == ERROR_FILE_NOT_FOUND ? Standing::Free : Standing::NoDirectory;
     }
     return isDirectory(attributes) ? Standing::Directory : Standing::Exists;
   }

@@ -69,7 +69,7 @@ class PosixInterpreter final : public BuiltinInterpreter {
   bool makeDirectory(const std::string& name) override {
     WorkingTree& tree = WorkingTree::instance();
     Place place = tree.locate(name);
-    if (place.standing != Standing::Created) return false;
+    if (place.standing != Standing::Found) return false;
     // The output directory, once held, is not looked up by its name again.
     if (place.atTop && tree.holdsTop(place.leaf)) return true;
     // The output directory itself may be a link to a directory; nothing below it may.
@@ -97,7 +97,7 @@ class PosixInterpreter final : public BuiltinInterpreter {
     WorkingTree& tree = WorkingTree::instance();
     Place from = tree.locate(source);
     Place to = tree.locate(target);
-    if (from.standing != Standing::Created || to.standing != Standing::Created) return false;
+    if (from.standing != Standing::Found || to.standing != Standing::Found) return false;
     if (posix::replaceByRename(tree, from, to)) return true;
     return errno == EXDEV && copyAcross(tree, from, to);
   }

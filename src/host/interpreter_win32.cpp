@@ -16,7 +16,7 @@ class Win32Interpreter final : public BuiltinInterpreter {
  private:
   bool makeDirectory(const std::string& name) override {
     WorkingTree& tree = WorkingTree::instance();
-    if (tree.directoriesOf(name) != Standing::Created || namesWindowsDevice(name)) return false;
+    if (tree.directoriesOf(name) != Standing::Found || namesWindowsDevice(name)) return false;
     const std::wstring wide = win32::wideName(name);
     DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
@@ -40,7 +40,7 @@ class Win32Interpreter final : public BuiltinInterpreter {
 
   bool copy(const std::string& source, const std::string& target) override {
     WorkingTree& tree = WorkingTree::instance();
-    if (tree.directoriesOf(target) != Standing::Created || namesWindowsDevice(target)) {
+    if (tree.directoriesOf(target) != Standing::Found || namesWindowsDevice(target)) {
       return false;
     }
     const std::wstring to = win32::wideName(target);

@@ -269,7 +269,7 @@ bool WorkingTree::enter(std::string_view name) {
   if (current() != &start_ && name.find('\\') != std::string_view::npos) return false;
   Node* node = walk(name, true);
   if (node == nullptr) return false;
-  Standing standing = Standing::Created;
+  Standing standing = Standing::Found;
   if (open(node, standing) < 0) {
     prune(node);
     return false;

@@ -32,7 +32,7 @@ struct Place {
   int dir = -1;     // the directory that holds `leaf`, opened; AT_FDCWD for the start directory
   std::string leaf;
   bool atTop = false;  // `leaf` sits in the start directory: it is the output directory itself
-  Standing standing = Standing::Created;  // Created when `dir` was found; else why not
+  Standing standing = Standing::Found;  // Found when `dir` was found; else why not
 };
 
 class WorkingTree {

@@ -63,11 +63,11 @@ Standing WorkingTree::directoriesOf(const std::string& name) const {
     if (below && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return Standing::LinkInTheWay;
     below = true;
   }
-  return Standing::Created;
+  return Standing::Found;
 }
 
 bool WorkingTree::enter(const std::string& name) {
-  if (directoriesOf(name + "\\") != Standing::Created || namesWindowsDevice(name)) return false;
+  if (directoriesOf(name + "\\") != Standing::Found || namesWindowsDevice(name)) return false;
   // The directory left is kept in full, in UTF-16, so that any start directory is found
   // again, whatever the code page can spell.
   DWORD size = GetCurrentDirectoryW(0, nullptr);

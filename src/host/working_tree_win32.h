@@ -30,7 +30,7 @@ class WorkingTree {
   /// Starts afresh from the process's current directory: for a new run.
   void reset();
   /// How the directories of `name` ("\" between components, relative to the current
-  /// directory) stand: Created when each is a directory. Below the output directory, a
+  /// directory) stand: Found when each is a directory. Below the output directory, a
   /// reparse point (a link or a junction) where a directory should be is never entered.
   Standing directoriesOf(const std::string& name) const;
   /// Whether the component at the current directory's level is below the output directory.

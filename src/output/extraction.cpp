@@ -85,7 +85,7 @@ Destination Extraction::open(std::string_view entryName) {
                          : lastSpelled_ + std::string(entryName.substr(part.size()));
 
   switch (out_.files.standingOf(out_.outputDir + "\\" + placed_)) {
-    case Standing::Created:
+    case Standing::Free:
       // Nothing stands there: the bytes go beside it first.
       if (WriteFile* file = temp_.openBeside(out_, placed_)) {
         beside_ = true;
@@ -104,6 +104,8 @@ Destination Extraction::open(std::string_view entryName) {
       if (!outputMade_) throw Failure(ErrorNumber::PathNotFound, Site::TempOpen);
       break;
     case Standing::Directory:
+    case Standing::Created:  // not an answer of standingOf
+    case Standing::Found:
       break;
   }
   return {nullptr, Placement::CouldNotBeMade};
