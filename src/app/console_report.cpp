@@ -75,12 +75,17 @@ void ConsoleReport::entryFound(const ReportedEntry& entry) {
   entryLine(entry);
 }
 
+void ConsoleReport::cutShortLine(const ReportedEntry& entry, int64_t missing) {
+  if (cutShortShown_) return;
+  cutShortShown_ = true;
+  owedEntryLine(entry);
+  console_.put(kIndent);
+  console_.line(cutShortNote(missing));
+}
+
 void ConsoleReport::entryDone(const ReportedEntry& entry, Placement placement, int64_t missing) {
-  if (missing > 0) {
-    owedEntryLine(entry);
-    console_.put(kIndent);
-    console_.line(cutShortNote(missing));
-  }
+  if (missing > 0) cutShortLine(entry, missing);
+  cutShortShown_ = false;
   std::string_view note = notWrittenNote(placement);
   // Keeping an existing file is what was asked: quiet mode does not show it.
   if (!note.empty() && !(quiet_ && placement == Placement::Kept)) {
@@ -91,9 +96,9 @@ void ConsoleReport::entryDone(const ReportedEntry& entry, Placement placement, i
   lineOwed_ = false;
 }
 
-void ConsoleReport::problem(const ReportedEntry& entry, Problem problem, int64_t) {
-  // Data cut short has its line below the entry in every mode already.
-  if (problem == Problem::CutShort) return;
+void ConsoleReport::problem(const ReportedEntry& entry, Problem problem, int64_t amount) {
+  // Data cut short has its one line right below the entry in every mode, before the rest.
+  if (problem == Problem::CutShort) return cutShortLine(entry, amount);
   owedEntryLine(entry);
   console_.put(kIndent);
   console_.line(problemNote(problem));

@@ -27,11 +27,14 @@ class ConsoleReport final : public Report {
   void entryLine(const ReportedEntry& entry);
   /// In quiet mode, the entry line of an entry that went wrong, before its first note.
   void owedEntryLine(const ReportedEntry& entry);
+  /// The cut-short note, once an entry: test mode tells it as a problem first.
+  void cutShortLine(const ReportedEntry& entry, int64_t missing);
 
   Console& console_;
   bool quiet_;
   bool waitForKey_;
   bool lineOwed_ = false;
+  bool cutShortShown_ = false;
 };
 
 }  // namespace morvik
