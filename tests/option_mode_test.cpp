@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <nlohmann/json.hpp>
 
@@ -458,12 +459,41 @@ TEST(Names, DecodedByTheCharsetOnDiskAndInTheReport) {
   }
 }
 
+/// Whether `dir` can hold a file named `name`: one made there is listed back under that name.
+bool holdsName(const fs::path& dir, const fs::path& name) {
+  std::error_code error;
+  if (!fs::create_directory(dir / name, error)) return false;
+  bool listed = false;
+  for (const fs::directory_entry& file : fs::directory_iterator(dir, error)) {
+    listed = listed || file.path().filename() == name;
+  }
+  fs::remove(dir / name, error);
+  return listed;
+}
+
+/// The variable that sets the Unix locale's character set, as Wine passes it on.
+std::string unixLocale() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return std::string(name) + "=" + value;
+  }
+  return "none set";
+}
+
 TEST(Names, ACyrillicGameExtractsUnderItsOwnNamesOnEveryHost) {
   // Windows too: with --charset the names go through its wide functions, whatever its own
   // code page.
   Executable exe;
   exe.entries = {entry("\xCF\xF0\xE8\xE2\xE5\xF2\\\xF4\xE0\xE9\xEB.txt", "x")};
   Sandbox box;
+  // Wine, which marks the programs it runs with variables of its own such as WINECONFIGDIR,
+  // spells a wide name on the Unix side in the Unix locale's character set: in the C locale,
+  // as on a machine without a LANG, no Cyrillic name can be made at all.
+  if (!kPosix && std::getenv("WINECONFIGDIR") != nullptr &&
+      !holdsName(box.work(), fs::path(u8"\u041F\u0440\u0438\u0432\u0435\u0442"))) {
+    GTEST_SKIP() << "under Wine, whose Unix locale (" << unixLocale()
+                 << ") cannot spell Cyrillic file names; run with LC_ALL=C.UTF-8";
+  }
   box.write("names.exe", exe.bytes());
   Outcome outcome = box.run({"--charset", "windows-1251", "names.exe"});
   EXPECT_EQ(outcome.status, 0) << outcome.out;

@@ -55,7 +55,7 @@ bool writeAll(int fd, std::span<const char> bytes) {
 
 int64_t copyRange(int in, int64_t offset, int out, int64_t count) {
   int64_t done = 0;
-#ifdef __linux__
+#if defined(__linux__) && !defined(MORVIK_NO_LINUX_EXTRAS)
   // Where the input's offset and the output's position lie at different places within their
   // pages, as behind the format's record headers they mostly do, the kernel's copy splits
   // every page: 1 GiB took about 1.4 times as long as cp's aligned copy that way, and about
