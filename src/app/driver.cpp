@@ -10,14 +10,14 @@
 #include "app/options.h"
 #include "app/problem_finder.h"
 #include "app/texts.h"
+#include "app/walk.h"
 #include "app/windows_command_line.h"
 #include "archive/input_file.h"
 #include "archive/layout.h"
-#include "app/walk.h"
-#include "names/name_codec.h"
 #include "input/output_dir.h"
 #include "input/probe.h"
 #include "input/resolve_name.h"
+#include "names/name_codec.h"
 #include "output/extraction.h"
 
 namespace morvik {

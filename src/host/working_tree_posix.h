@@ -17,7 +17,6 @@
 #include <sys/types.h>
 
 #include <csignal>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
