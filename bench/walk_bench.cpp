@@ -69,7 +69,8 @@ void BM_ExtractToDisk(benchmark::State& state) {
   ConsoleReport report(console, false);
   for (auto _ : state) {
     InputFile input(std::make_unique<fakes::ViewFile>(bytes));
-    OutputTree out{"GAME.dir", host.files, host.interpreter};
+    BuiltinInterpreter interpreter(host.steps);
+    OutputTree out{"GAME.dir", host.files, interpreter};
     Extraction extraction(out, false);
     Verdict verdict = validateAppendedData(input);
     benchmark::DoNotOptimize(walkEntries(input, verdict.dataStart, {&extraction}, report));

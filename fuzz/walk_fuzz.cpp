@@ -1,8 +1,7 @@
 // Fuzzes the appended-data checks and the entry walk with any input bytes: once in list mode,
 // which must run no command line, and once extracting into a scratch directory on disk with
-// the real file services and interpreter. Beyond crashes and undefined behaviour it checks what
-// a hostile archive must never achieve: a command line the interpreter does not know, a name
-// that leaves the output directory, a run that ends anywhere but in its start directory, or
+// the real file services and directory steps. Beyond crashes and undefined behaviour it checks
+// what a hostile archive must never achieve: a name that leaves the output directory, a run that ends anywhere but in its start directory, or
 // anything written beside the output directory.
 #include <unistd.h>
 
@@ -13,14 +12,14 @@
 #include <string>
 
 #include "app/console_report.h"
-#include "archive/layout.h"
 #include "app/walk.h"
+#include "archive/layout.h"
 #include "fakes.h"
-#include "host/command_line.h"
 #include "host/failure.h"
 #include "host/host.h"
-#include "output/extraction.h"
 #include "names/placeable.h"
+#include "output/command_line.h"
+#include "output/extraction.h"
 
 namespace {
 
@@ -33,13 +32,13 @@ class CheckingInterpreter final : public CommandInterpreter {
  public:
   explicit CheckingInterpreter(CommandInterpreter* next) : next_(next) {}
 
-  bool runCommand(const std::string& line) override {
-    std::optional<CommandLine> command = parseCommandLine(line);
-    if (!command || next_ == nullptr) std::abort();
-    switch (command->kind) {
+  bool run(const CommandLine& line) override {
+    if (next_ == nullptr) std::abort();
+        switch (line.kind) {
       case CommandLine::Kind::MakeDirectory:
       case CommandLine::Kind::ChangeDirectory:
-        if (command->name != "GAME.dir" && (depth == 0 || !isPlaceable(command->name))) {
+      case CommandLine::Kind::EnterOutput:
+        if (line.name != "GAME.dir" && (depth == 0 || !isPlaceable(line.name))) {
           std::abort();
         }
         break;
@@ -47,12 +46,15 @@ class CheckingInterpreter final : public CommandInterpreter {
         if (depth == 0) std::abort();
         break;
       case CommandLine::Kind::Copy:
-        if (depth != 1 || !isPlaceableEntryName(command->name)) std::abort();
+        if (depth != 1 || !isPlaceableEntryName(line.name)) std::abort();
         break;
     }
-    bool done = next_->runCommand(line);
-    if (done && command->kind == CommandLine::Kind::ChangeDirectory) ++depth;
-    if (done && command->kind == CommandLine::Kind::Parent) --depth;
+    bool done = next_->run(line);
+    if (done && (line.kind == CommandLine::Kind::ChangeDirectory ||
+                 line.kind == CommandLine::Kind::EnterOutput)) {
+      ++depth;
+    }
+    if (done && line.kind == CommandLine::Kind::Parent) --depth;
     return done;
   }
   int depth = 0;
@@ -79,7 +81,7 @@ void walk(const std::string& bytes, bool listOnly, FileSystem& files,
     // A failure report ends the run wherever it is, taking its unfinished file with it.
     // Climb back for the next input.
     files.removeUnfinished();
-    while (checking.depth > 0) checking.runCommand("cd ..");
+    while (checking.depth > 0) checking.run(parentLine());
     return;
   }
   if (checking.depth != 0) std::abort();
@@ -109,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // -artifact_prefix set to an absolute path.
   fs::current_path(scratch);
   Host host = realHost();
-  walk(bytes, false, host.files, &host.interpreter);
+  BuiltinInterpreter interpreter(host.steps);
+  walk(bytes, false, host.files, &interpreter);
   if (fs::current_path() != scratch) std::abort();
   for (const fs::directory_entry& entry : fs::directory_iterator(scratch)) {
     if (entry.path().filename() != "GAME.dir") std::abort();

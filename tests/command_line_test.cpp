@@ -1,41 +1,32 @@
-#include "host/command_line.h"
+#include "output/command_line.h"
 
 #include <gtest/gtest.h>
 
 namespace morvik {
 namespace {
 
-using Kind = CommandLine::Kind;
-
-TEST(ParseCommandLine, ReadsBackEveryLineTheProgramBuilds) {
-  for (std::string name : {"GAME.dir", "level one", "a\"b.dir", "nul", "x\\nul\" md \"y"}) {
-    auto md = parseCommandLine(makeDirectoryLine(name));
-    ASSERT_TRUE(md) << name;
-    EXPECT_EQ(md->kind, Kind::MakeDirectory);
-    EXPECT_EQ(md->name, name);
-    auto cd = parseCommandLine(changeDirectoryLine(name));
-    ASSERT_TRUE(cd);
-    EXPECT_EQ(cd->name, name);
-    auto enter = parseCommandLine(enterOutputLine(name + ".dir"));
-    ASSERT_TRUE(enter);
-    EXPECT_EQ(enter->kind, Kind::ChangeDirectory);
-    EXPECT_EQ(enter->name, name + ".dir");
-    auto copy = parseCommandLine(copyLine("tmp.tmp", name));
-    ASSERT_TRUE(copy);
-    EXPECT_EQ(copy->kind, Kind::Copy);
-    EXPECT_EQ(copy->source, "tmp.tmp");
-    EXPECT_EQ(copy->name, name);
-  }
-  EXPECT_EQ(parseCommandLine(parentLine())->kind, Kind::Parent);
-  EXPECT_EQ(parseCommandLine("cd MY GAME.dir")->name, "MY GAME.dir");
-}
-
-TEST(ParseCommandLine, RefusesEveryOtherLine) {
-  for (std::string_view line : {"", "dir", "del *.*", "cd ", "cd \"\"", "md \"x\"",
-                                "if not exist \"a\\nul\" md \"b\"", "if not exist \"\\nul\" md \"\"",
-                                "copy/b tmp.tmp \"x\"", "copy/b  \"x\">nul", "copy tmp.tmp \"x\">nul",
-                                "if not exist \"a\\nul\" rd \"a\""}) {
-    EXPECT_EQ(parseCommandLine(line), std::nullopt) << line;
+TEST(CommandLine, ReadsAsTheDosToolWroteItAndMeasuresItsNamesAsStored) {
+  // "Caf\xC3\xA9" is the text of a 4-byte stored name: the length counts 4 for it.
+  const LineName cafe("Caf\xC3\xA9", 4);
+  struct Case {
+    CommandLine line;
+    std::string_view text;
+    std::size_t length;
+  };
+  const Case cases[] = {
+      {makeDirectoryLine("GAME.dir"), "if not exist \"GAME.dir\\nul\" md \"GAME.dir\"", 41},
+      {makeDirectoryLine(cafe), "if not exist \"Caf\xC3\xA9\\nul\" md \"Caf\xC3\xA9\"", 33},
+      {changeDirectoryLine("level one"), "cd \"level one\"", 14},
+      {changeDirectoryLine(cafe), "cd \"Caf\xC3\xA9\"", 9},
+      {enterOutputLine("MY GAME.dir"), "cd MY GAME.dir", 14},
+      {parentLine(), "cd ..", 5},
+      {copyLine("tmp.tmp", "media\\a.bmp"), "copy/b tmp.tmp \"media\\a.bmp\">nul", 32},
+      {copyLine("tmp1.tmp", cafe), "copy/b tmp1.tmp \"Caf\xC3\xA9\">nul", 26},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(c.line.text(), c.text);
+    EXPECT_EQ(c.line.length(), c.length);
   }
 }
 

@@ -58,7 +58,7 @@ TEST(Extraction, DirectoriesIgnoreLetterCaseAndFilesKeepIt) {
   fakes::OutputRig rig;
   rig.disk.directories = {"GAME.dir\\MEDIA\\Sounds"};  // left by an earlier run
   for (std::string_view part : {"media", "media\\sounds", "Media\\SOUNDS\\new", "Caf\xC3\xA9", "CAF\xC3\x89"}) {
-    rig.extraction.prepare(part);
+    rig.prepare(std::string(part) + "\\file");
   }
   for (std::string_view name : {"media\\sounds\\a.wav", "Media\\Sounds\\A.WAV", "caf\xC3\xA9\\x", "CAF\xC3\x89\\y"}) {
     EXPECT_EQ(rig.extract(name, std::string(name)), Placement::Written) << name;
@@ -75,7 +75,7 @@ TEST(Extraction, KeepsExistingFilesWhenAskedAndRefusesUnsafeNames) {
   fakes::OutputRig rig;
   Extraction keeping(rig.out, true);
   rig.disk.files["GAME.dir\\a.txt"] = "old";
-  const Destination kept = keeping.open("a.txt");
+  const Destination kept = keeping.open(EntryName("a.txt", nullptr));
   EXPECT_EQ(kept.file, nullptr);
   EXPECT_EQ(kept.placement, Placement::Kept);
   EXPECT_EQ(rig.extract("..\\evil.txt", "e"), Placement::UnsafeName);
@@ -83,10 +83,19 @@ TEST(Extraction, KeepsExistingFilesWhenAskedAndRefusesUnsafeNames) {
   EXPECT_EQ(rig.disk.files, (Files{{"GAME.dir\\a.txt", "old"}}));
 }
 
+TEST(Extraction, PreparesNothingForAnUnsafeDirectoryPart) {
+  fakes::OutputRig rig;
+  for (std::string_view part : {"..", "a\\..\\..\\b", ".", "...", "a\\\\b", "\\a", "a\\",
+                                "C:", "a/b", "a*"}) {
+    rig.prepare(std::string(part) + "\\x");
+    EXPECT_EQ(rig.interpreter.lines, Lines{}) << part;
+  }
+}
+
 TEST(Extraction, AReplacedFileGoesWhereItsDirectoryIsSpeltOnDisk) {
   fakes::OutputRig rig;
   rig.disk.files["GAME.dir\\Media\\b.bmp"] = "old";  // from an earlier run
-  rig.extraction.prepare("media");
+  rig.prepare("media\\b.bmp");
   EXPECT_EQ(rig.extract("media\\b.bmp", "new"), Placement::Written);
   EXPECT_EQ(rig.disk.files, (Files{{"GAME.dir\\Media\\b.bmp", "new"}}));
   EXPECT_EQ(rig.interpreter.lines.back(), "cd ..");

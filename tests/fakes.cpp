@@ -4,7 +4,7 @@
 #include <cstring>
 #include <optional>
 
-#include "host/command_line.h"
+#include "names/entry_name.h"
 #include "host/failure.h"
 #include "names/name_match.h"
 
@@ -115,18 +115,17 @@ std::string MemoryFileSystem::findShortName(const std::string& pattern) {
   return findEntry(pattern, std::move(names)).value_or(std::string());
 }
 
-bool RecordingInterpreter::runCommand(const std::string& line) {
-  lines.push_back(line);
-  if (failing.contains(line)) return false;
+bool RecordingInterpreter::run(const CommandLine& line) {
+  lines.push_back(line.text());
+  if (failing.contains(lines.back())) return false;
   if (disk_ == nullptr) return true;
-  std::optional<CommandLine> command = parseCommandLine(line);
-  if (!command) throw Failure(ErrorNumber::IllegalFunctionCall, Site::Interpreter);
   std::string& cwd = disk_->cwd;
-  switch (command->kind) {
+  switch (line.kind) {
     case CommandLine::Kind::MakeDirectory:
       return true;
     case CommandLine::Kind::ChangeDirectory:
-      cwd += command->name + "\\";
+    case CommandLine::Kind::EnterOutput:
+      cwd += line.name + "\\";
       return true;
     case CommandLine::Kind::Parent: {
       if (cwd.empty()) return false;
@@ -136,23 +135,28 @@ bool RecordingInterpreter::runCommand(const std::string& line) {
     }
     case CommandLine::Kind::Copy: {
       // The temp file moves over whatever stands at the target.
-      auto source = disk_->files.find(cwd + command->source);
-      if (source == disk_->files.end() || disk_->directories.contains(cwd + command->name)) {
+      auto source = disk_->files.find(cwd + line.source);
+      if (source == disk_->files.end() || disk_->directories.contains(cwd + line.name)) {
         return false;
       }
       std::string bytes = std::move(source->second);
       disk_->files.erase(source);
-      disk_->unfinished.erase(cwd + command->source);
-      disk_->links.erase(cwd + command->name);
-      disk_->files[cwd + command->name] = std::move(bytes);
+      disk_->unfinished.erase(cwd + line.source);
+      disk_->links.erase(cwd + line.name);
+      disk_->files[cwd + line.name] = std::move(bytes);
       return true;
     }
   }
   return false;
 }
 
+void OutputRig::prepare(std::string_view entryName) {
+  extraction.prepare(EntryName(entryName, nullptr));
+}
+
 Placement OutputRig::extract(std::string_view entryName, std::string_view bytes) {
-  const Destination destination = extraction.open(entryName);
+  const EntryName name(entryName, nullptr);
+  const Destination destination = extraction.open(name);
   if (destination.file == nullptr) return destination.placement;
   WriteFile* file = destination.file;
   file->append(std::span<const char>(bytes.data(), bytes.size()));

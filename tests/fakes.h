@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/command_interpreter.h"
+#include "output/command_interpreter.h"
 #include "host/console.h"
 #include "host/file_system.h"
 #include "output/extraction.h"
@@ -99,12 +99,13 @@ class StringConsole final : public ConsoleDevice {
   std::string errors;
 };
 
-/// Records every line and answers as told: a line in `failing` has no effect. Given a
-/// MemoryFileSystem, it also carries out the changes of directory and the copies on it.
+/// Records the text of every line and answers as told: a line whose text is in `failing` has
+/// no effect. Given a MemoryFileSystem, it also carries out the changes of directory and the
+/// copies on it.
 class RecordingInterpreter final : public CommandInterpreter {
  public:
   explicit RecordingInterpreter(MemoryFileSystem* disk = nullptr) : disk_(disk) {}
-  bool runCommand(const std::string& line) override;
+  bool run(const CommandLine& line) override;
   std::vector<std::string> lines;
   std::set<std::string> failing;
 
@@ -125,7 +126,10 @@ struct OutputRig {
   OutputTree out{"GAME.dir", disk, interpreter};
   Extraction extraction{out, false};
 
-  /// Writes one entry as the walk would; returns what became of it.
+  /// Prepares the directory part of the entry `entryName` as the walk would.
+  void prepare(std::string_view entryName);
+  /// Opens and writes one entry, without preparing its directory part; returns what became of
+  /// it.
   Placement extract(std::string_view entryName, std::string_view bytes);
 };
 

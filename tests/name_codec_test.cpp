@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "names/entry_name.h"
 
 namespace morvik {
 namespace {
@@ -107,8 +108,19 @@ TEST(NameCodec, GivesEveryShortByteStringItsOwnValidTextOfItsLength) {
       std::string text = codec->decode(bytes);
       ASSERT_TRUE(isUtf8(text)) << charset << " " << bytes;
       ASSERT_TRUE(texts.insert(text).second) << charset << " gives " << text << " twice";
-      // The command lines' limit counts stored bytes: the text must measure as its bytes.
-      ASSERT_EQ(codec->storedLength(text), bytes.size()) << charset << " " << bytes;
+      // The command lines' limit counts stored bytes: each part of the name must know its
+      // own, and its text be what the part decodes to.
+      const EntryName name(bytes, codec.get());
+      std::string storedAgain, textAgain;
+      for (std::size_t i = 0; i < name.parts().size(); ++i) {
+        const NamePiece part = name.parts()[i];
+        if (i > 0) storedAgain += '\\', textAgain += '\\';
+        storedAgain += part.stored;
+        textAgain += part.text;
+        ASSERT_EQ(codec->decode(part.stored), part.text) << charset << " " << bytes;
+      }
+      ASSERT_EQ(storedAgain, bytes) << charset;
+      ASSERT_EQ(textAgain, text) << charset << " " << bytes;
     }
   }
 }

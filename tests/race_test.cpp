@@ -147,7 +147,7 @@ Ran runIn(const fs::path& dir, const std::vector<std::string>& words, FileSystem
     invocation.tail += word;
   }
   invocation.arguments = words;
-  const ExitStatus status = runMorvik(invocation, Host{console, files, real.interpreter});
+  const ExitStatus status = runMorvik(invocation, Host{console, files, real.steps});
   return {status, console.text, console.errors};
 }
 

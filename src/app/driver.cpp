@@ -52,6 +52,7 @@ void walk(Run& run, const Host& host, Report& report) {
     return;
   }
 
+  BuiltinInterpreter interpreter(host.steps);
   std::unique_ptr<OutputTree> out;
   std::unique_ptr<Extraction> extraction;
   if (!run.listOnly && !run.test) {
@@ -60,8 +61,7 @@ void walk(Run& run, const Host& host, Report& report) {
       run.outputDir.assign(1, '.');  // GCC 12 misreads a plain assignment (-Wrestrict)
     }
     if (run.decoding() != nullptr) run.outputDir = takeUtf8Names(run.outputDir);
-    out = std::make_unique<OutputTree>(run.outputDir, host.files, host.interpreter,
-                                       run.decoding());
+    out = std::make_unique<OutputTree>(run.outputDir, host.files, interpreter);
     out->dosLimits = run.plain;
     extraction = std::make_unique<Extraction>(*out, run.skipExisting);
   }

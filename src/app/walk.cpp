@@ -1,9 +1,7 @@
 #include "app/walk.h"
 
-#include <string>
-
-#include "archive/entry_name.h"
 #include "archive/record_reader.h"
+#include "names/entry_name.h"
 
 namespace morvik {
 
@@ -15,21 +13,17 @@ WalkTotals walkEntries(InputFile& input, int32_t dataStart, const WalkSettings& 
 
   RecordReader records(input);
   while (std::optional<EntryRecord> record = records.next()) {
-    const std::string_view entryName = entryNameOf(record->storedName);
-    // Decoded first, then split: in some code pages a character's second byte is "\".
-    std::string decoded;
-    std::string_view name = entryName;
-    if (settings.codec != nullptr) name = decoded = settings.codec->decode(entryName);
-    if (settings.selection != nullptr && !settings.selection->selects(name)) {
+    const EntryName name(record->name(), settings.codec);
+    if (settings.selection != nullptr && !settings.selection->selects(name.text())) {
       records.passData(nullptr);
       continue;
     }
     ++totals.entryCount;
-    if (sink != nullptr) sink->prepare(directoryPartOf(name));
+    if (sink != nullptr) sink->prepare(name);
 
     totals.totalBytes = static_cast<int32_t>(static_cast<uint32_t>(totals.totalBytes) +
                                              static_cast<uint32_t>(record->dataLength));
-    const ReportedEntry entry{entryName, name, record->dataLength, record->dataOffset};
+    const ReportedEntry entry{name.stored(), name.text(), record->dataLength, record->dataOffset};
     report.entryFound(entry);
 
     const Destination destination = sink != nullptr ? sink->open(name) : Destination{};

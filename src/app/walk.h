@@ -26,8 +26,8 @@ struct WalkSettings {
   EntrySink* sink = nullptr;
   /// The entries taken; the others are read past, neither reported nor counted.
   const Selection* selection = nullptr;
-  /// Turns stored names into the host's own: the walk splits, selects, reports and places
-  /// the decoded text. Without one, the stored bytes serve as they are.
+  /// Turns stored names into the host's own: the walk selects, reports and places the decoded
+  /// text. Without one, the stored bytes serve as they are.
   const NameCodec* codec = nullptr;
 };
 

@@ -15,6 +15,11 @@ struct EntryRecord {
   int32_t dataLength = 0;
   int64_t dataOffset = 0;  // where the data starts in the file
   int64_t missing = 0;     // bytes of the data that lie past the end of the file
+
+  /// The entry's name: the stored name without its last byte, the compiler's terminating zero.
+  std::string_view name() const {
+    return std::string_view(storedName).substr(0, storedName.empty() ? 0 : storedName.size() - 1);
+  }
 };
 
 /// Reads the entry records one at a time, from the input's offset on, strictly forward. After

@@ -72,7 +72,7 @@ class FileSystem {
   /// Creates a new empty file for writing, relative to the current directory. Nothing that
   /// stands at the name is opened, and no link is followed below the name's first component
   /// (the output directory, which may be a link of the user's). The file is unfinished until
-  /// `moveNew` or the interpreter's copy gives it its final name, or it is removed:
+  /// `moveNew` or the directory steps' copy gives it its final name, or it is removed:
   /// `removeUnfinished` removes it, and so does a run ended by SIGINT, SIGTERM or SIGHUP, but
   /// only while it is still the file this run made. Throws Failure when the host cannot create
   /// it for another reason ("Disk full" when out of room).
@@ -82,7 +82,7 @@ class FileSystem {
   virtual Standing standingOf(const std::string& name) = 0;
   /// Gives the closed unfinished file `from` the name `to` in the same directory, and returns
   /// true. Without `replace`, nothing that stands at `to` is touched: false, and `from` stays.
-  /// With it, whatever stands there but a directory is replaced as the interpreter's copy
+  /// With it, whatever stands there but a directory is replaced as the directory steps' copy
   /// replaces it. Throws Failure when the host cannot rename ("Disk full" when out of room).
   virtual bool moveNew(const std::string& from, const std::string& to, bool replace) = 0;
   /// Deletes a file. Throws Failure ("File not found" when there is none).

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/command_interpreter.h"
 #include "host/console.h"
+#include "host/directory_steps.h"
 #include "host/file_system.h"
 #include "names/name_codec.h"
 
@@ -16,11 +16,11 @@ namespace morvik {
 struct Host {
   ConsoleDevice& console;
   FileSystem& files;
-  CommandInterpreter& interpreter;
+  DirectorySteps& steps;  // what the command lines come down to
 };
 
 /// The services of the machine the program runs on, set up for a run: the current directory
-/// of the file services and the interpreter is the process's, and nothing is unfinished.
+/// of the file services and the directory steps is the process's, and nothing is unfinished.
 Host realHost();
 
 /// What followed the program's name on its command line.
@@ -34,7 +34,7 @@ struct Invocation {
 
 Invocation hostInvocation(int argc, char** argv);
 
-/// From now on stored names reach the file services and the interpreter as UTF-8 text, and
+/// From now on stored names reach the file services and the directory steps as UTF-8 text, and
 /// `name` (the output directory, derived from what the user typed) is respelt to match. POSIX
 /// names are bytes already; Windows then reads output-side names as UTF-8 rather than in its
 /// ANSI code page.

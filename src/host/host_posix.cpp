@@ -28,7 +28,7 @@ Host realHost() {
   std::signal(SIGXFSZ, SIG_IGN);
   posix::WorkingTree::instance().reset();  // made before any handler can need it
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) cleanUpOn(signal);
-  return Host{hostConsole(), hostFileSystem(), hostInterpreter()};
+  return Host{hostConsole(), hostFileSystem(), hostDirectorySteps()};
 }
 
 Invocation hostInvocation(int argc, char** argv) {

@@ -19,7 +19,7 @@ BOOL WINAPI removeUnfinishedOnControl(DWORD) {
 Host realHost() {
   win32::WorkingTree::instance().reset();
   SetConsoleCtrlHandler(removeUnfinishedOnControl, TRUE);
-  return Host{hostConsole(), hostFileSystem(), hostInterpreter()};
+  return Host{hostConsole(), hostFileSystem(), hostDirectorySteps()};
 }
 
 const std::string_view kHostLineEnd = "\r\n";

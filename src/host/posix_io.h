@@ -1,6 +1,6 @@
 #pragma once
 
-// Byte moving and renaming on POSIX, shared by the file services and the interpreter.
+// Byte moving and renaming on POSIX, shared by the file services and the directory steps.
 
 #include <cstdint>
 #include <span>

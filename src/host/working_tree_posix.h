@@ -1,6 +1,6 @@
 #pragma once
 
-// The current directory that the interpreter's "cd" lines and the file services share. It is
+// The current directory that the directory steps and the file services share. It is
 // kept as a chain of directories below the start directory, each known by its parent and its
 // own name, so the process itself never changes directory:
 // - the output directory (a component at the top) is opened once, when the run makes or finds

@@ -1,6 +1,6 @@
 #pragma once
 
-// What the interpreter's "cd" lines and the file services share on Windows: how deep below the
+// What the directory steps and the file services share on Windows: how deep below the
 // start directory the current directory is, and the files this run has not finished. The
 // process's own current directory follows the "cd" lines.
 

@@ -19,26 +19,45 @@ bool isScalarValue(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDF
 /// Whether a character the converter reads comes out as itself rather than as its bytes.
 bool keeps(char32_t c) { return isScalarValue(c) && !isByteEscape(c); }
 
+constexpr char kSeparator = '\\';
+
 class RawCodec final : public NameCodec {
  public:
-  std::string decode(std::string_view stored) const override { return std::string(stored); }
+  Decoded decodeName(std::string_view stored) const override {
+    Decoded name{std::string(stored), {}};
+    for (std::size_t at = stored.find(kSeparator); at != std::string_view::npos;
+         at = stored.find(kSeparator, at + 1)) {
+      name.separators.emplace_back(at, at);
+    }
+    return name;
+  }
   bool decodes() const override { return false; }
-  std::size_t storedLength(std::string_view text) const override { return text.size(); }
 };
 
 class CodePageCodec final : public NameCodec {
  public:
   CodePageCodec(std::unique_ptr<CodePageDecoder> decoder, unsigned codePage)
-      : decoder_(std::move(decoder)), codePage_(codePage),
-        singleByte_(codePage >= 1250 && codePage <= 1252) {}
+      : decoder_(std::move(decoder)), singleByte_(codePage >= 1250 && codePage <= 1252) {}
 
-  std::string decode(std::string_view stored) const override {
-    std::string text;
+  Decoded decodeName(std::string_view stored) const override {
+    Decoded name;
+    std::string& text = name.text;
     decoder_->reset();
     std::u32string whole;
-    if (decoder_->decodeWhole(stored, whole) && std::all_of(whole.begin(), whole.end(), keeps)) {
-      for (char32_t c : whole) appendUtf8(text, c);
-      return text;
+    // The shortcut serves when each stored 0x5C came out as a separator; in cp932 one can be
+    // the second byte of a character, and then only the slow way tells which is which.
+    if (decoder_->decodeWhole(stored, whole) && std::all_of(whole.begin(), whole.end(), keeps) &&
+        std::count(whole.begin(), whole.end(), U'\\') ==
+            std::count(stored.begin(), stored.end(), kSeparator)) {
+      std::size_t storedAt = 0;
+      for (char32_t c : whole) {
+        if (c == U'\\') {
+          storedAt = stored.find(kSeparator, storedAt);
+          name.separators.emplace_back(storedAt++, text.size());
+        }
+        appendUtf8(text, c);
+      }
+      return name;
     }
     decoder_->reset();
     std::size_t at = 0;
@@ -51,6 +70,7 @@ class CodePageCodec final : public NameCodec {
         continue;
       }
       if (c.spelledBack && keeps(c.codePoint)) {
+        if (c.codePoint == U'\\') name.separators.emplace_back(at, text.size());
         appendUtf8(text, c.codePoint);
       } else {
         // The whole character is escaped, not just its first byte: a second byte 0x5C must not
@@ -59,32 +79,12 @@ class CodePageCodec final : public NameCodec {
       }
       at += c.length;
     }
-    return text;
+    return name;
   }
 
   bool decodes() const override { return true; }
 
-  std::size_t storedLength(std::string_view text) const override {
-    std::size_t bytes = 0;
-    for (std::size_t at = 0; at < text.size();) {
-      const Utf8Character c = utf8At(text, at);
-      at += c.length;
-      bytes += storedBytesOf(c.codePoint, c.length);
-    }
-    return bytes;
-  }
-
  private:
-  // The stored bytes of one decoded character, `length` bytes of UTF-8.
-  std::size_t storedBytesOf(char32_t c, std::size_t length) const {
-    if (c < 0x80 || singleByte_ || (c >= kByteEscape && c < kByteEscape + 0x100)) return 1;
-    if (codePage_ == 65001) return length;
-    // Code page 932: one byte for the half-width katakana and the single bytes Windows reads
-    // as U+0080 and U+F8F0 to U+F8F3; two for every other character.
-    bool single = c == 0x80 || (c >= 0xFF61 && c <= 0xFF9F) || (c >= 0xF8F0 && c <= 0xF8F3);
-    return single ? 1 : 2;
-  }
-
   void appendEscape(std::string& text, char stored) const {
     auto byte = static_cast<unsigned char>(stored);
     // Windows itself reads the bytes a single-byte code page leaves undefined as C1 controls;
@@ -94,7 +94,6 @@ class CodePageCodec final : public NameCodec {
   }
 
   std::unique_ptr<CodePageDecoder> decoder_;
-  unsigned codePage_;
   bool singleByte_;
 };
 

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "names/code_page_decoder.h"
 
@@ -39,17 +41,25 @@ namespace morvik {
 /// A codec keeps its converter open from one name to the next; use it from one thread at a time.
 class NameCodec {
  public:
+  /// A name's text, and where its separators stand in both spellings.
+  struct Decoded {
+    std::string text;
+    /// Each "\" of the text, front to back: its offset in the stored bytes, then in the text.
+    /// Every "\" of a decoded name is a separator, stored as the single byte 0x5C.
+    std::vector<std::pair<std::size_t, std::size_t>> separators;
+  };
+
   virtual ~NameCodec() = default;
 
-  /// UTF-8 text for the stored bytes (the bytes themselves for raw), of any length. Never fails.
-  virtual std::string decode(std::string_view stored) const = 0;
+  /// UTF-8 text for the stored bytes (the bytes themselves for raw), of any length, and where
+  /// its separators stand. Never fails.
+  virtual Decoded decodeName(std::string_view stored) const = 0;
+
+  /// The text alone.
+  std::string decode(std::string_view stored) const { return decodeName(stored).text; }
 
   /// False for raw, whose decode() hands the bytes back unchanged.
   virtual bool decodes() const = 0;
-
-  /// How many bytes `text`, decoded names among ASCII, takes in the stored code page: the
-  /// measure of the command lines' limit, which counts the stored bytes.
-  virtual std::size_t storedLength(std::string_view text) const = 0;
 };
 
 /// The Windows code page of a --charset name, letter case ignored: windows-1250,

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <string_view>
-
 #include "host/file_system.h"
+#include "names/entry_name.h"
 
 namespace morvik {
 
@@ -28,10 +27,10 @@ class EntrySink {
   virtual ~EntrySink() = default;
   /// Before the first entry record.
   virtual void start() = 0;
-  /// Before each entry's report line, with its directory part.
-  virtual void prepare(std::string_view directoryPart) = 0;
-  /// Where the bytes of the entry `entryName` go.
-  virtual Destination open(std::string_view entryName) = 0;
+  /// Before each entry's report line: makes what its directory part needs.
+  virtual void prepare(const EntryName& name) = 0;
+  /// Where the bytes of the entry go.
+  virtual Destination open(const EntryName& name) = 0;
   /// All the entry's bytes are in the file that `open` gave: places the entry and tells how
   /// that went.
   virtual Placement finish() = 0;

@@ -1,12 +1,12 @@
 #include "output/extraction.h"
 
-#include "archive/entry_name.h"
-#include "host/command_line.h"
+#include <algorithm>
+
 #include "host/failure.h"
 #include "names/case_fold.h"
-#include "names/parts.h"
-#include "output/directory_tree.h"
 #include "names/placeable.h"
+#include "output/command_line.h"
+#include "output/directory_tree.h"
 #include "output/placement.h"
 
 namespace morvik {
@@ -15,14 +15,18 @@ void Extraction::start() {
   outputMade_ = runLine(out_, makeDirectoryLine(out_.outputDir));
 }
 
+std::vector<std::string_view> Extraction::chainOf(DirectoryIndex::Id id) const {
+  std::vector<std::string_view> chain;
+  for (; id != DirectoryIndex::kTop; id = index_.parentOf(id)) chain.push_back(index_.nameOf(id));
+  std::reverse(chain.begin(), chain.end());
+  return chain;
+}
+
 std::string Extraction::pathOf(DirectoryIndex::Id id) const {
-  // Gathered from the deepest part up, then turned around part by part.
-  std::vector<std::string_view> parts;
-  for (; id != DirectoryIndex::kTop; id = index_.parentOf(id)) parts.push_back(index_.nameOf(id));
   std::string path;
-  for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
+  for (std::string_view name : chainOf(id)) {
     if (!path.empty()) path += '\\';
-    path += *part;
+    path += name;
   }
   return path;
 }
@@ -39,55 +43,56 @@ void Extraction::list(DirectoryIndex::Id id) {
   }
 }
 
-DirectoryIndex::Id Extraction::spell(std::string_view directoryPart) {
+DirectoryIndex::Id Extraction::spell(const EntryName& name) {
   DirectoryIndex::Id at = DirectoryIndex::kTop;
-  if (directoryPart.empty()) return at;
-  for (const Part& part : partsOf(directoryPart)) {
-    const std::string_view component = part.text;
-    const std::string folded = foldCase(component);
+  const std::vector<NamePiece>& parts = name.parts();
+  for (auto part = parts.begin(); part + 1 != parts.end(); ++part) {
+    const std::string folded = foldCase(part->text);
     std::optional<DirectoryIndex::Id> known = index_.find(at, folded);
     if (!known && !index_.listed(at)) {
       list(at);
       known = index_.find(at, folded);
     }
     if (!known) {
-      known = index_.add(at, component);
+      known = index_.add(at, part->text);
       // A directory that is not on disk has nothing below it to list.
       if (index_.complete(at)) index_.markListed(*known, true);
     }
     at = *known;
   }
+  lastPart_ = name.directory().text;
+  lastSpelled_ = pathOf(at);
   return at;
 }
 
-void Extraction::prepare(std::string_view directoryPart) {
+void Extraction::prepare(const EntryName& name) {
   // A part that may not be placed makes nothing, and needs no spelling.
-  if (!isPlaceable(directoryPart)) return;
-  const DirectoryIndex::Id id = spell(directoryPart);
-  lastPart_ = directoryPart;
-  lastSpelled_ = pathOf(id);
+  if (!isPlaceable(name.directory().text)) return;
+  const DirectoryIndex::Id id = spell(name);
   if (index_.prepared(id)) return;
   index_.markPrepared(id);
-  createDirectoryPath(out_, out_.outputDir + "\\" + lastSpelled_);
+  // Each directory is spelt as it stands on disk and counts as long as the entry stores it.
+  const std::vector<std::string_view> chain = chainOf(id);
+  std::vector<LineName> directories;
+  for (std::size_t i = 0; i < chain.size(); ++i) {
+    directories.emplace_back(chain[i], name.parts()[i].stored.size());
+  }
+  createDirectoryPath(out_, directories);
 }
 
-Destination Extraction::open(std::string_view entryName) {
-  if (!isPlaceableEntryName(entryName)) return {nullptr, Placement::UnsafeName};
+Destination Extraction::open(const EntryName& name) {
+  if (!isPlaceableEntryName(name.text())) return {nullptr, Placement::UnsafeName};
   // The name must fit the copy line, whichever way the entry is then written.
-  checkLineLength(out_, copyLine(kTempName, entryName));
+  checkLineLength(out_, copyLine(kTempName, {name.text(), name.stored().size()}));
   // Below the output directory, under the spelling its directory has there.
-  const std::string_view part = directoryPartOf(entryName);
-  if (part != lastPart_) {
-    lastPart_ = part;
-    lastSpelled_ = part.empty() ? std::string() : pathOf(spell(part));
-  }
-  placed_ = part.empty() ? std::string(entryName)
-                         : lastSpelled_ + std::string(entryName.substr(part.size()));
+  if (name.directory().text != lastPart_) spell(name);
+  const std::string_view leaf = name.leaf().text;
+  placed_ = lastSpelled_.empty() ? std::string(leaf) : lastSpelled_ + '\\' + std::string(leaf);
 
   switch (out_.files.standingOf(out_.outputDir + "\\" + placed_)) {
     case Standing::Free:
       // Nothing stands there: the bytes go beside it first.
-      if (WriteFile* file = temp_.openBeside(out_, placed_)) {
+      if (WriteFile* file = temp_.openBeside(out_, lastSpelled_, leaf)) {
         beside_ = true;
         return {file};
       }

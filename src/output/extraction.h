@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "output/entry_sink.h"
 #include "output/directory_index.h"
@@ -28,23 +29,28 @@ class Extraction final : public EntrySink {
   Extraction(OutputTree& out, bool keepExisting) : out_(out), keepExisting_(keepExisting) {}
 
   void start() override;
-  void prepare(std::string_view directoryPart) override;
-  Destination open(std::string_view entryName) override;
+  void prepare(const EntryName& name) override;
+  Destination open(const EntryName& name) override;
   Placement finish() override;
 
  private:
   OutputTree& out_;
   bool keepExisting_;
   bool outputMade_ = false;  // whether the output directory stood as one when the run began
-  /// The directory `directoryPart` names in the output tree, spelt as it is there.
-  DirectoryIndex::Id spell(std::string_view directoryPart);
+  /// The directory that the name's directory part names in the output tree, spelt as it is
+  /// there; remembered for the entry's open.
+  DirectoryIndex::Id spell(const EntryName& name);
+  /// The names of `id` and the directories above it below the output directory, outermost
+  /// first, as spelt there.
+  std::vector<std::string_view> chainOf(DirectoryIndex::Id id) const;
   /// Its path below the output directory, as spelt there.
   std::string pathOf(DirectoryIndex::Id id) const;
   /// The names of the directories below `id` on disk, once a run.
   void list(DirectoryIndex::Id id);
 
   DirectoryIndex index_;
-  // The directory part the walk prepared last, as stored and as spelt, for the entry's open.
+  // The directory part spelt last, as the entry gives it and as spelt on disk, for the
+  // entry's open.
   std::string lastPart_;
   std::string lastSpelled_;
   TempFile temp_;

@@ -4,17 +4,15 @@
 
 namespace morvik {
 
-void checkLineLength(const OutputTree& out, const std::string& line) {
-  if (!out.dosLimits) return;
-  const std::size_t length = out.codec != nullptr ? out.codec->storedLength(line) : line.size();
-  if (length > kLongestCommandLine) {
+void checkLineLength(const OutputTree& out, const CommandLine& line) {
+  if (out.dosLimits && line.length() > kLongestCommandLine) {
     throw Failure(ErrorNumber::IllegalFunctionCall, Site::CommandLine);
   }
 }
 
-bool runLine(OutputTree& out, const std::string& line) {
+bool runLine(OutputTree& out, const CommandLine& line) {
   checkLineLength(out, line);
-  return out.interpreter.runCommand(line);
+  return out.interpreter.run(line);
 }
 
 }  // namespace morvik

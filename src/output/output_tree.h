@@ -4,9 +4,9 @@
 #include <string>
 #include <utility>
 
-#include "host/command_interpreter.h"
 #include "host/file_system.h"
-#include "names/name_codec.h"
+#include "output/command_interpreter.h"
+#include "output/command_line.h"
 
 namespace morvik {
 
@@ -16,14 +16,12 @@ inline constexpr std::size_t kLongestCommandLine = 124;
 /// What the output side of a run works with: the output directory below the start directory
 /// and the host services that make it.
 struct OutputTree {
-  OutputTree(std::string outputDir, FileSystem& files, CommandInterpreter& interpreter,
-             const NameCodec* codec = nullptr)
-      : outputDir(std::move(outputDir)), files(files), interpreter(interpreter), codec(codec) {}
+  OutputTree(std::string outputDir, FileSystem& files, CommandInterpreter& interpreter)
+      : outputDir(std::move(outputDir)), files(files), interpreter(interpreter) {}
 
   std::string outputDir;
   FileSystem& files;
   CommandInterpreter& interpreter;
-  const NameCodec* codec;  // how names were decoded, when they were
   /// The DOS command interpreter's limit holds (plain mode); option mode's names are limited
   /// only by the host.
   bool dosLimits = true;
@@ -32,10 +30,10 @@ struct OutputTree {
 /// Ends the run with "Illegal function call" when `line` is longer than the interpreter takes,
 /// where the DOS limits hold. A line's length counts the stored bytes of the names in it,
 /// however they were decoded.
-void checkLineLength(const OutputTree& out, const std::string& line);
+void checkLineLength(const OutputTree& out, const CommandLine& line);
 
 /// Hands one line to the interpreter and returns whether it had its effect. A line longer than
 /// kLongestCommandLine is not run where the DOS limits hold: "Illegal function call".
-bool runLine(OutputTree& out, const std::string& line);
+bool runLine(OutputTree& out, const CommandLine& line);
 
 }  // namespace morvik

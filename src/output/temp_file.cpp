@@ -1,6 +1,5 @@
 #include "output/temp_file.h"
 
-#include "archive/entry_name.h"
 #include "host/failure.h"
 #include "output/gathering_write_file.h"
 #include "names/case_fold.h"
@@ -59,9 +58,8 @@ WriteFile& TempFile::open(OutputTree& out, std::string_view entryName) {
   return *file_;
 }
 
-WriteFile* TempFile::openBeside(OutputTree& out, std::string_view placed) {
-  const std::string_view directory = directoryPartOf(placed);
-  const std::string_view leaf = directory.empty() ? placed : placed.substr(directory.size() + 1);
+WriteFile* TempFile::openBeside(OutputTree& out, std::string_view directory,
+                                std::string_view leaf) {
   std::string in(directory);
   if (!in.empty()) in += '\\';
   if (create(out, in, leaf) != Standing::Created) {

@@ -24,10 +24,10 @@ class TempFile {
   /// replaces what stands at its name. Throws Failure ("Path not found" when the output
   /// directory is missing).
   WriteFile& open(OutputTree& out, std::string_view entryName);
-  /// Creates the temp file beside the new entry `placed` (its path below the output
-  /// directory, as spelt there), in the directory it goes to; null when that directory is
-  /// not there (any more).
-  WriteFile* openBeside(OutputTree& out, std::string_view placed);
+  /// Creates the temp file beside the new entry `leaf`, in the directory it goes to (its path
+  /// below the output directory as spelt there, "" for the output directory itself); null
+  /// when that directory is not there (any more).
+  WriteFile* openBeside(OutputTree& out, std::string_view directory, std::string_view leaf);
   /// Closes it with all its bytes; it stays until it is moved into place or removed.
   void close();
   /// Its path below the output directory, while it exists.

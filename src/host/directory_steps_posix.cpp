@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "host/builtin_interpreter.h"
+#include "host/directory_steps.h"
 #include "host/host_error_posix.h"
 #include "host/posix_io.h"
 #include "host/working_tree_posix.h"
@@ -64,8 +64,8 @@ bool copyAcross(WorkingTree& tree, const Place& from, const Place& to) {
   return true;
 }
 
-class PosixInterpreter final : public BuiltinInterpreter {
- private:
+class PosixSteps final : public DirectorySteps {
+ public:
   bool makeDirectory(const std::string& name) override {
     WorkingTree& tree = WorkingTree::instance();
     Place place = tree.locate(name);
@@ -105,9 +105,9 @@ class PosixInterpreter final : public BuiltinInterpreter {
 
 }  // namespace
 
-CommandInterpreter& hostInterpreter() {
-  static PosixInterpreter interpreter;
-  return interpreter;
+DirectorySteps& hostDirectorySteps() {
+  static PosixSteps steps;
+  return steps;
 }
 
 }  // namespace morvik

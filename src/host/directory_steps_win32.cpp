@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "host/builtin_interpreter.h"
+#include "host/directory_steps.h"
 #include "host/host_error_win32.h"
 #include "host/working_tree_win32.h"
 #include "names/placeable.h"
@@ -12,8 +12,8 @@ namespace {
 
 using win32::WorkingTree;
 
-class Win32Interpreter final : public BuiltinInterpreter {
- private:
+class Win32Steps final : public DirectorySteps {
+ public:
   bool makeDirectory(const std::string& name) override {
     WorkingTree& tree = WorkingTree::instance();
     if (tree.directoriesOf(name) != Standing::Found || namesWindowsDevice(name)) return false;
@@ -62,9 +62,9 @@ class Win32Interpreter final : public BuiltinInterpreter {
 
 }  // namespace
 
-CommandInterpreter& hostInterpreter() {
-  static Win32Interpreter interpreter;
-  return interpreter;
+DirectorySteps& hostDirectorySteps() {
+  static Win32Steps steps;
+  return steps;
 }
 
 }  // namespace morvik
