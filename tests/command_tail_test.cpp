@@ -28,9 +28,10 @@ TEST(CommandTail, SelectsModeAndName) {
       {"\"\xe4t.exe\"", false, "\"\xe4T.EXE\""},  // only a to z change case
   };
   for (const Case& c : cases) {
-    CommandTail tail = readCommandTail(c.raw);
-    EXPECT_EQ(tail.listOnly, c.listOnly) << c.raw;
-    EXPECT_EQ(tail.name, c.name) << c.raw;
+    const Request request = readCommandTail(c.raw);
+    EXPECT_TRUE(request.plain);
+    EXPECT_EQ(request.list, c.listOnly) << c.raw;
+    EXPECT_EQ(request.input, c.name) << c.raw;
   }
 }
 

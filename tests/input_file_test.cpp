@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <string>
 
 #include "expect_failure.h"
@@ -23,10 +22,9 @@ TEST(InputFile, ReadsNeverFailAtTheEnd) {
   EXPECT_EQ(input.readInt32(), 0);
 
   input.seekTo(2);
-  std::array<char, 4> block;
-  block.fill('x');
-  input.readBlock(block);
-  EXPECT_EQ(std::string(block.data(), 4), std::string("\x03\0\0\0", 4));
+  fakes::StringWriteFile block;
+  input.copyBlockTo(block, 4);
+  EXPECT_EQ(block.text, std::string("\x03\0\0\0", 4));
   EXPECT_EQ(input.currentOffset(), 3);
 
   input.seekTo(0);
@@ -51,17 +49,13 @@ TEST(InputFile, ReadsLongRunsAcrossItsWindow) {
   std::string bytes(200000, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
   InputFile input = inputOf(bytes);
-  std::string seen;
-  std::array<char, 10000> big;
-  std::array<char, 3> small;
+  fakes::StringWriteFile seen;
   while (input.currentOffset() < input.fileLength()) {
-    input.readBlock(small);
-    seen.append(small.data(), small.size());
-    input.readBlock(big);
-    seen.append(big.data(), big.size());
+    input.copyBlockTo(seen, 3);
+    input.copyBlockTo(seen, 10000);
   }
-  seen.resize(bytes.size());
-  EXPECT_EQ(seen, bytes);
+  seen.text.resize(bytes.size());
+  EXPECT_EQ(seen.text, bytes);
 }
 
 TEST(InputFile, CopiesAndStepsOverRunsExactlyAsReadsWould) {
@@ -70,8 +64,7 @@ TEST(InputFile, CopiesAndStepsOverRunsExactlyAsReadsWould) {
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
   InputFile input = inputOf(bytes);
 
-  std::array<char, 3> small;
-  input.readBlock(small);               // fills the read-ahead window
+  EXPECT_EQ(input.readText(3), bytes.substr(0, 3));  // fills the read-ahead window
   input.copyBlockTo(sink, 100000);      // starts inside the window, ends beyond it
   input.skip(50000);
   input.copyBlockTo(sink, 60000);       // runs past the end: the rest are zero bytes

@@ -5,13 +5,13 @@
 namespace morvik {
 namespace {
 
-Options parsed(const std::vector<std::string>& words) {
+Request parsed(const std::vector<std::string>& words) {
   auto result = parseOptions(words);
   if (const OptionError* error = std::get_if<OptionError>(&result)) {
     ADD_FAILURE() << error->message;
     return {};
   }
-  return std::get<Options>(result);
+  return std::get<Request>(result);
 }
 
 std::string refusal(const std::vector<std::string>& words) {
@@ -21,7 +21,7 @@ std::string refusal(const std::vector<std::string>& words) {
 }
 
 TEST(Options, ReadsEveryOptionInBothValueForms) {
-  const Options options =
+  const Request options =
       parsed({"--list", "--json", "--quiet", "--include=*.BMP", "--include", "media\\*",
               "--exclude", "*.WAV", "--exclude=x=y", "--charset", "cp437", "game.exe"});
   EXPECT_TRUE(options.list);
@@ -34,9 +34,9 @@ TEST(Options, ReadsEveryOptionInBothValueForms) {
   EXPECT_EQ(options.charset, "cp437");
   EXPECT_EQ(options.outputDir, std::nullopt);
   EXPECT_EQ(options.input, "game.exe");
-  EXPECT_EQ(options.action, Options::Action::Run);
+  EXPECT_EQ(options.action, Request::Action::Run);
 
-  const Options extract = parsed({"--output-dir", "out dir", "--skip-existing", "--", "--test"});
+  const Request extract = parsed({"--output-dir", "out dir", "--skip-existing", "--", "--test"});
   EXPECT_EQ(extract.outputDir, "out dir");
   EXPECT_TRUE(extract.skipExisting);
   EXPECT_FALSE(extract.test);  // after "--" it is the input
@@ -51,10 +51,10 @@ TEST(Options, LeavesSingleDashWordsAndLaterWordsAlone) {
 }
 
 TEST(Options, HelpAndVersionWinOverWhatFollows) {
-  EXPECT_EQ(parsed({"--help"}).action, Options::Action::Help);
-  EXPECT_EQ(parsed({"--version"}).action, Options::Action::Version);
-  EXPECT_EQ(parsed({"--list", "--help", "--frob", "a", "b"}).action, Options::Action::Help);
-  EXPECT_EQ(parsed({"--version", "--help"}).action, Options::Action::Version);
+  EXPECT_EQ(parsed({"--help"}).action, Request::Action::Help);
+  EXPECT_EQ(parsed({"--version"}).action, Request::Action::Version);
+  EXPECT_EQ(parsed({"--list", "--help", "--frob", "a", "b"}).action, Request::Action::Help);
+  EXPECT_EQ(parsed({"--version", "--help"}).action, Request::Action::Version);
   // What comes before them is still read.
   EXPECT_EQ(refusal({"--frob", "--help"}), "morvik: unknown option '--frob'");
   EXPECT_EQ(refusal({"--help=yes"}), "morvik: option '--help' takes no value");
@@ -98,7 +98,7 @@ TEST(Options, NamesTheProblemInOneLine) {
 }
 
 TEST(Options, LaterValueWins) {
-  const Options options = parsed({"--output-dir=a", "--output-dir=b", "--charset", "x",
+  const Request options = parsed({"--output-dir=a", "--output-dir=b", "--charset", "x",
                                   "--charset=y", "in"});
   EXPECT_EQ(options.outputDir, "b");
   EXPECT_EQ(options.charset, "y");

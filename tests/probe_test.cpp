@@ -7,11 +7,13 @@
 namespace morvik {
 namespace {
 
-TEST(ProbeInput, GivesTheErrorNumberOfAFailedOpen) {
+TEST(ProbeInput, GivesWhyAnOpenFailed) {
   fakes::MemoryFileSystem files;
   files.files = {{"GAME.EXE", "MZ"}};
-  EXPECT_EQ(probeInput("GAME.EXE", files), 0);
-  EXPECT_EQ(probeInput("MISSING.EXE", files), 53);
+  EXPECT_EQ(probeInput("GAME.EXE", files), std::nullopt);
+  const std::optional<Failure> missing = probeInput("MISSING.EXE", files);
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->number, ErrorNumber::FileNotFound);
 }
 
 }  // namespace

@@ -7,11 +7,9 @@ namespace {
 
 TEST(Selection, IncludesThenExcludes) {
   const Selection all({}, {});
-  EXPECT_FALSE(all.filters());
   EXPECT_TRUE(all.selects("anything\\at all"));
 
   const Selection media({"media\\*", "*.TXT"}, {"*.wav", "media/secret*"});
-  EXPECT_TRUE(media.filters());
   EXPECT_TRUE(media.selects("media\\title.bmp"));
   EXPECT_TRUE(media.selects("readme.txt"));
   EXPECT_FALSE(media.selects("media\\sounds\\click.wav"));  // excluded
@@ -19,7 +17,6 @@ TEST(Selection, IncludesThenExcludes) {
   EXPECT_FALSE(media.selects("scripts\\level one.dba"));   // not included
 
   const Selection allBut({}, {"saves\\*"});
-  EXPECT_TRUE(allBut.filters());
   EXPECT_TRUE(allBut.selects("readme.txt"));
   EXPECT_FALSE(allBut.selects("SAVES/scores.dat"));
 }

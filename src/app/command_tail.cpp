@@ -13,19 +13,20 @@ std::string_view trimBlanks(std::string_view text) {
 
 }  // namespace
 
-CommandTail readCommandTail(std::string_view raw) {
+Request readCommandTail(std::string_view raw) {
   std::size_t end = raw.find_first_of(std::string_view("\r\0", 2));
   std::string text(raw.substr(0, end));
   for (char& c : text) c = toAsciiUpper(c);
 
-  CommandTail tail;
+  Request request;
+  request.plain = true;
   std::string_view name = trimBlanks(text);
   if (name.starts_with("-L ")) {
-    tail.listOnly = true;
+    request.list = true;
     name = trimBlanks(name.substr(3));
   }
-  tail.name = std::string(name);
-  return tail;
+  request.input = std::string(name);
+  return request;
 }
 
 }  // namespace morvik

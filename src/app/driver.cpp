@@ -9,6 +9,7 @@
 #include "app/json_report.h"
 #include "app/options.h"
 #include "app/problem_finder.h"
+#include "app/request.h"
 #include "app/texts.h"
 #include "app/walk.h"
 #include "app/windows_command_line.h"
@@ -23,18 +24,18 @@
 namespace morvik {
 namespace {
 
-/// How one run goes, in either mode.
+/// Option mode's mistakes: the line, a pointer to the help, and the status of a refusal.
+ExitStatus complain(const Host& host, const std::string& line) {
+  host.console.complain(line);
+  host.console.complain("Try 'morvik --help'.");
+  return kRefused;
+}
+
+/// How one run goes, in either mode: what was asked, and what the run made of it.
 struct Run {
-  bool plain = true;            // the DOS command line, report and key wait
-  bool listOnly = false;
-  bool test = false;
-  bool skipExisting = false;
-  bool quiet = false;
-  bool json = false;
-  std::string givenName;        // the input as typed: upper case and quotes kept in plain mode
+  Request request;
   std::string inputName;        // the name the input is opened under
   std::string outputDir;        // relative to the start directory
-  std::optional<std::string> outputInto;  // --output-dir: entries go straight into it
   std::unique_ptr<NameCodec> codec;
   std::optional<Selection> selection;
 
@@ -48,26 +49,27 @@ void walk(Run& run, const Host& host, Report& report) {
   if (!verdict.accepted()) {
     // A bad trailer shows the name as typed, a bad lead record the name opened.
     report.refused(RefusalKind::NotDarkBasic,
-                   verdict.fault == Verdict::Fault::Trailer ? run.givenName : run.inputName);
+                   verdict.fault == Verdict::Fault::Trailer ? run.request.input : run.inputName);
     return;
   }
 
   BuiltinInterpreter interpreter(host.steps);
   std::unique_ptr<OutputTree> out;
   std::unique_ptr<Extraction> extraction;
-  if (!run.listOnly && !run.test) {
-    if (run.outputInto) {
-      host.files.enterOutputDirectory(*run.outputInto);
+  const Request& request = run.request;
+  if (!request.list && !request.test) {
+    if (request.outputDir) {
+      host.files.enterOutputDirectory(*request.outputDir);
       run.outputDir.assign(1, '.');  // GCC 12 misreads a plain assignment (-Wrestrict)
     }
     if (run.decoding() != nullptr) run.outputDir = takeUtf8Names(run.outputDir);
     out = std::make_unique<OutputTree>(run.outputDir, host.files, interpreter);
-    out->dosLimits = run.plain;
-    extraction = std::make_unique<Extraction>(*out, run.skipExisting);
+    out->dosLimits = request.plain;
+    extraction = std::make_unique<Extraction>(*out, request.skipExisting);
   }
   WalkSettings settings{extraction.get(), run.selection ? &*run.selection : nullptr,
                         run.decoding()};
-  if (!run.test) {
+  if (!request.test) {
     walkEntries(input, verdict.dataStart, settings, report);
     return;
   }
@@ -75,50 +77,44 @@ void walk(Run& run, const Host& host, Report& report) {
   walkEntries(input, verdict.dataStart, settings, finder);
 }
 
-void drivePlain(Run& run, std::string_view rawTail, const Host& host, Report& report,
-                Console& console) {
-  const CommandTail tail = readCommandTail(rawTail);
+void drivePlain(Run& run, const Host& host, Report& report, Console& console) {
   report.banner();
-  if (tail.name.empty()) {
+  const std::string& given = run.request.input;
+  if (given.empty()) {
     printUsage(console);
     return;
   }
-  run.listOnly = tail.listOnly;
-  run.givenName = tail.name;
-  std::optional<std::string> resolved = resolveInputName(run.givenName, host.files);
-  if (!resolved) return report.refused(RefusalKind::DriveOrPath, run.givenName);
+  std::optional<std::string> resolved = resolveInputName(given, host.files);
+  if (!resolved) return report.refused(RefusalKind::DriveOrPath, given);
   run.inputName = std::move(*resolved);
-  if (probeInput(run.inputName, host.files) != 0) {
-    return report.refused(RefusalKind::NotFound, run.givenName);
-  }
+  if (probeInput(run.inputName, host.files)) return report.refused(RefusalKind::NotFound, given);
   // A name with "/" is a path; its output directory goes in the current directory.
   run.outputDir = outputDirFor(run.inputName);
   walk(run, host, report);
 }
 
-void driveOptions(Run& run, const Options& options, const Host& host, Report& report) {
+void driveOptions(Run& run, const Host& host, Report& report) {
   report.banner();
-  run.givenName = options.input;
-  std::optional<std::string> found = findOptionInput(options.input, host.files);
-  if (!found) return report.refused(RefusalKind::NotFound, run.givenName);
+  const std::string& given = run.request.input;
+  std::optional<std::string> found = findOptionInput(given, host.files);
+  if (!found) return report.refused(RefusalKind::NotFound, given);
   run.inputName = std::move(*found);
   run.outputDir = outputDirFor(run.inputName);
   walk(run, host, report);
 }
 
-/// Reads option mode's words into `run`; a status when the run ends there.
-std::optional<ExitStatus> readOptions(Run& run, const std::vector<std::string>& words,
-                                      const Host& host, Options& options) {
-  auto complain = [&](const std::string& line) {
-    host.console.complain(line);
-    host.console.complain("Try 'morvik --help'.");
-    return kRefused;
-  };
+/// The request of either command line; a status when the run ends there, for option mode's
+/// help, version and mistakes.
+std::variant<Request, ExitStatus> readRequest(const Invocation& invocation, const Host& host) {
+  const std::vector<std::string> words =
+      invocation.arguments ? *invocation.arguments : splitCommandTail(invocation.tail);
+  if (words.empty() || !words.front().starts_with("--")) return readCommandTail(invocation.tail);
+
   auto parsed = parseOptions(words);
-  if (const auto* error = std::get_if<OptionError>(&parsed)) return complain(error->message);
-  options = std::get<Options>(std::move(parsed));
-  if (options.action != Options::Action::Run) {
-    std::string text = options.action == Options::Action::Help ? helpText()
+  if (const auto* error = std::get_if<OptionError>(&parsed)) return complain(host, error->message);
+  Request request = std::get<Request>(std::move(parsed));
+  if (request.action != Request::Action::Run) {
+    std::string text = request.action == Request::Action::Help ? helpText()
                                                                : versionLine() + "\n";
     if (kHostLineEnd != "\n") {
       std::string ended;
@@ -128,53 +124,43 @@ std::optional<ExitStatus> readOptions(Run& run, const std::vector<std::string>& 
     host.console.write(text);
     return kCompleted;
   }
-  run.plain = false;
-  run.listOnly = options.list;
-  run.test = options.test;
-  run.skipExisting = options.skipExisting;
-  run.quiet = options.quiet;
-  run.json = options.json;
-  run.outputInto = options.outputDir;
-  if (options.charset) {
-    run.codec = nameCodecFor(*options.charset);
-    if (!run.codec) return complain("morvik: unknown charset '" + *options.charset + "'");
-  }
-  if (!options.include.empty() || !options.exclude.empty()) {
-    run.selection.emplace(options.include, options.exclude);
-  }
-  return std::nullopt;
+  return request;
 }
 
 }  // namespace
 
 ExitStatus runMorvik(const Invocation& invocation, const Host& host) {
-  const std::vector<std::string> words =
-      invocation.arguments ? *invocation.arguments : splitCommandTail(invocation.tail);
+  auto read = readRequest(invocation, host);
+  if (const auto* ended = std::get_if<ExitStatus>(&read)) return *ended;
   Run run;
-  Options options;
-  const bool optionMode = !words.empty() && words.front().starts_with("--");
-  if (optionMode) {
-    if (std::optional<ExitStatus> ended = readOptions(run, words, host, options)) return *ended;
+  run.request = std::get<Request>(std::move(read));
+  const Request& request = run.request;
+  if (request.charset) {
+    run.codec = nameCodecFor(*request.charset);
+    if (!run.codec) return complain(host, "morvik: unknown charset '" + *request.charset + "'");
   }
   // Stored names reach the host as its own names: decoded where the host takes UTF-8.
   if (!run.codec) run.codec = defaultNameCodec();
+  if (!request.include.empty() || !request.exclude.empty()) {
+    run.selection.emplace(request.include, request.exclude);
+  }
 
-  Console console(host.console, run.plain ? std::string_view("\r\n") : kHostLineEnd,
+  Console console(host.console, request.plain ? std::string_view("\r\n") : kHostLineEnd,
                   run.decoding() != nullptr);
   std::optional<JsonReport> json;
   std::optional<ConsoleReport> lines;
-  if (run.json) json.emplace(host.console, !run.listOnly && !run.test, run.quiet);
-  else lines.emplace(console, run.quiet, run.plain);
+  if (request.json) json.emplace(host.console, !request.list && !request.test, request.quiet);
+  else lines.emplace(console, request.quiet, request.plain);
   Tally tally(json ? static_cast<Report&>(*json) : *lines);
   try {
     try {
-      if (optionMode) driveOptions(run, options, host, tally);
-      else drivePlain(run, invocation.tail, host, tally, console);
+      if (request.plain) drivePlain(run, host, tally, console);
+      else driveOptions(run, host, tally);
     } catch (const Failure& failure) {
       host.files.removeUnfinished();
       tally.failed(failure);
-      if (!run.plain && failure.site == Site::InputChanged) {
-        host.console.complain("morvik: " + run.givenName + ": the input changed while it was read");
+      if (!request.plain && failure.site == Site::InputChanged) {
+        host.console.complain("morvik: " + request.input + ": the input changed while it was read");
       }
     } catch (const std::bad_alloc&) {
       host.files.removeUnfinished();

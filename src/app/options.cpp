@@ -44,10 +44,10 @@ OptionError error(std::string_view text) { return {"morvik: " + std::string(text
 
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
-void apply(Options& options, Name name, std::string value) {
+void apply(Request& options, Name name, std::string value) {
   switch (name) {
-    case Name::Help: options.action = Options::Action::Help; break;
-    case Name::Version: options.action = Options::Action::Version; break;
+    case Name::Help: options.action = Request::Action::Help; break;
+    case Name::Version: options.action = Request::Action::Version; break;
     case Name::List: options.list = true; break;
     case Name::Test: options.test = true; break;
     case Name::Json: options.json = true; break;
@@ -61,7 +61,7 @@ void apply(Options& options, Name name, std::string value) {
 }
 
 /// The first pair of options given that cannot take effect together, if any.
-std::optional<OptionError> conflict(const Options& options) {
+std::optional<OptionError> conflict(const Request& options) {
   const char* readOnly = options.list ? "'--list'" : options.test ? "'--test'" : nullptr;
   if (options.list && options.test) return error("option '--list' cannot go with '--test'");
   if (readOnly && options.outputDir) {
@@ -75,8 +75,8 @@ std::optional<OptionError> conflict(const Options& options) {
 
 }  // namespace
 
-std::variant<Options, OptionError> parseOptions(const std::vector<std::string>& words) {
-  Options options;
+std::variant<Request, OptionError> parseOptions(const std::vector<std::string>& words) {
+  Request options;
   std::size_t next = 0;
   bool endMarked = false;
   while (next < words.size()) {
@@ -105,7 +105,7 @@ std::variant<Options, OptionError> parseOptions(const std::vector<std::string>& 
       return error("option " + quoted(given) + " needs a value");
     }
     apply(options, form->name, std::move(value));
-    if (options.action != Options::Action::Run) return options;
+    if (options.action != Request::Action::Run) return options;
   }
 
   if (next == words.size()) return error("no input file given");

@@ -79,11 +79,6 @@ int32_t InputFile::readInt32() {
   return static_cast<int32_t>(value);
 }
 
-void InputFile::readBlock(std::span<char> dest) {
-  std::size_t got = deliver(dest);
-  std::fill(dest.begin() + static_cast<std::ptrdiff_t>(got), dest.end(), '\0');
-}
-
 void InputFile::copyBlockTo(WriteFile& sink, int64_t count) {
   if (count <= 0) return;
   int64_t moved = 0;

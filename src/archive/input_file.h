@@ -31,10 +31,8 @@ class InputFile {
   void seekTo(int64_t target);
   /// Reads a 4-byte little-endian signed integer; missing bytes count as 0x00.
   int32_t readInt32();
-  /// Fills `dest` with the next bytes; the part the file cannot deliver becomes zero bytes.
-  void readBlock(std::span<char> dest);
-  /// Moves the next `count` bytes to the end of `sink` exactly as `readBlock` would deliver
-  /// them, zero bytes past the end of the file included, without holding them all at once.
+  /// Moves the next `count` bytes to the end of `sink`, zero bytes for the part past the end of
+  /// the file, without holding them all at once.
   void copyBlockTo(WriteFile& sink, int64_t count);
   /// Ends the run when the file's length or the time of its last change differ from when it
   /// was opened.

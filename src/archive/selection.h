@@ -16,8 +16,6 @@ class Selection {
 
   /// True when `name` matches an include pattern, or none was given, and no exclude pattern.
   bool selects(std::string_view name) const;
-  /// True when any pattern was given, so that some entry may be left out.
-  bool filters() const { return !include_.empty() || !exclude_.empty(); }
 
  private:
   std::vector<std::string> include_;

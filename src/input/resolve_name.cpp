@@ -19,9 +19,9 @@ std::optional<std::string> resolveInputName(std::string_view givenName, FileSyst
 }
 
 std::optional<std::string> findOptionInput(const std::string& path, FileSystem& files) {
-  if (probeInput(path, files) == 0) return path;
+  if (!probeInput(path, files)) return path;
   std::string found = files.findShortName(path);
-  if (found.empty() || probeInput(found, files) != 0) return std::nullopt;
+  if (found.empty() || probeInput(found, files)) return std::nullopt;
   return found;
 }
 
