@@ -55,10 +55,11 @@ TEST(FoldCase, KeepsWhatHasNoOneCharacterCapitalAndBytesThatAreNotUtf8) {
 
 TEST(FoldCase, FoldsEveryTwoByteCharacterToOneThatStays) {
   for (char32_t c = 0x80; c < 0x800; ++c) {
+    SCOPED_TRACE(testing::Message() << std::hex << static_cast<unsigned>(c));
     std::string text{static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
     std::string folded = foldCase(text);
-    EXPECT_EQ(folded.size(), 2u) << std::hex << static_cast<unsigned>(c);
-    EXPECT_EQ(foldCase(folded), folded) << std::hex << static_cast<unsigned>(c);
+    EXPECT_EQ(folded.size(), 2u);
+    EXPECT_EQ(foldCase(folded), folded);
   }
 }
 

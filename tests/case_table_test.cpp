@@ -15,12 +15,12 @@ namespace {
 TEST(CaseTable, EveryCharacterFoldsToOneThatStays) {
   for (char32_t c = 0x80; c < 0x10000; ++c) {
     if (c >= 0xD800 && c <= 0xDFFF) continue;
+    SCOPED_TRACE(testing::Message() << std::hex << static_cast<unsigned>(c));
     std::string text;
     appendUtf8(text, c);
     const std::string folded = foldCase(text);
-    ASSERT_EQ(utf8At(folded, 0).length, folded.size()) << std::hex << static_cast<unsigned>(c);
-    ASSERT_EQ(capitalInTable(utf8At(folded, 0).codePoint), utf8At(folded, 0).codePoint)
-        << std::hex << static_cast<unsigned>(c);
+    ASSERT_EQ(utf8At(folded, 0).length, folded.size());
+    ASSERT_EQ(capitalInTable(utf8At(folded, 0).codePoint), utf8At(folded, 0).codePoint);
   }
 }
 

@@ -28,10 +28,11 @@ TEST(CommandTail, SelectsModeAndName) {
       {"\"\xe4t.exe\"", false, "\"\xe4T.EXE\""},  // only a to z change case
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.raw));
     const Request request = readCommandTail(c.raw);
     EXPECT_TRUE(request.plain);
-    EXPECT_EQ(request.list, c.listOnly) << c.raw;
-    EXPECT_EQ(request.input, c.name) << c.raw;
+    EXPECT_EQ(request.list, c.listOnly);
+    EXPECT_EQ(request.input, c.name);
   }
 }
 

@@ -77,14 +77,15 @@ TEST(EndToEnd, RefusalsAndReports) {
                summary("00000200", "      101", "        2")}), 1},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     Sandbox box;
     if (!c.file.empty()) box.write(c.file, c.bytes);
     const Tree before = box.tree();
     Outcome outcome = box.run(c.args);
-    EXPECT_EQ(outcome.out, c.expected) << c.what;
-    EXPECT_EQ(outcome.err, "") << c.what;
-    EXPECT_EQ(outcome.status, c.status) << c.what;
-    EXPECT_EQ(box.tree(), before) << c.what << ": list mode and refusals create nothing";
+    EXPECT_EQ(outcome.out, c.expected);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(box.tree(), before) << "list mode and refusals create nothing";
   }
 }
 
@@ -192,14 +193,15 @@ TEST(EndToEnd, AReportThatCannotBeWrittenEndsTheRunWithOneLineOnStandardError) {
   RunOptions full;
   full.standardOutput = "/dev/full";
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     Sandbox box;
     box.write("GAME.EXE", fixture::sampleGame().bytes());
     box.write("MANY.EXE", many.bytes());
     Outcome outcome = box.run(c.args, full);
-    EXPECT_EQ(outcome.status, 2) << c.what;
-    EXPECT_EQ(outcome.err, lost) << c.what;
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err, lost);
     for (const auto& [path, bytes] : box.tree()) {
-      EXPECT_FALSE(path.ends_with(".tmp")) << c.what << ": " << path;
+      EXPECT_FALSE(path.ends_with(".tmp")) << path;
     }
   }
 }

@@ -83,9 +83,10 @@ TEST(Extract, ALongNameIsOpenedUnderItsShortName) {
   EXPECT_EQ(game.status, 0);
   // In quotes or not, the whole tail is the name.
   for (const std::string& typed : {"\"" + longName + "\"", longName}) {
-    EXPECT_EQ(box.run({"-l", typed}).out, game.out) << typed;
+    SCOPED_TRACE(typed);
+    EXPECT_EQ(box.run({"-l", typed}).out, game.out);
     Outcome extracted = box.run({typed});
-    EXPECT_EQ(extracted.out, game.out) << typed;
+    EXPECT_EQ(extracted.out, game.out);
     EXPECT_EQ(extracted.status, 0);
   }
   Tree tree = box.tree(), fromGame, fromLong;
@@ -256,10 +257,11 @@ TEST(Extract, AFailedRunLeavesNoTempFileNorPartOfANewOneAndKeepsTheOldBytes) {
       withInput("GAME.EXE", bytes, {{"GAME.dir/", ""}, {"GAME.dir/small.txt", "fits"}});
   // The first run makes large.bin new, the second replaces small.txt through the temp file.
   for (const char* run : {"first", "again"}) {
+    SCOPED_TRACE(run);
     Outcome outcome = box.run({"game.exe"}, limited);
-    EXPECT_EQ(outcome.status, 2) << run;
+    EXPECT_EQ(outcome.status, 2);
     EXPECT_TRUE(outcome.out.find("\r\nDisk full in line 0") != std::string::npos) << outcome.out;
-    EXPECT_EQ(box.tree(), small) << run;
+    EXPECT_EQ(box.tree(), small);
   }
 
   // Over an existing large.bin the temp file fills up: the old bytes stay.

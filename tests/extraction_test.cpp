@@ -44,13 +44,14 @@ TEST(Extraction, WritesNewFilesStraightAndReplacesWhateverStandsThere) {
        {{"GAME.dir\\media", "file"}}, {}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     fakes::OutputRig rig;
     c.plant(rig.disk);
-    EXPECT_EQ(rig.extract("media\\x.bmp", "new"), c.placement) << c.what;
-    EXPECT_EQ(rig.disk.files, c.files) << c.what;
-    EXPECT_EQ(rig.interpreter.lines, c.lines) << c.what;
-    EXPECT_TRUE(rig.disk.unfinished.empty()) << c.what;
-    EXPECT_EQ(rig.disk.cwd, "") << c.what;
+    EXPECT_EQ(rig.extract("media\\x.bmp", "new"), c.placement);
+    EXPECT_EQ(rig.disk.files, c.files);
+    EXPECT_EQ(rig.interpreter.lines, c.lines);
+    EXPECT_TRUE(rig.disk.unfinished.empty());
+    EXPECT_EQ(rig.disk.cwd, "");
   }
 }
 

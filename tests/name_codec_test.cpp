@@ -51,9 +51,10 @@ const Case kCases[] = {
 
 TEST(NameCodec, DecodesStoredBytesAndSpellsWhatItCannotRead) {
   for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.charset) + " " + std::string(c.stored));
     std::unique_ptr<NameCodec> codec = nameCodecFor(c.charset);
-    ASSERT_NE(codec, nullptr) << c.charset;
-    EXPECT_EQ(codec->decode(c.stored), c.text) << c.charset << " " << c.stored;
+    ASSERT_NE(codec, nullptr);
+    EXPECT_EQ(codec->decode(c.stored), c.text);
     EXPECT_EQ(codec->decodes(), c.charset != "raw");
   }
 }
@@ -105,9 +106,10 @@ TEST(NameCodec, GivesEveryShortByteStringItsOwnValidTextOfItsLength) {
     std::unique_ptr<NameCodec> codec = nameCodecFor(charset);
     std::set<std::string> texts;
     for (const std::string& bytes : distinct) {
+      SCOPED_TRACE(std::string(charset) + " " + bytes);
       std::string text = codec->decode(bytes);
-      ASSERT_TRUE(isUtf8(text)) << charset << " " << bytes;
-      ASSERT_TRUE(texts.insert(text).second) << charset << " gives " << text << " twice";
+      ASSERT_TRUE(isUtf8(text));
+      ASSERT_TRUE(texts.insert(text).second) << "gives " << text << " twice";
       // The command lines' limit counts stored bytes: each part of the name must know its
       // own, and its text be what the part decodes to.
       const EntryName name(bytes, codec.get());
@@ -117,10 +119,10 @@ TEST(NameCodec, GivesEveryShortByteStringItsOwnValidTextOfItsLength) {
         if (i > 0) storedAgain += '\\', textAgain += '\\';
         storedAgain += part.stored;
         textAgain += part.text;
-        ASSERT_EQ(codec->decode(part.stored), part.text) << charset << " " << bytes;
+        ASSERT_EQ(codec->decode(part.stored), part.text);
       }
-      ASSERT_EQ(storedAgain, bytes) << charset;
-      ASSERT_EQ(textAgain, text) << charset << " " << bytes;
+      ASSERT_EQ(storedAgain, bytes);
+      ASSERT_EQ(textAgain, text);
     }
   }
 }

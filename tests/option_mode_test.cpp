@@ -130,6 +130,7 @@ TEST(OptionMode, RunsAndRefusals) {
       {"input not found", {"--list", "none.exe"}, lines({"none.exe - file not found"}), "", 1, {}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     Sandbox box;
     box.write("game.exe", sample);
     box.write("--odd.exe", sample);
@@ -143,12 +144,12 @@ TEST(OptionMode, RunsAndRefusals) {
     }
     const Tree before = box.tree();
     Outcome outcome = box.run(args);
-    EXPECT_EQ(outcome.out, c.out) << c.what;
-    EXPECT_EQ(outcome.err, c.err) << c.what;
-    EXPECT_EQ(outcome.status, c.status) << c.what;
+    EXPECT_EQ(outcome.out, c.out);
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(outcome.status, c.status);
     const Tree after = box.tree();
-    EXPECT_EQ(added(before, after), c.created) << c.what;
-    EXPECT_EQ(after.at("work/out/keep.txt"), "kept") << c.what;
+    EXPECT_EQ(added(before, after), c.created);
+    EXPECT_EQ(after.at("work/out/keep.txt"), "kept");
   }
 }
 
@@ -192,6 +193,7 @@ TEST(OptionMode, JsonMatchesTheRecords) {
   enum class Mode { List, Extract, Test };
   for (Mode mode : {Mode::List, Mode::Extract, Mode::Test}) {
     const char* what = mode == Mode::List ? "--list" : mode == Mode::Test ? "--test" : "extract";
+    SCOPED_TRACE(what);
     Sandbox box;
     box.write("game.exe", exe.bytes());
     std::vector<std::string> args{"--json", "game.exe"};
@@ -215,9 +217,9 @@ TEST(OptionMode, JsonMatchesTheRecords) {
     const int status = mode == Mode::List ? 0 : 1;
     expected.push_back({{"type", "summary"}, {"data_start", 512}, {"total_bytes", 309},
                         {"files", 5}, {"exit_status", status}});
-    EXPECT_EQ(jsonLines(outcome.out), expected) << what;
-    EXPECT_EQ(outcome.status, status) << what;
-    EXPECT_EQ(outcome.err, "") << what;
+    EXPECT_EQ(jsonLines(outcome.out), expected);
+    EXPECT_EQ(outcome.status, status);
+    EXPECT_EQ(outcome.err, "");
     if (mode == Mode::Extract) {
       EXPECT_EQ(readFile(box.work() / "game.dir" / "dir" / "gamma"), std::string(300, 'g'));
     }
@@ -255,6 +257,7 @@ struct TestCase {
 };
 
 void expectTestRun(const TestCase& c) {
+  SCOPED_TRACE(c.what);
   Executable exe;
   exe.entries = c.entries;
   Sandbox box;
@@ -263,9 +266,9 @@ void expectTestRun(const TestCase& c) {
   Outcome outcome = box.run({"--test", "game.exe"});
   std::string expected = lines({});
   for (const std::string& line : c.body) expected += line + std::string(kEol);
-  EXPECT_EQ(outcome.out, expected) << c.what;
-  EXPECT_EQ(outcome.status, c.status) << c.what;
-  EXPECT_EQ(box.tree(), before) << c.what << ": --test writes nothing";
+  EXPECT_EQ(outcome.out, expected);
+  EXPECT_EQ(outcome.status, c.status);
+  EXPECT_EQ(box.tree(), before) << "--test writes nothing";
 }
 
 TEST(OptionMode, TestReportsEveryProblem) {
@@ -321,6 +324,9 @@ TEST(OptionMode, IncludeAndExcludeChooseTheEntries) {
       {{"--include", "*.TXT?"}, {}, "        0", "        0"},
   };
   for (const Case& c : cases) {
+    std::string what;
+    for (const std::string& arg : c.args) what += arg + " ";
+    SCOPED_TRACE(what);
     Sandbox box;
     box.write("game.exe", exe.bytes());
     std::vector<std::string> args = c.args;
@@ -337,15 +343,13 @@ TEST(OptionMode, IncludeAndExcludeChooseTheEntries) {
       files["work/game.dir/" + path] = data;
     }
     expected += summaryLines(c.bytes, c.count) + std::string(kEol);
-    std::string what;
-    for (const std::string& arg : c.args) what += arg + " ";
-    EXPECT_EQ(outcome.out, expected) << what;
-    EXPECT_EQ(outcome.status, 0) << what;
+    EXPECT_EQ(outcome.out, expected);
+    EXPECT_EQ(outcome.status, 0);
     Tree written;
     for (const auto& [path, bytes] : box.tree()) {
       if (path.starts_with("work/game.dir/") && !path.ends_with("/")) written[path] = bytes;
     }
-    EXPECT_EQ(written, files) << what;
+    EXPECT_EQ(written, files);
   }
 }
 
@@ -442,6 +446,7 @@ TEST(Names, DecodedByTheCharsetOnDiskAndInTheReport) {
       {"raw", {"--charset", "raw"}, "caf\xE9.txt", "caf\xE9.txt", "caf\xE9.txt"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     Executable exe;
     exe.entries = {entry(c.stored, "x")};
     Sandbox box;
@@ -449,13 +454,11 @@ TEST(Names, DecodedByTheCharsetOnDiskAndInTheReport) {
     std::vector<std::string> args = c.options;
     args.push_back("names.exe");
     Outcome outcome = box.run(args);
-    EXPECT_EQ(outcome.out, lines({"        1 " + c.shown, summaryLines("        1", "        1")}))
-        << c.what;
-    EXPECT_EQ(outcome.status, 0) << c.what;
+    EXPECT_EQ(outcome.out, lines({"        1 " + c.shown, summaryLines("        1", "        1")}));
+    EXPECT_EQ(outcome.status, 0);
     const Tree tree = box.tree();
     EXPECT_EQ(added({{"work/", ""}, {"work/names.exe", exe.bytes()}}, tree),
-              (Tree{{"work/names.dir/", ""}, {"work/names.dir/" + c.onDisk, "x"}}))
-        << c.what;
+              (Tree{{"work/names.dir/", ""}, {"work/names.dir/" + c.onDisk, "x"}}));
   }
 }
 
