@@ -45,27 +45,32 @@ TEST(EndToEnd, RefusalsAndReports) {
     std::vector<std::string> args;
     std::string expected;
     int status;
+    std::string err = "";  // standard error
   };
+  const std::string optionHint = "Option mode, with a long option first: see 'morvik --help'.\n";
   const Case cases[] = {
       {"no argument", "", "", {}, report({"Usage:", "MORVIK filename.exe",
-                                          "filename.exe must be created by DarkBasic classic"}), 0},
+                                          "filename.exe must be created by DarkBasic classic"}), 0,
+       optionHint},
       {"blanks only", "", "", {"  ", " "}, report({"Usage:", "MORVIK filename.exe",
-                                                  "filename.exe must be created by DarkBasic classic"}), 0},
-      {"missing file", "", "", {"nothere.exe"}, report({"NOTHERE.EXE - file not found"}), 1},
-      {"missing, quoted", "", "", {"\"my game.exe\""}, report({"\"MY GAME.EXE\" - file not found"}), 1},
-      {"-L alone is a name", "", "", {"-L"}, report({"-L - file not found"}), 1},
-      {"one quote", "", "", {"\""}, report({"\" - file not found"}), 1},
-      {"long name", "", "", {longName}, report({longName, " - file not found"}), 1},
+                                                  "filename.exe must be created by DarkBasic classic"}), 0,
+       optionHint},
+      {"missing file", "", "", {"nothere.exe"}, report({"NOTHERE.EXE - file not found"}), 2},
+      {"missing, quoted", "", "", {"\"my game.exe\""}, report({"\"MY GAME.EXE\" - file not found"}), 2},
+      {"-L alone is a name", "", "", {"-L"}, report({"-L - file not found"}), 2,
+       "Try 'morvik --help'.\n"},
+      {"one quote", "", "", {"\""}, report({"\" - file not found"}), 2},
+      {"long name", "", "", {longName}, report({longName, " - file not found"}), 2},
       {"drive letter", "", "", {"c:game.exe"},
-       report({"Do not use drive letter or path in file name:", "C:GAME.EXE"}), 1},
+       report({"Do not use drive letter or path in file name:", "C:GAME.EXE"}), 2},
       {"path", "", "", {"\"..\\game.exe\""},
-       report({"Do not use drive letter or path in file name:", "\"..\\GAME.EXE\""}), 1},
-      {"3 bytes", "tiny.exe", "MZ\x90", {"tiny.exe"}, report({"TINY.EXE - not created by DarkBasic"}), 1},
+       report({"Do not use drive letter or path in file name:", "\"..\\GAME.EXE\""}), 2},
+      {"3 bytes", "tiny.exe", "MZ\x90", {"tiny.exe"}, report({"TINY.EXE - not created by DarkBasic"}), 2},
       {"trailer past the end", "far.exe", trailerPastEnd.bytes(), {"far.exe"},
-       report({"FAR.EXE - not created by DarkBasic"}), 1},
+       report({"FAR.EXE - not created by DarkBasic"}), 2},
       {"lead name of 256 shows the name on disk", "lead.exe", leadName256.bytes(), {"-l", "LEAD.EXE"},
        report({kTakesSpellingOnDisk ? "lead.exe - not created by DarkBasic"
-                                    : "LEAD.EXE - not created by DarkBasic"}), 1},
+                                    : "LEAD.EXE - not created by DarkBasic"}), 2},
       {"zero name count", "zero.exe", oneEntry(zeroCount).bytes(), {"-L", "zero.exe"},
        report({"        1 first.txt", "", "Illegal function call " + failureAt + "0201:0000"}), 2},
       {"negative name count", "neg.exe", oneEntry(negativeCount).bytes(), {"-L", "neg.exe"},
@@ -83,7 +88,7 @@ TEST(EndToEnd, RefusalsAndReports) {
     const Tree before = box.tree();
     Outcome outcome = box.run(c.args);
     EXPECT_EQ(outcome.out, c.expected);
-    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.err, c.err);
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_EQ(box.tree(), before) << "list mode and refusals create nothing";
   }
@@ -168,7 +173,7 @@ TEST(EndToEnd, TheLookUpNeverTakesANameOnDiskThatHoldsAPathOrADrive) {
                     [](const auto& item) { return item.first.starts_with("work/game.dir/"); });
     } else {
       EXPECT_EQ(outcome.out, report({"*.EXE - file not found"}));
-      EXPECT_EQ(outcome.status, 1);
+      EXPECT_EQ(outcome.status, 2);
     }
     EXPECT_EQ(after, before) << "another file: " << another;
   }

@@ -10,11 +10,11 @@
 
 namespace morvik::fakes {
 
-std::size_t ViewFile::readAt(int64_t offset, std::span<char> dest) {
-  if (offset >= size()) return 0;
+ReadResult ViewFile::readAt(int64_t offset, std::span<char> dest) {
+  if (offset >= size()) return {0};
   std::size_t n = std::min(dest.size(), bytes_.size() - static_cast<std::size_t>(offset));
   std::memcpy(dest.data(), bytes_.data() + offset, n);
-  return n;
+  return {n};
 }
 
 namespace {

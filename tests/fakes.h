@@ -21,7 +21,7 @@ class ViewFile final : public ReadFile {
  public:
   explicit ViewFile(std::string_view bytes) : bytes_(bytes) {}
   int64_t size() const override { return static_cast<int64_t>(bytes_.size()); }
-  std::size_t readAt(int64_t offset, std::span<char> dest) override;
+  ReadResult readAt(int64_t offset, std::span<char> dest) override;
   bool changed() override { return false; }
 
  private:
@@ -31,17 +31,26 @@ class ViewFile final : public ReadFile {
 /// A file held in memory.
 class MemoryFile final : public ReadFile {
  public:
-  explicit MemoryFile(std::string bytes) : bytes_(std::move(bytes)) {}
+  /// Reads that reach `badFrom` fail there, as on a bad sector.
+  explicit MemoryFile(std::string bytes, int64_t badFrom = -1)
+      : bytes_(std::move(bytes)), badFrom_(badFrom) {}
   MemoryFile(const MemoryFile&) = delete;
   MemoryFile& operator=(const MemoryFile&) = delete;
   int64_t size() const override { return view_.size(); }
-  std::size_t readAt(int64_t offset, std::span<char> dest) override {
+  ReadResult readAt(int64_t offset, std::span<char> dest) override {
+    if (badFrom_ >= 0 && offset + static_cast<int64_t>(dest.size()) > badFrom_) {
+      if (offset >= badFrom_) return {0, Failure(ErrorNumber::DeviceIoError, Site::InputRead, 5)};
+      dest = dest.first(static_cast<std::size_t>(badFrom_ - offset));
+      return {view_.readAt(offset, dest).bytes,
+              Failure(ErrorNumber::DeviceIoError, Site::InputRead, 5)};
+    }
     return view_.readAt(offset, dest);
   }
   bool changed() override { return false; }
 
  private:
   std::string bytes_;
+  int64_t badFrom_;
   ViewFile view_{bytes_};
 };
 

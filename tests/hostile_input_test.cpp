@@ -163,7 +163,7 @@ std::vector<Case> cases() {
                    exe.trailer = exe.dataStart() + 60;
                    return exe;
                  },
-                 1, "GAME.EXE - not created by DarkBasic\r\n", [] { return Sizes{}; }});
+                 2, "GAME.EXE - not created by DarkBasic\r\n", [] { return Sizes{}; }});
 
   all.push_back({"tens of thousands of entries in a hundred folders",
                  [] {

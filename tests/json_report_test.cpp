@@ -135,17 +135,23 @@ TEST(JsonReport, RefusalsAndTheFailureAreOneObjectEachQuietOrNot) {
   for (bool quiet : {false, true}) {
     fakes::StringConsole out;
     JsonReport report(out, true, quiet);
-    report.refused(RefusalKind::DriveOrPath, "C:\\GAME.EXE");
-    report.refused(RefusalKind::NotFound, "game.exe");
-    report.refused(RefusalKind::NotDarkBasic, "game.exe");
-    report.failed(61, "Disk full", "0402:001C");
+    report.refused(RefusalKind::DriveOrPath, "C:\\GAME.EXE", {});
+    report.refused(RefusalKind::NotFound, "game.exe", {"game.exe", "Permission denied"});
+    report.refused(RefusalKind::NotDarkBasic, "game.exe", {});
+    report.failed(Failure(ErrorNumber::DiskFull, Site::TempWrite, 0x1C),
+                  {"game.dir/media/a.bmp", "No space left on device", "media\\a.bmp", 3});
+    report.failed(Failure(ErrorNumber::DiskFull, Site::TempWrite, 0x1C), {});
     const std::vector<json> lines = objects(out.text);
-    ASSERT_EQ(lines.size(), 4u);
+    ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0], json::parse(R"({"type":"refusal","reason":"drive letter or path",
         "name":"C:\\GAME.EXE"})"));
-    EXPECT_EQ(lines[1]["reason"], "file not found");
+    EXPECT_EQ(lines[1], json::parse(R"({"type":"refusal","reason":"file not found",
+        "name":"game.exe","path":"game.exe","cause":"Permission denied"})"));
     EXPECT_EQ(lines[2]["reason"], "not created by DarkBasic");
     EXPECT_EQ(lines[3], json::parse(R"({"type":"failure","error":61,"message":"Disk full",
+        "address":"0402:001C","path":"game.dir/media/a.bmp","cause":"No space left on device",
+        "name":"media\\a.bmp","index":3})"));
+    EXPECT_EQ(lines[4], json::parse(R"({"type":"failure","error":61,"message":"Disk full",
         "address":"0402:001C"})"));
   }
 }

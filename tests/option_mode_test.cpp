@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include <nlohmann/json.hpp>
 
@@ -30,13 +32,26 @@ constexpr std::string_view kEol = "\n";
 constexpr bool kPosix = true;
 #endif
 
-/// Option mode's report: the banner, then each line.
+/// Option mode's report: each line; there is no banner.
 std::string lines(std::initializer_list<std::string> body) {
-  std::string text = std::string(kTitleLine) + std::string(kEol) + std::string(kRuleLine) +
-                     std::string(kEol);
+  std::string text;
   for (const std::string& line : body) text += line + std::string(kEol);
   return text;
 }
+
+/// The one line of a refusal or a failure on standard error.
+std::string trouble(const std::string& path, const std::string& cause) {
+  return "morvik: " + path + ": " + cause + std::string(kEol);
+}
+
+/// The host's words for "no such file" and "no such path".
+#ifdef _WIN32
+const std::string kNoFile = "The system cannot find the file specified";
+const std::string kNoPath = "The system cannot find the path specified";
+#else
+const std::string kNoFile = std::strerror(ENOENT);
+const std::string kNoPath = std::strerror(ENOENT);
+#endif
 
 std::string summaryLines(std::string_view bytes, std::string_view files) {
   return std::string(kRuleLine) + std::string(kEol) + " 00000200h - data starting address" +
@@ -77,6 +92,9 @@ const std::string kSampleReport =
 
 TEST(OptionMode, RunsAndRefusals) {
   const std::string sample = fixture::sampleGame().bytes();
+  const std::string version = lines({"morvik " MORVIK_VERSION,
+                                     "Copyright (C) 2026 The MORVIK developers",
+                                     "License MIT: the LICENSE file that comes with the program"});
   struct Case {
     const char* what;
     std::vector<std::string> args;  // "@" stands for the sandbox's work directory, absolute
@@ -86,27 +104,26 @@ TEST(OptionMode, RunsAndRefusals) {
     Tree created;
   };
   const Case cases[] = {
-      {"version", {"--version"}, "morvik " MORVIK_VERSION + std::string(kEol), "", 0, {}},
-      {"version wins over a missing input", {"--list", "--version"},
-       "morvik " MORVIK_VERSION + std::string(kEol), "", 0, {}},
+      {"version", {"--version"}, version, "", 0, {}},
+      {"version wins over a missing input", {"--list", "--version"}, version, "", 0, {}},
       {"list", {"--list", "game.exe"}, kSampleReport, "", 0, {}},
       {"unknown option", {"--frob", "game.exe"}, "",
-       complaint("morvik: unknown option '--frob'"), 1, {}},
+       complaint("morvik: unknown option '--frob'"), 2, {}},
       {"missing value", {"--output-dir"}, "",
-       complaint("morvik: option '--output-dir' needs a value"), 1, {}},
+       complaint("morvik: option '--output-dir' needs a value"), 2, {}},
       {"value that is an option", {"--output-dir", "--list", "game.exe"}, "",
-       complaint("morvik: option '--output-dir' needs a value"), 1, {}},
-      {"missing input", {"--list"}, "", complaint("morvik: no input file given"), 1, {}},
+       complaint("morvik: option '--output-dir' needs a value"), 2, {}},
+      {"missing input", {"--list"}, "", complaint("morvik: no input file given"), 2, {}},
       {"two inputs", {"--list", "game.exe", "other.exe"}, "",
-       complaint("morvik: only one input file, got 'other.exe' as well"), 1, {}},
+       complaint("morvik: only one input file, got 'other.exe' as well"), 2, {}},
       {"an option after the input", {"--list", "game.exe", "--json"}, "",
-       complaint("morvik: option '--json' after the input file; options go first"), 1, {}},
+       complaint("morvik: option '--json' after the input file; options go first"), 2, {}},
       {"a name beginning with -- unmarked", {"--list", "--odd.exe"}, "",
-       complaint("morvik: unknown option '--odd.exe'"), 1, {}},
+       complaint("morvik: unknown option '--odd.exe'"), 2, {}},
       {"-- before a name beginning with --", {"--list", "--", "--odd.exe"}, kSampleReport, "",
        0, {}},
       {"unknown charset", {"--charset", "ebcdic", "game.exe"}, "",
-       complaint("morvik: unknown charset 'ebcdic'"), 1, {}},
+       complaint("morvik: unknown charset 'ebcdic'"), 2, {}},
       {"extract", {"--quiet", "game.exe"}, "", "", 0, sampleFiles("work/game.dir")},
       {"a path in another directory: output in the current one",
        {"--quiet", kPosix ? "sub/deeper/Other.EXE" : "sub\\deeper\\Other.EXE"}, "", "", 0,
@@ -121,13 +138,10 @@ TEST(OptionMode, RunsAndRefusals) {
          tree.erase("work/out/");
          return tree;
        }()},
-      // The parent is not made: the run ends through the failure report, creating nothing.
-      // The address ends in the host's error code: ENOENT, or ERROR_PATH_NOT_FOUND.
-      {"--output-dir without its parent", {"--output-dir", "gone/new", "game.exe"},
-       lines({"", std::string("Path not found in line 0 of module MORVIK   at address ") +
-                      (kPosix ? "0405:0002" : "0405:0003")}),
-       "", 2, {}},
-      {"input not found", {"--list", "none.exe"}, lines({"none.exe - file not found"}), "", 1, {}},
+      // The parent is not made: the run ends there, naming the directory, creating nothing.
+      {"--output-dir without its parent", {"--output-dir", "gone/new", "game.exe"}, "",
+       trouble("gone/new", kNoPath), 2, {}},
+      {"input not found", {"--list", "none.exe"}, "", trouble("none.exe", kNoFile), 2, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -217,6 +231,7 @@ TEST(OptionMode, JsonMatchesTheRecords) {
     const int status = mode == Mode::List ? 0 : 1;
     expected.push_back({{"type", "summary"}, {"data_start", 512}, {"total_bytes", 309},
                         {"files", 5}, {"exit_status", status}});
+    if (mode == Mode::Test) expected.back()["problems"] = 1;
     EXPECT_EQ(jsonLines(outcome.out), expected);
     EXPECT_EQ(outcome.status, status);
     EXPECT_EQ(outcome.err, "");
@@ -237,16 +252,24 @@ TEST(OptionMode, JsonRefusalAndFailure) {
   Outcome missing = box.run({"--json", "--list", "nothere.exe"});
   EXPECT_EQ(jsonLines(missing.out),
             (std::vector<Json>{{{"type", "refusal"}, {"reason", "file not found"},
-                                {"name", "nothere.exe"}}}));
-  EXPECT_EQ(missing.status, 1);
+                                {"name", "nothere.exe"}, {"path", "nothere.exe"},
+                                {"cause", kNoFile}}}));
+  EXPECT_EQ(missing.status, 2);
 
-  Outcome failed = box.run({"--json", "--list", "neg.exe"});
-  const std::vector<Json> objects = jsonLines(failed.out);
-  ASSERT_EQ(objects.size(), 2u) << failed.out;
+  // A record that cannot be read is a problem: what came before it stands.
+  Outcome unreadable = box.run({"--json", "--list", "neg.exe"});
+  const std::vector<Json> objects = jsonLines(unreadable.out);
+  ASSERT_EQ(objects.size(), 3u) << unreadable.out;
   EXPECT_EQ(objects[0]["name"], "first.txt");
-  EXPECT_EQ(objects[1], (Json{{"type", "failure"}, {"error", 5},
-                              {"message", "Illegal function call"}, {"address", "0201:0000"}}));
-  EXPECT_EQ(failed.status, 2);
+  const int64_t badRecord = negative.dataStart() +
+                            static_cast<int64_t>(fixture::recordBytes(negative.lead1).size() +
+                                                 fixture::recordBytes(negative.lead2).size() +
+                                                 fixture::recordBytes(negative.entries[0]).size());
+  EXPECT_EQ(objects[1], (Json{{"type", "problem"}, {"problem", "unreadable record"},
+                              {"offset", badRecord}}));
+  EXPECT_EQ(objects[2]["exit_status"], 1);
+  EXPECT_EQ(unreadable.status, 1);
+  EXPECT_EQ(unreadable.err, "");
 }
 
 struct TestCase {
@@ -274,22 +297,23 @@ void expectTestRun(const TestCase& c) {
 TEST(OptionMode, TestReportsEveryProblem) {
   const TestCase cases[] = {
       {"clean", {entry("a.txt", "a"), entry("dir\\b.txt", "bb")},
-       {"        1 a.txt", "        2 dir\\b.txt", summaryLines("        3", "        2")}, 0},
+       {"        1 a.txt", "        2 dir\\b.txt", summaryLines("        3", "        2"),
+        "No problems found in 2 entries."}, 0},
       {"an unsafe name", {entry("..\\evil.txt", "e"), entry("a.txt", "a")},
        {"        1 ..\\evil.txt", "          (problem: the name would not be placed)",
-        "        1 a.txt", summaryLines("        2", "        2")}, 1},
+        "        1 a.txt", summaryLines("        2", "        2"), "1 problem found."}, 1},
       {"the same name, case aside", {entry("Dir\\A.txt", "a"), entry("dir\\a.TXT", "b")},
        {"        1 Dir\\A.txt", "        1 dir\\a.TXT",
         "          (problem: an earlier entry has the same name)",
-        summaryLines("        2", "        2")}, 1},
+        summaryLines("        2", "        2"), "1 problem found."}, 1},
       {"a file, then a directory of its name", {entry("data", "d"), entry("data\\x.txt", "x")},
        {"        1 data", "        1 data\\x.txt",
         "          (problem: the name is a file and a directory)",
-        summaryLines("        2", "        2")}, 1},
+        summaryLines("        2", "        2"), "1 problem found."}, 1},
       {"a directory, then a file of its name", {entry("data\\x.txt", "x"), entry("DATA", "d")},
        {"        1 data\\x.txt", "        1 DATA",
         "          (problem: the name is a file and a directory)",
-        summaryLines("        2", "        2")}, 1},
+        summaryLines("        2", "        2"), "1 problem found."}, 1},
   };
   for (const TestCase& c : cases) expectTestRun(c);
 }
@@ -299,7 +323,7 @@ TEST(OptionMode, TestReportsDataPastTheEndOnce) {
   cut.dataLength = 100;  // 42 bytes short: the footer and trailer are read as its data
   expectTestRun({"data past the end", {entry("a.txt", "a"), cut},
                  {"        1 a.txt", "      100 last.bin", "          (cut short: 42 bytes missing)",
-                  summaryLines("      101", "        2")}, 1});
+                  summaryLines("      101", "        2"), "1 problem found."}, 1});
 }
 
 TEST(OptionMode, IncludeAndExcludeChooseTheEntries) {
@@ -313,6 +337,7 @@ TEST(OptionMode, IncludeAndExcludeChooseTheEntries) {
     std::vector<int> taken;  // indexes into `stored`
     const char* bytes;
     const char* count;
+    std::string err = "";  // a pattern that takes nothing is told, and the run falls short
   };
   const Case cases[] = {
       {{"--include", "*.txt"}, {0}, "        1", "        1"},
@@ -321,7 +346,10 @@ TEST(OptionMode, IncludeAndExcludeChooseTheEntries) {
       {{"--include", "*.txt", "--include", "?ata.bin"}, {0, 3}, "        9", "        2"},
       {{"--exclude", "media*"}, {0, 3}, "        9", "        2"},
       {{"--include", "media\\*", "--exclude", "*.bmp"}, {2}, "        4", "        1"},
-      {{"--include", "*.TXT?"}, {}, "        0", "        0"},
+      {{"--include", "*.TXT?"}, {}, "        0", "        0",
+       "morvik: --include '*.TXT?' matched no entry" + std::string(kEol)},
+      {{"--include", "*.txt", "--include", "title.bmp"}, {0}, "        1", "        1",
+       "morvik: --include 'title.bmp' matched no entry" + std::string(kEol)},
   };
   for (const Case& c : cases) {
     std::string what;
@@ -344,7 +372,8 @@ TEST(OptionMode, IncludeAndExcludeChooseTheEntries) {
     }
     expected += summaryLines(c.bytes, c.count) + std::string(kEol);
     EXPECT_EQ(outcome.out, expected);
-    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(outcome.status, c.err.empty() ? 0 : 1);
     Tree written;
     for (const auto& [path, bytes] : box.tree()) {
       if (path.starts_with("work/game.dir/") && !path.ends_with("/")) written[path] = bytes;
@@ -386,8 +415,9 @@ TEST(OptionMode, SkipExistingAndQuiet) {
                               "          (cut short: 42 bytes missing)" + std::string(kEol));
   EXPECT_EQ(quietCut.status, 1);
   Outcome quietMissing = box.run({"--quiet", "--list", "none.exe"});
-  EXPECT_EQ(quietMissing.out, "none.exe - file not found" + std::string(kEol));
-  EXPECT_EQ(quietMissing.status, 1);
+  EXPECT_EQ(quietMissing.out, "");
+  EXPECT_EQ(quietMissing.err, trouble("none.exe", kNoFile));
+  EXPECT_EQ(quietMissing.status, 2);
 }
 
 TEST(PlainMode, ANameWithASlashIsAPath) {

@@ -18,15 +18,22 @@ class Recorded final : public Report {
                      (missing > 0 ? " missing " + std::to_string(missing) : ""));
   }
   void problem(const ReportedEntry&, Problem problem, int64_t amount) override {
-    const char* what[] = {"cut short", "not placeable", "same name", "file and directory"};
+    const char* what[] = {"cut short", "not placeable", "same name", "file and directory",
+                          "too long", "negative length", "read error"};
     events.push_back("  " + std::string(what[static_cast<int>(problem)]) +
                      (amount != 0 ? " " + std::to_string(amount) : ""));
   }
   void summary(const Summary& s) override {
-    events.push_back("summary " + std::to_string(s.entryCount));
+    events.push_back("summary " + std::to_string(s.entryCount) + ", problems " +
+                     std::to_string(s.problems));
   }
-  void refused(RefusalKind, std::string_view) override { events.push_back("refused"); }
-  void failed(const Failure&) override { events.push_back("failed"); }
+  void unreadable(int64_t offset) override {
+    events.push_back("unreadable " + std::to_string(offset));
+  }
+  void refused(RefusalKind, std::string_view, const Trouble&) override {
+    events.push_back("refused");
+  }
+  void failed(const Failure&, const Trouble&) override { events.push_back("failed"); }
   std::vector<std::string> events;
 
  private:
@@ -39,6 +46,7 @@ TEST(ProblemFinder, EachProblemOnceInOrderRightAfterItsEntry) {
     std::string name;
     int64_t missing;
     std::vector<std::string> problems;
+    int32_t size = 1;
   } archive[] = {
       {"readme.txt", 0, {}},
       {"media\\title.bmp", 12, {"  cut short 12"}},
@@ -68,14 +76,21 @@ TEST(ProblemFinder, EachProblemOnceInOrderRightAfterItsEntry) {
       {"..\\x\\y", 0, {"  not placeable", "  file and directory"}},
       {"..\\X", 7,
        {"  cut short 7", "  not placeable", "  same name", "  file and directory"}},
+      // The data length, and the name's length once placed below the output directory.
+      {"negative.bin", 0, {"  negative length"}, -5},
+      {std::string(40, 'n'), 0, {}},
+      {std::string(41, 'n'), 0, {"  too long"}},
+      {"deep\\" + std::string(40, 'd') + "\\" + std::string(10, 'f'), 0, {"  too long"}},
   };
   Recorded recorded;
-  ProblemFinder finder(recorded);
+  ProblemFinder finder(recorded, "game.dir", NameLimits{40, 60, false});
   std::vector<std::string> expected;
   finder.banner();
   expected.push_back("banner");
+  int64_t problems = 0;
   for (const auto& e : archive) {
-    const ReportedEntry entry{e.name, e.name, 1, 600};
+    const ReportedEntry entry{e.name, e.name, e.size, 600};
+    problems += static_cast<int64_t>(e.problems.size());
     finder.entryFound(entry);
     finder.entryDone(entry, Placement::Listed, e.missing);
     expected.push_back("found " + e.name);
@@ -83,8 +98,10 @@ TEST(ProblemFinder, EachProblemOnceInOrderRightAfterItsEntry) {
     expected.push_back("done " + e.name +
                        (e.missing > 0 ? " missing " + std::to_string(e.missing) : ""));
   }
+  finder.unreadable(4242);
+  expected.push_back("unreadable 4242");
   finder.summary({512, 0, 1, 1});
-  expected.push_back("summary 1");
+  expected.push_back("summary 1, problems " + std::to_string(problems + 1));
   ASSERT_EQ(recorded.events.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(i);

@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -78,7 +80,7 @@ class ChangingFile final : public ReadFile {
                std::function<void()> change)
       : real_(std::move(real)), from_(from), to_(to), change_(std::move(change)) {}
   int64_t size() const override { return real_->size(); }
-  std::size_t readAt(int64_t offset, std::span<char> dest) override {
+  ReadResult readAt(int64_t offset, std::span<char> dest) override {
     if (change_ && offset >= from_ && offset < to_) std::exchange(change_, nullptr)();
     return real_->readAt(offset, dest);
   }
@@ -266,11 +268,13 @@ TEST(ChangingInput, AnInputThatChangesWhileAnEntryIsReadEndsTheRunThere) {
                                   : std::vector<std::string>{"--", "GAME.EXE"},
                           files);
     EXPECT_EQ(changes, 1);
-    EXPECT_EQ(ran.status, kFailed);
+    EXPECT_EQ(ran.status, kTrouble);
+    // Option mode tells the failure on standard error alone, and has no banner.
     const std::string expected =
-        report({"        5 first.txt", "  4194304 big.bin", "",
-                "Device I/O error" + kFailureAt + "0104:0000"});
-    EXPECT_EQ(ran.out, c.plain ? expected : hostLines(expected));
+        c.plain ? report({"        5 first.txt", "  4194304 big.bin", "",
+                          "Device I/O error" + kFailureAt + "0104:0000"})
+                : hostLines("        5 first.txt\r\n  4194304 big.bin\r\n");
+    EXPECT_EQ(ran.out, expected);
     EXPECT_EQ(ran.err, c.plain ? "" : "morvik: GAME.EXE: the input changed while it was read\n");
     // Neither big.bin nor its temp file, nor anything after it.
     EXPECT_EQ(treeOf(box.work() / "GAME.dir"), (Tree{{"first.txt", "first"}}));
@@ -555,14 +559,18 @@ TEST(FullDisk, ADirectoryThatFindsNoRoomEndsTheRunWithDiskFull) {
     int inodes;
     bool plain;
     std::string expected;  // the report, its lines ended in CR LF
+    std::string err = "";
   };
+  const std::string noRoom = std::strerror(ENOSPC);
   Executable exe;
   exe.entries = {entry("a.txt", "first"), entry("sub\\b.txt", "below")};
   const Case cases[] = {
       {"an entry's directory, plain mode", {"GAME.EXE"}, "GAME.dir", 2, true,
        report({"        5 a.txt", "", "Disk full" + kFailureAt + "0302:001C"})},
+      {"an entry's directory, option mode", {"--", "GAME.EXE"}, "GAME.dir", 2, false,
+       "        5 a.txt\r\n", "morvik: GAME.dir/sub: " + noRoom + "\n"},
       {"the directory --output-dir names", {"--output-dir", "full/out", "GAME.EXE"}, "full", 1,
-       false, report({"", "Disk full" + kFailureAt + "0405:001C"})},
+       false, "", "morvik: full/out: " + noRoom + "\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -593,6 +601,7 @@ TEST(FullDisk, ADirectoryThatFindsNoRoomEndsTheRunWithDiskFull) {
       GTEST_SKIP() << "no file system of its own for the run: " << outcome.unstarted;
     }
     EXPECT_EQ(outcome.out, c.plain ? c.expected : hostLines(c.expected));
+    EXPECT_EQ(outcome.err, c.err);
     EXPECT_EQ(outcome.status, 2);
   }
 #endif

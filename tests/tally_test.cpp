@@ -14,9 +14,10 @@ class Kept final : public Report {
   void entryFound(const ReportedEntry&) override {}
   void entryDone(const ReportedEntry&, Placement, int64_t) override { ++entries; }
   void problem(const ReportedEntry&, Problem, int64_t) override { ++problems; }
+  void unreadable(int64_t) override { ++problems; }
   void summary(const Summary& summary) override { status = summary.exitStatus; }
-  void refused(RefusalKind, std::string_view) override { ++refusals; }
-  void failed(const Failure&) override { ++failures; }
+  void refused(RefusalKind, std::string_view, const Trouble&) override { ++refusals; }
+  void failed(const Failure&, const Trouble&) override { ++failures; }
   int entries = 0, problems = 0, refusals = 0, failures = 0, status = -1;
 };
 
@@ -36,11 +37,11 @@ TEST(Tally, OneStatusForTheSummaryAndTheProcess) {
        },
        kCompleted},
       {"an entry cut short", [&](Report& r) { r.entryDone(entry, Placement::Written, 3); },
-       kRefused},
+       kIncomplete},
       {"an entry not written",
-       [&](Report& r) { r.entryDone(entry, Placement::LinkInTheWay, 0); }, kRefused},
+       [&](Report& r) { r.entryDone(entry, Placement::LinkInTheWay, 0); }, kIncomplete},
       {"a problem test mode found",
-       [&](Report& r) { r.problem(entry, Problem::SameName, 0); }, kRefused},
+       [&](Report& r) { r.problem(entry, Problem::SameName, 0); }, kIncomplete},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -56,12 +57,12 @@ TEST(Tally, OneStatusForTheSummaryAndTheProcess) {
 TEST(Tally, ARefusalAndAFailurePassOnAndDecide) {
   Kept kept;
   Tally refused(kept);
-  refused.refused(RefusalKind::NotFound, "GAME.EXE");
-  EXPECT_EQ(refused.status(), kRefused);
+  refused.refused(RefusalKind::NotFound, "GAME.EXE", {});
+  EXPECT_EQ(refused.status(), kTrouble);
   Tally failed(kept);
   failed.entryDone({"a", "a", 1, 0}, Placement::CouldNotBeMade, 0);
-  failed.failed(Failure(ErrorNumber::DiskFull, Site::TempWrite));
-  EXPECT_EQ(failed.status(), kFailed);
+  failed.failed(Failure(ErrorNumber::DiskFull, Site::TempWrite), {});
+  EXPECT_EQ(failed.status(), kTrouble);
   EXPECT_EQ(kept.refusals, 1);
   EXPECT_EQ(kept.failures, 1);
   EXPECT_EQ(kept.entries, 1);

@@ -12,6 +12,7 @@ std::size_t Console::widthOf(std::string_view item) const {
 }
 
 void Console::put(std::string_view item) {
+  if (!columns_) return device_.write(item);
   const std::size_t width = widthOf(item);
   if (column_ > 0 && column_ + width > kWidth) endLine();
   device_.write(item);

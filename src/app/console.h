@@ -7,16 +7,18 @@
 
 namespace morvik {
 
-/// The 80-column console of the report: lines end in CR LF, and an item written behind other
-/// text that does not fit into the rest of the line starts the next line.
+/// The console of the report: lines end in CR LF, and on the DOS tool's 80 columns an item
+/// written behind other text that does not fit into the rest of the line starts the next line.
 class Console {
  public:
   static constexpr std::size_t kWidth = 80;
 
   /// Lines end in `lineEnd`: CR LF for the report as DOS wrote it. With `utf8`, texts are
-  /// UTF-8 and their width is counted in characters, else in bytes.
-  explicit Console(ConsoleDevice& device, std::string_view lineEnd = "\r\n", bool utf8 = false)
-      : device_(device), lineEnd_(lineEnd), utf8_(utf8) {}
+  /// UTF-8 and their width is counted in characters, else in bytes. Without `columns`, no line
+  /// is broken (option mode).
+  explicit Console(ConsoleDevice& device, std::string_view lineEnd = "\r\n", bool utf8 = false,
+                   bool columns = true)
+      : device_(device), lineEnd_(lineEnd), utf8_(utf8), columns_(columns) {}
 
   /// Writes one item, first breaking the line when the item does not fit behind the text
   /// already on it.
@@ -37,6 +39,7 @@ class Console {
 
   std::string_view lineEnd_;
   bool utf8_;
+  bool columns_;
   std::size_t column_ = 0;  // characters already on the current screen line
 };
 

@@ -16,6 +16,7 @@ std::string_view notWrittenNote(Placement placement) {
     case Placement::UnsafeName: return "(not written: unsafe name)";
     case Placement::CouldNotBeMade: return "(not written: the file could not be made)";
     case Placement::LinkInTheWay: return "(not written: a link is in the way)";
+    case Placement::TooLong: return "(not written: the name is too long for this system)";
     case Placement::Kept: return "(not written: exists)";
     case Placement::Listed:
     case Placement::Written: break;
@@ -29,8 +30,17 @@ std::string_view problemNote(Problem problem) {
     case Problem::NotPlaceable: return "(problem: the name would not be placed)";
     case Problem::SameName: return "(problem: an earlier entry has the same name)";
     case Problem::FileAndDirectory: return "(problem: the name is a file and a directory)";
+    case Problem::TooLong: return "(problem: the name is too long for this system)";
+    case Problem::NegativeLength: return "(problem: the data length is negative)";
+    case Problem::ReadError: break;
   }
   return {};
+}
+
+/// Option mode's line for what went wrong, on standard error.
+void complain(Console& console, const Trouble& trouble) {
+  console.device().complain("morvik: " + visibleName(trouble.path) + ": " +
+                            std::string(trouble.cause));
 }
 
 std::string cutShortNote(int64_t missing) {
@@ -40,10 +50,11 @@ std::string cutShortNote(int64_t missing) {
 }  // namespace
 
 void ConsoleReport::banner() {
-  if (!quiet_) printBanner(console_);
+  if (dos_ && !quiet_) printBanner(console_);
 }
 
-void ConsoleReport::refused(RefusalKind kind, std::string_view name) {
+void ConsoleReport::refused(RefusalKind kind, std::string_view name, const Trouble& trouble) {
+  if (!dos_) return complain(console_, trouble);
   switch (kind) {
     case RefusalKind::DriveOrPath: return reportDriveOrPath(console_, name);
     case RefusalKind::NotFound: return reportNotFound(console_, name);
@@ -51,8 +62,9 @@ void ConsoleReport::refused(RefusalKind kind, std::string_view name) {
   }
 }
 
-void ConsoleReport::failed(const Failure& failure) {
-  reportFailure(console_, failure, waitForKey_);
+void ConsoleReport::failed(const Failure& failure, const Trouble& trouble) {
+  if (!dos_) return complain(console_, trouble);
+  reportFailure(console_, failure, true);
 }
 
 void ConsoleReport::entryLine(const ReportedEntry& entry) {
@@ -101,7 +113,17 @@ void ConsoleReport::problem(const ReportedEntry& entry, Problem problem, int64_t
   if (problem == Problem::CutShort) return cutShortLine(entry, amount);
   owedEntryLine(entry);
   console_.put(kIndent);
+  if (problem == Problem::ReadError) {
+    return console_.line("(problem: the data cannot be read at offset " + std::to_string(amount) +
+                         ")");
+  }
   console_.line(problemNote(problem));
+}
+
+void ConsoleReport::unreadable(int64_t offset) {
+  console_.put(kIndent);
+  console_.line("(problem: the record at offset " + std::to_string(offset) +
+                " cannot be read, nor the rest of the file)");
 }
 
 void ConsoleReport::summary(const Summary& summary) {
@@ -115,6 +137,13 @@ void ConsoleReport::summary(const Summary& summary) {
   console_.line(" bytes");
   console_.put(countField(summary.entryCount));
   console_.line(" files");
+  if (summary.problems == 0) {
+    console_.line("No problems found in " + std::to_string(summary.entryCount) +
+                  (summary.entryCount == 1 ? " entry." : " entries."));
+  } else if (summary.problems > 0) {
+    console_.line(std::to_string(summary.problems) +
+                  (summary.problems == 1 ? " problem found." : " problems found."));
+  }
 }
 
 }  // namespace morvik

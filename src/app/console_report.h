@@ -5,23 +5,26 @@
 
 namespace morvik {
 
-/// The report on the 80-column console: the banner, an entry line per entry (its size in a
-/// count field and its name), a line of its own below an entry that was cut short or not
-/// written, and the summary; or the refusal; and the failure report, which waits for a key
-/// when `waitForKey` and the console is a terminal. Quiet, it shows only the entries that went
-/// wrong, each with its lines, and what ends the run.
+/// The report on the console: an entry line per entry (its size in a count field and its
+/// name), a line of its own below an entry that was cut short or not written, and the summary.
+/// In plain mode (`dos`) the banner comes first, and a refusal and the failure report are told
+/// as the DOS tool told them, the failure report waiting for a key when the console is a
+/// terminal. In option mode a refusal or a failure is one line on standard error, "morvik:
+/// <path>: <cause>". Quiet, it shows only the entries that went wrong, each with its lines,
+/// and what ends the run.
 class ConsoleReport final : public Report {
  public:
-  ConsoleReport(Console& console, bool quiet, bool waitForKey = false)
-      : console_(console), quiet_(quiet), waitForKey_(waitForKey) {}
+  ConsoleReport(Console& console, bool quiet, bool dos = false)
+      : console_(console), quiet_(quiet), dos_(dos) {}
 
   void banner() override;
   void entryFound(const ReportedEntry& entry) override;
   void entryDone(const ReportedEntry& entry, Placement placement, int64_t missing) override;
   void problem(const ReportedEntry& entry, Problem problem, int64_t amount) override;
+  void unreadable(int64_t offset) override;
   void summary(const Summary& summary) override;
-  void refused(RefusalKind kind, std::string_view name) override;
-  void failed(const Failure& failure) override;
+  void refused(RefusalKind kind, std::string_view name, const Trouble& trouble) override;
+  void failed(const Failure& failure, const Trouble& trouble) override;
 
  private:
   void entryLine(const ReportedEntry& entry);
@@ -32,7 +35,7 @@ class ConsoleReport final : public Report {
 
   Console& console_;
   bool quiet_;
-  bool waitForKey_;
+  bool dos_;
   bool lineOwed_ = false;
   bool cutShortShown_ = false;
 };

@@ -1,5 +1,6 @@
 #include "app/driver.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <variant>
@@ -28,7 +29,7 @@ namespace {
 ExitStatus complain(const Host& host, const std::string& line) {
   host.console.complain(line);
   host.console.complain("Try 'morvik --help'.");
-  return kRefused;
+  return kTrouble;
 }
 
 /// How one run goes, in either mode: what was asked, and what the run made of it.
@@ -36,71 +37,152 @@ struct Run {
   Request request;
   std::string inputName;        // the name the input is opened under
   std::string outputDir;        // relative to the start directory
+  std::string outputShown;      // the output directory as the user names it (option mode)
   std::unique_ptr<NameCodec> codec;
   std::optional<Selection> selection;
+  // Extract mode's output side, kept with the run so that a failure can tell what was being
+  // made.
+  std::optional<BuiltinInterpreter> interpreter;
+  std::optional<OutputTree> out;
+  std::optional<Extraction> extraction;
+  WalkProgress progress;
+  bool read = false;  // the entries were read
 
   /// The codec when it decodes names, else none: names then stay bytes.
   const NameCodec* decoding() const { return codec && codec->decodes() ? codec.get() : nullptr; }
 };
 
-void walk(Run& run, const Host& host, Report& report) {
+/// A name of the program's own ("\" between parts) as the host writes a path.
+std::string hostPath(std::string_view name) {
+  std::string path(name);
+  if (kHostSeparator != '\\') std::replace(path.begin(), path.end(), '\\', kHostSeparator);
+  return path;
+}
+
+/// The cause of a failure in the host's words where the host gave one.
+std::string causeOf(const Failure& failure) {
+  if (failure.site == Site::InputChanged) return "the input changed while it was read";
+  if (failure.detail != 0) return hostErrorText(failure.detail);
+  return std::string(messageFor(failure.number));
+}
+
+/// Where a failure happened, as the user can act on it: the input, the output directory, or
+/// the file or directory being made in it.
+std::string pathOf(const Run& run, const Failure& failure) {
+  switch (failure.site) {
+    case Site::Start:
+    case Site::InputOpen:
+    case Site::InputRead:
+    case Site::InputSeek:
+    case Site::InputChanged:
+    case Site::NameText: return run.request.input;
+    case Site::OutputDirectory: return run.outputShown;
+    default: break;
+  }
+  if (!run.extraction) return run.request.input;
+  std::string path = run.outputShown;
+  const std::string_view making = run.extraction->making();
+  if (!making.empty()) path += kHostSeparator + hostPath(making);
+  return path;
+}
+
+constexpr std::string_view kNotDarkBasic = "not an executable with DarkBasic classic data";
+
+void readInput(Run& run, const Host& host, Report& report) {
+  const Request& request = run.request;
   InputFile input(host.files.openRead(run.inputName));
   const Verdict verdict = validateAppendedData(input);
   if (!verdict.accepted()) {
     // A bad trailer shows the name as typed, a bad lead record the name opened.
     report.refused(RefusalKind::NotDarkBasic,
-                   verdict.fault == Verdict::Fault::Trailer ? run.request.input : run.inputName);
+                   verdict.fault == Verdict::Fault::Trailer ? request.input : run.inputName,
+                   {request.input, kNotDarkBasic});
     return;
   }
 
-  BuiltinInterpreter interpreter(host.steps);
-  std::unique_ptr<OutputTree> out;
-  std::unique_ptr<Extraction> extraction;
-  const Request& request = run.request;
   if (!request.list && !request.test) {
-    if (request.outputDir) {
-      host.files.enterOutputDirectory(*request.outputDir);
+    run.outputShown = request.outputDir.value_or(run.outputDir);
+    // Option mode makes and enters its output directory at once, so that what stands in the
+    // way is told in the host's words; plain mode makes it through its command lines.
+    if (!request.plain || request.outputDir) {
+      host.files.enterOutputDirectory(run.outputShown);
       run.outputDir.assign(1, '.');  // GCC 12 misreads a plain assignment (-Wrestrict)
     }
     if (run.decoding() != nullptr) run.outputDir = takeUtf8Names(run.outputDir);
-    out = std::make_unique<OutputTree>(run.outputDir, host.files, interpreter);
-    out->dosLimits = request.plain;
-    extraction = std::make_unique<Extraction>(*out, request.skipExisting);
+    run.interpreter.emplace(host.steps);
+    run.out.emplace(run.outputDir, host.files, *run.interpreter);
+    run.out->dosLimits = request.plain;
+    if (!request.plain) {
+      NameLimits limits = hostNameLimits();
+      limits.path -= std::min(limits.path, run.outputShown.size() + 1);
+      run.out->limits = limits;
+    }
+    run.extraction.emplace(*run.out, request.skipExisting);
   }
-  WalkSettings settings{extraction.get(), run.selection ? &*run.selection : nullptr,
-                        run.decoding()};
+  run.read = true;
+  WalkSettings settings{run.extraction ? &*run.extraction : nullptr,
+                        run.selection ? &*run.selection : nullptr, run.decoding(),
+                        &run.progress, request.test, !request.plain};
   if (!request.test) {
     walkEntries(input, verdict.dataStart, settings, report);
     return;
   }
-  ProblemFinder finder(report);
+  ProblemFinder finder(report, request.outputDir.value_or(run.outputDir), hostNameLimits());
   walkEntries(input, verdict.dataStart, settings, finder);
 }
 
-void drivePlain(Run& run, const Host& host, Report& report, Console& console) {
+/// Reads the input and its entries, then warns of each include pattern that took nothing.
+void walk(Run& run, const Host& host, Tally& tally) {
+  readInput(run, host, tally);
+  if (!run.selection || !run.read) return;
+  for (const std::string& pattern : run.selection->unmatchedIncludes()) {
+    host.console.complain("morvik: --include '" + pattern + "' matched no entry");
+    tally.fellShort();
+  }
+}
+
+void drivePlain(Run& run, const Host& host, Tally& report, Console& console) {
   report.banner();
   const std::string& given = run.request.input;
   if (given.empty()) {
     printUsage(console);
+    host.console.flush();
+    host.console.complain("Option mode, with a long option first: see 'morvik --help'.");
     return;
   }
   std::optional<std::string> resolved = resolveInputName(given, host.files);
-  if (!resolved) return report.refused(RefusalKind::DriveOrPath, given);
+  if (!resolved) return report.refused(RefusalKind::DriveOrPath, given, {});
   run.inputName = std::move(*resolved);
-  if (probeInput(run.inputName, host.files)) return report.refused(RefusalKind::NotFound, given);
+  if (probeInput(run.inputName, host.files)) {
+    report.refused(RefusalKind::NotFound, given, {});
+    // A name that looks like an option may have been meant as one.
+    if (given.starts_with("-")) host.console.complain("Try 'morvik --help'.");
+    return;
+  }
   // A name with "/" is a path; its output directory goes in the current directory.
   run.outputDir = outputDirFor(run.inputName);
   walk(run, host, report);
 }
 
-void driveOptions(Run& run, const Host& host, Report& report) {
+void driveOptions(Run& run, const Host& host, Tally& report) {
   report.banner();
   const std::string& given = run.request.input;
   std::optional<std::string> found = findOptionInput(given, host.files);
-  if (!found) return report.refused(RefusalKind::NotFound, given);
+  if (!found) {
+    const std::optional<Failure> why = probeInput(given, host.files);
+    const std::string cause = why ? causeOf(*why) : "No such file or directory";
+    return report.refused(RefusalKind::NotFound, given, {given, cause});
+  }
   run.inputName = std::move(*found);
   run.outputDir = outputDirFor(run.inputName);
   walk(run, host, report);
+}
+
+/// Ends the run through the failure report, naming the path and the entry it happened at.
+void fail(const Run& run, const Failure& failure, Report& report) {
+  const std::string path = pathOf(run, failure);
+  const std::string cause = causeOf(failure);
+  report.failed(failure, {path, cause, run.progress.name, run.progress.recordIndex});
 }
 
 /// The request of either command line; a status when the run ends there, for option mode's
@@ -114,8 +196,8 @@ std::variant<Request, ExitStatus> readRequest(const Invocation& invocation, cons
   if (const auto* error = std::get_if<OptionError>(&parsed)) return complain(host, error->message);
   Request request = std::get<Request>(std::move(parsed));
   if (request.action != Request::Action::Run) {
-    std::string text = request.action == Request::Action::Help ? helpText()
-                                                               : versionLine() + "\n";
+    std::string text =
+        request.action == Request::Action::Help ? helpText() : versionText();
     if (kHostLineEnd != "\n") {
       std::string ended;
       for (char c : text) ended += c == '\n' ? std::string(kHostLineEnd) : std::string(1, c);
@@ -146,7 +228,7 @@ ExitStatus runMorvik(const Invocation& invocation, const Host& host) {
   }
 
   Console console(host.console, request.plain ? std::string_view("\r\n") : kHostLineEnd,
-                  run.decoding() != nullptr);
+                  run.decoding() != nullptr, request.plain);
   std::optional<JsonReport> json;
   std::optional<ConsoleReport> lines;
   if (request.json) json.emplace(host.console, !request.list && !request.test, request.quiet);
@@ -158,20 +240,17 @@ ExitStatus runMorvik(const Invocation& invocation, const Host& host) {
       else driveOptions(run, host, tally);
     } catch (const Failure& failure) {
       host.files.removeUnfinished();
-      tally.failed(failure);
-      if (!request.plain && failure.site == Site::InputChanged) {
-        host.console.complain("morvik: " + request.input + ": the input changed while it was read");
-      }
+      fail(run, failure, tally);
     } catch (const std::bad_alloc&) {
       host.files.removeUnfinished();
-      tally.failed(Failure(ErrorNumber::OutOfMemory, Site::Start));
+      fail(run, Failure(ErrorNumber::OutOfMemory, Site::Start), tally);
     }
     host.console.flush();
     return tally.status();
   } catch (const ReportLost& lost) {
     host.files.removeUnfinished();
     host.console.complain("morvik: the report could not be written: " + lost.cause);
-    return kFailed;
+    return kTrouble;
   }
 }
 

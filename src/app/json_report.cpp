@@ -33,6 +33,7 @@ const char* reasonFor(Placement placement) {
     case Placement::UnsafeName: return "unsafe name";
     case Placement::CouldNotBeMade: return "could not be made";
     case Placement::LinkInTheWay: return "link in the way";
+    case Placement::TooLong: return "name too long";
   }
   return nullptr;
 }
@@ -43,6 +44,9 @@ const char* textOf(Problem problem) {
     case Problem::NotPlaceable: return "not placeable";
     case Problem::SameName: return "same name";
     case Problem::FileAndDirectory: return "file and directory";
+    case Problem::TooLong: return "name too long";
+    case Problem::NegativeLength: return "negative data length";
+    case Problem::ReadError: return "read error";
   }
   return "";
 }
@@ -96,6 +100,15 @@ void JsonReport::problem(const ReportedEntry& entry, Problem problem, int64_t am
   Object object = named("problem", entry);
   object["problem"] = textOf(problem);
   if (problem == Problem::CutShort) object["missing"] = amount;
+  if (problem == Problem::ReadError) object["offset"] = amount;
+  writeLine(out_, object);
+}
+
+void JsonReport::unreadable(int64_t offset) {
+  Object object;
+  object["type"] = "problem";
+  object["problem"] = "unreadable record";
+  object["offset"] = offset;
   writeLine(out_, object);
 }
 
@@ -106,27 +119,36 @@ void JsonReport::summary(const Summary& summary) {
   object["total_bytes"] = summary.totalBytes;
   object["files"] = summary.entryCount;
   object["exit_status"] = summary.exitStatus;
+  if (summary.problems >= 0) object["problems"] = summary.problems;
   writeLine(out_, object);
 }
 
-void JsonReport::refused(RefusalKind kind, std::string_view name) {
+void JsonReport::refused(RefusalKind kind, std::string_view name, const Trouble& trouble) {
   Object object;
   object["type"] = "refusal";
   object["reason"] = textOf(kind);
   object["name"] = name;
+  if (!trouble.path.empty()) {
+    object["path"] = trouble.path;
+    object["cause"] = trouble.cause;
+  }
   writeLine(out_, object);
 }
 
-void JsonReport::failed(const Failure& failure) {
-  failed(static_cast<int>(failure.number), messageFor(failure.number), failureAddress(failure));
-}
-
-void JsonReport::failed(int number, std::string_view message, std::string_view address) {
+void JsonReport::failed(const Failure& failure, const Trouble& trouble) {
   Object object;
   object["type"] = "failure";
-  object["error"] = number;
-  object["message"] = message;
-  object["address"] = address;
+  object["error"] = static_cast<int>(failure.number);
+  object["message"] = messageFor(failure.number);
+  object["address"] = failureAddress(failure);
+  if (!trouble.path.empty()) {
+    object["path"] = trouble.path;
+    object["cause"] = trouble.cause;
+  }
+  if (trouble.entryIndex >= 0) {
+    object["name"] = trouble.entry;
+    object["index"] = trouble.entryIndex;
+  }
   writeLine(out_, object);
 }
 

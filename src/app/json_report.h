@@ -27,12 +27,11 @@ class JsonReport final : public Report {
   void entryFound(const ReportedEntry&) override {}
   void entryDone(const ReportedEntry& entry, Placement placement, int64_t missing) override;
   void problem(const ReportedEntry& entry, Problem problem, int64_t amount) override;
+  void unreadable(int64_t offset) override;
   void summary(const Summary& summary) override;
 
-  void refused(RefusalKind kind, std::string_view name) override;
-  void failed(const Failure& failure) override;
-  /// The failure report: its error number, message and address ("0402:001C").
-  void failed(int number, std::string_view message, std::string_view address);
+  void refused(RefusalKind kind, std::string_view name, const Trouble& trouble) override;
+  void failed(const Failure& failure, const Trouble& trouble) override;
 
  private:
   ConsoleDevice& out_;

@@ -135,7 +135,11 @@ std::string helpText() {
          "PATH of the executable; \"--\" ends the options. A value follows its option as\n"
          "--name=VALUE or as the next word.\n"
          "  --list               list the entries, write nothing\n"
-         "  --test               read every entry, write nothing, report every problem\n"
+         "  --test               read every entry and its data, write nothing, and report\n"
+         "                       every problem: data that cannot be read or runs past the\n"
+         "                       end, a negative length, a name that would not be placed\n"
+         "                       or is too long for this system, two entries of one name,\n"
+         "                       a name that is both a file and a directory\n"
          "  --output-dir DIR     write the entries straight into DIR (made when missing;\n"
          "                       its parent must exist)\n"
          "  --include PATTERN    take only entries whose stored name matches (repeatable)\n"
@@ -151,11 +155,21 @@ std::string helpText() {
          "In a PATTERN, * matches any run of characters and ? one character; letter case\n"
          "is ignored, and \\ and / are the same.\n"
          "\n"
-         "Exit status: 0 done; 1 input refused, an entry cut short or not written or,\n"
-         "with --test, a problem found; 2 the run ended through the failure report or\n"
-         "the report could not be written.\n";
+         "Errors go to standard error as \"morvik: PATH: CAUSE\".\n"
+         "\n"
+         "Exit status, in both modes: 0 all done; 1 an entry not written or cut short,\n"
+         "a problem that --test found, or an --include PATTERN that matched nothing;\n"
+         "2 trouble: a usage error, a refused or unreadable input, a failure, or a\n"
+         "report that could not be written.\n";
 }
 
 std::string versionLine() { return "morvik " MORVIK_VERSION; }
+
+std::string versionText() {
+  return versionLine() +
+         "\n"
+         "Copyright (C) 2026 The MORVIK developers\n"
+         "License MIT: the LICENSE file that comes with the program\n";
+}
 
 }  // namespace morvik

@@ -32,4 +32,8 @@ std::string helpText();
 /// "morvik" and its version: "morvik 1.0.0".
 std::string versionLine();
 
+/// What --version shows: the version line, the copyright line and the licence line, each
+/// ending in "\n".
+std::string versionText();
+
 }  // namespace morvik

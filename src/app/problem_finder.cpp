@@ -10,7 +10,12 @@ void ProblemFinder::entryFound(const ReportedEntry& entry) { report_.entryFound(
 
 void ProblemFinder::entryDone(const ReportedEntry& entry, Placement placement, int64_t missing) {
   if (missing > 0) problem(entry, Problem::CutShort, missing);
-  if (!isPlaceableEntryName(entry.name)) problem(entry, Problem::NotPlaceable, 0);
+  if (entry.size < 0) problem(entry, Problem::NegativeLength, 0);
+  if (!isPlaceableEntryName(entry.name)) {
+    problem(entry, Problem::NotPlaceable, 0);
+  } else if (!fitsLimits(outputDir_ + "\\" + std::string(entry.name), limits_)) {
+    problem(entry, Problem::TooLong, 0);
+  }
 
   const std::string name = foldCase(entry.name);
   if (!files_.insert(name).second) problem(entry, Problem::SameName, 0);
@@ -26,7 +31,14 @@ void ProblemFinder::entryDone(const ReportedEntry& entry, Placement placement, i
 }
 
 void ProblemFinder::problem(const ReportedEntry& entry, Problem problem, int64_t amount) {
+  ++problems_;
   report_.problem(entry, problem, amount);
+}
+
+void ProblemFinder::summary(const Summary& summary) {
+  Summary told = summary;
+  told.problems = problems_;
+  report_.summary(told);
 }
 
 }  // namespace morvik

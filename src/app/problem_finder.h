@@ -4,27 +4,42 @@
 #include <unordered_set>
 
 #include "app/report.h"
+#include "names/name_limits.h"
 
 namespace morvik {
 
 /// Test mode: passes the report on and adds every problem it finds in the file, each right
-/// after its entry's line: data that runs past the end of the file, a name that would not be
-/// placed, a name met before, and a name that is both a file and a directory part. Names are
-/// compared as the game's file system did, ignoring letter case.
+/// after its entry's line: data that runs past the end of the file, a negative data length, a
+/// name that would not be placed, one too long for the host once placed below `outputDir`
+/// (within `limits`), a name met before, and a name that is both a file and a directory part.
+/// Names are compared as the game's file system did, ignoring letter case. The summary tells
+/// how many problems there were, the ones the walk found included.
 class ProblemFinder final : public Report {
  public:
-  explicit ProblemFinder(Report& report) : report_(report) {}
+  explicit ProblemFinder(Report& report, std::string outputDir = {}, NameLimits limits = {})
+      : report_(report), outputDir_(std::move(outputDir)), limits_(limits) {}
 
   void banner() override { report_.banner(); }
   void entryFound(const ReportedEntry& entry) override;
   void entryDone(const ReportedEntry& entry, Placement placement, int64_t missing) override;
   void problem(const ReportedEntry& entry, Problem problem, int64_t amount) override;
-  void summary(const Summary& summary) override { report_.summary(summary); }
-  void refused(RefusalKind kind, std::string_view name) override { report_.refused(kind, name); }
-  void failed(const Failure& failure) override { report_.failed(failure); }
+  void unreadable(int64_t offset) override {
+    ++problems_;
+    report_.unreadable(offset);
+  }
+  void summary(const Summary& summary) override;
+  void refused(RefusalKind kind, std::string_view name, const Trouble& trouble) override {
+    report_.refused(kind, name, trouble);
+  }
+  void failed(const Failure& failure, const Trouble& trouble) override {
+    report_.failed(failure, trouble);
+  }
 
  private:
   Report& report_;
+  std::string outputDir_;
+  NameLimits limits_;
+  int64_t problems_ = 0;
   std::unordered_set<std::string> files_;        // folded names of the entries met
   std::unordered_set<std::string> directories_;  // folded directory parts, every level
 };

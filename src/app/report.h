@@ -21,7 +21,10 @@ enum class Problem {
   CutShort,        // the data runs past the end of the file, by `amount` bytes
   NotPlaceable,    // the stored name would not be placed
   SameName,        // an earlier entry has the same name
-  FileAndDirectory // the name is both a file and a directory part
+  FileAndDirectory, // the name is both a file and a directory part
+  TooLong,         // the name, placed, is longer than the host allows
+  NegativeLength,  // the data length reads as negative
+  ReadError,       // the data cannot be read, from offset `amount` on
 };
 
 /// Why the input was refused before any entry was read.
@@ -31,12 +34,23 @@ enum class RefusalKind {
   NotDarkBasic,    // the file holds no data appended by DarkBasic
 };
 
+/// What went wrong in the host's words, for option mode: the path that the user can act on
+/// (the input as given, or the output path being made), the cause, and the entry that was
+/// being read when the run ended, if any.
+struct Trouble {
+  std::string_view path = {};
+  std::string_view cause = {};
+  std::string_view entry = {};  // its name as the host spells it; empty outside an entry
+  int64_t entryIndex = -1;    // its place among the file's entry records, from 0
+};
+
 /// The summary below the entries.
 struct Summary {
   int32_t dataStart = 0;
   int32_t totalBytes = 0;   // the sum of the data lengths, wrapping as a 32-bit count
   int64_t entryCount = 0;
   int exitStatus = 0;       // the status the run ends with, as the Tally decides it
+  int64_t problems = -1;    // test mode: the problems found; -1 in the other modes
 };
 
 /// The report of a whole run, in the order things happen: the banner; then either a refusal,
@@ -52,13 +66,17 @@ class Report {
   /// The entry's data has been moved or stepped over; `missing` bytes of it lay past the end
   /// of the file (read as zero bytes).
   virtual void entryDone(const ReportedEntry& entry, Placement placement, int64_t missing) = 0;
-  /// Test mode: a problem of the entry, `amount` bytes for CutShort, else 0.
+  /// Test mode: a problem of the entry, `amount` bytes for CutShort, an offset for ReadError,
+  /// else 0.
   virtual void problem(const ReportedEntry& entry, Problem problem, int64_t amount) = 0;
+  /// Option mode: the record at `offset` cannot be read, and so no record after it; before the
+  /// summary.
+  virtual void unreadable(int64_t offset) = 0;
   virtual void summary(const Summary& summary) = 0;
-  /// The input was refused; `name` as the report shows it.
-  virtual void refused(RefusalKind kind, std::string_view name) = 0;
+  /// The input was refused; `name` as plain mode's report shows it.
+  virtual void refused(RefusalKind kind, std::string_view name, const Trouble& trouble) = 0;
   /// The run ends through the failure report.
-  virtual void failed(const Failure& failure) = 0;
+  virtual void failed(const Failure& failure, const Trouble& trouble) = 0;
 };
 
 }  // namespace morvik

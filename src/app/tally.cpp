@@ -3,8 +3,8 @@
 namespace morvik {
 
 ExitStatus Tally::status() const {
-  if (failed_) return kFailed;
-  return wentWrong_ > 0 ? kRefused : kCompleted;
+  if (trouble_) return kTrouble;
+  return wentWrong_ > 0 ? kIncomplete : kCompleted;
 }
 
 void Tally::entryDone(const ReportedEntry& entry, Placement placement, int64_t missing) {
@@ -19,20 +19,25 @@ void Tally::problem(const ReportedEntry& entry, Problem problem, int64_t amount)
   report_.problem(entry, problem, amount);
 }
 
+void Tally::unreadable(int64_t offset) {
+  ++wentWrong_;
+  report_.unreadable(offset);
+}
+
 void Tally::summary(const Summary& summary) {
   Summary told = summary;
   told.exitStatus = status();
   report_.summary(told);
 }
 
-void Tally::refused(RefusalKind kind, std::string_view name) {
-  ++wentWrong_;
-  report_.refused(kind, name);
+void Tally::refused(RefusalKind kind, std::string_view name, const Trouble& trouble) {
+  trouble_ = true;
+  report_.refused(kind, name, trouble);
 }
 
-void Tally::failed(const Failure& failure) {
-  failed_ = true;
-  report_.failed(failure);
+void Tally::failed(const Failure& failure, const Trouble& trouble) {
+  trouble_ = true;
+  report_.failed(failure, trouble);
 }
 
 }  // namespace morvik

@@ -6,17 +6,18 @@
 
 namespace morvik {
 
-/// How a run ended, as the process exit status.
+/// How a run ended, as the process exit status, in both modes: as grep, diff and cmp do, 0 for
+/// all done, 1 for some of it not, 2 for trouble.
 enum ExitStatus : int {
-  kCompleted = 0,  // the full report, or the usage text
-  kRefused = 1,    // the input was refused, or an entry could not be written
-  kFailed = 2,     // the run ended through the failure report
+  kCompleted = 0,   // every entry done, or the usage, help or version text
+  kIncomplete = 1,  // an entry not written or cut short, a problem that test mode found, a
+                    // pattern that matched nothing
+  kTrouble = 2,     // a usage error, a refused input, a failure, a report that was lost
 };
 
 /// Counts what goes wrong in a run as the report's events pass through it on their way to
 /// `report`, and decides the exit status from that: the one the summary shows and the process
-/// ends with. 2 after a failure; 1 after a refusal, an entry not written or cut short, or a
-/// problem that test mode found; else 0.
+/// ends with.
 class Tally final : public Report {
  public:
   explicit Tally(Report& report) : report_(report) {}
@@ -27,14 +28,18 @@ class Tally final : public Report {
   void entryFound(const ReportedEntry& entry) override { report_.entryFound(entry); }
   void entryDone(const ReportedEntry& entry, Placement placement, int64_t missing) override;
   void problem(const ReportedEntry& entry, Problem problem, int64_t amount) override;
+  void unreadable(int64_t offset) override;
   void summary(const Summary& summary) override;
-  void refused(RefusalKind kind, std::string_view name) override;
-  void failed(const Failure& failure) override;
+  void refused(RefusalKind kind, std::string_view name, const Trouble& trouble) override;
+  void failed(const Failure& failure, const Trouble& trouble) override;
+  /// Something that leaves the run incomplete outside the report's events: a pattern that
+  /// matched nothing.
+  void fellShort() { ++wentWrong_; }
 
  private:
   Report& report_;
-  int64_t wentWrong_ = 0;  // entries not written or cut short, problems, refusals
-  bool failed_ = false;
+  int64_t wentWrong_ = 0;  // entries not written or cut short, problems, unmatched patterns
+  bool trouble_ = false;   // a refusal or a failure
 };
 
 }  // namespace morvik

@@ -11,13 +11,17 @@ WalkTotals walkEntries(InputFile& input, int32_t dataStart, const WalkSettings& 
   EntrySink* sink = settings.sink;
   if (sink != nullptr) sink->start();
 
-  RecordReader records(input);
-  while (std::optional<EntryRecord> record = records.next()) {
+  RecordReader records(input, settings.stopAtUnreadable);
+  WalkProgress progress;
+  WalkProgress& at = settings.progress != nullptr ? *settings.progress : progress;
+  for (int64_t index = 0; std::optional<EntryRecord> record = records.next(); ++index) {
     const EntryName name(record->name(), settings.codec);
     if (settings.selection != nullptr && !settings.selection->selects(name.text())) {
       records.passData(nullptr);
       continue;
     }
+    at.recordIndex = index;
+    at.name = name.text();
     ++totals.entryCount;
     if (sink != nullptr) sink->prepare(name);
 
@@ -27,8 +31,14 @@ WalkTotals walkEntries(InputFile& input, int32_t dataStart, const WalkSettings& 
     report.entryFound(entry);
 
     const Destination destination = sink != nullptr ? sink->open(name) : Destination{};
-    // An entry read from a file that changed meanwhile is not placed, nor anything after it.
-    records.passData(destination.file);
+    if (settings.readData) {
+      if (std::optional<int64_t> badAt = records.readData()) {
+        report.problem(entry, Problem::ReadError, *badAt);
+      }
+    } else {
+      // An entry read from a file that changed meanwhile is not placed, nor anything after it.
+      records.passData(destination.file);
+    }
     const Placement placement = destination.file != nullptr ? sink->finish()
                                                             : destination.placement;
     if (placement != Placement::Listed && placement != Placement::Written &&
@@ -37,8 +47,10 @@ WalkTotals walkEntries(InputFile& input, int32_t dataStart, const WalkSettings& 
     }
     if (record->missing > 0) ++totals.cutShort;
     report.entryDone(entry, placement, record->missing);
+    at.recordIndex = -1;
   }
 
+  if (std::optional<int64_t> offset = records.unreadableAt()) report.unreadable(*offset);
   report.summary({dataStart, totals.totalBytes, totals.entryCount});
   return totals;
 }

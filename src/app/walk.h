@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "app/report.h"
 #include "archive/input_file.h"
@@ -18,6 +19,12 @@ struct WalkTotals {
   int64_t cutShort = 0;    // entries whose data runs past the end of the file
 };
 
+/// Where the walk stands, for what a failure in the middle of an entry reports.
+struct WalkProgress {
+  int64_t recordIndex = -1;  // the entry record being read, from 0; -1 outside an entry
+  std::string name;          // its name as the host spells it
+};
+
 /// What a walk does besides reading.
 struct WalkSettings {
   /// Extract mode: each entry's directory part is prepared before its report line and its
@@ -25,10 +32,17 @@ struct WalkSettings {
   /// and nothing is kept per directory.
   EntrySink* sink = nullptr;
   /// The entries taken; the others are read past, neither reported nor counted.
-  const Selection* selection = nullptr;
+  Selection* selection = nullptr;
   /// Turns stored names into the host's own: the walk selects, reports and places the decoded
   /// text. Without one, the stored bytes serve as they are.
   const NameCodec* codec = nullptr;
+  /// Kept up to date when given.
+  WalkProgress* progress = nullptr;
+  /// Test mode: the data of every entry is read, and a part that cannot be read is a problem.
+  bool readData = false;
+  /// A record that cannot be read is reported as such, ending the records but not the run
+  /// (option mode); else it ends the run through the failure report.
+  bool stopAtUnreadable = false;
 };
 
 /// Reads every entry record from the current offset and reports each, then the summary.

@@ -14,6 +14,12 @@ namespace {
   throw Failure(ErrorNumber::DeviceIoError, Site::InputChanged);
 }
 
+/// The bytes a read delivered; a read the host could not finish ends the run.
+std::size_t delivered(const ReadResult& read) {
+  if (read.failure) throw *read.failure;
+  return read.bytes;
+}
+
 }  // namespace
 
 InputFile::InputFile(std::unique_ptr<ReadFile> file)
@@ -37,7 +43,7 @@ bool InputFile::refillWindow() {
   bool follows = offset_ == windowStart_ + static_cast<int64_t>(windowSize_);
   reach_ = follows ? std::min(reach_ * 2, window_.size()) : kFirstReach;
   windowStart_ = offset_;
-  windowSize_ = file_->readAt(offset_, std::span<char>(window_).first(reach_));
+  windowSize_ = delivered(file_->readAt(offset_, std::span<char>(window_).first(reach_)));
   if (static_cast<int64_t>(windowSize_) < std::min<int64_t>(static_cast<int64_t>(reach_),
                                                              length_ - offset_)) {
     changedWhileRead();
@@ -54,7 +60,7 @@ std::size_t InputFile::deliver(std::span<char> dest) {
     if (ahead.empty()) {
       if (want >= kDirectRead) {
         // Chunks of data go straight to the destination; the window serves names and lengths.
-        std::size_t got = file_->readAt(offset_, dest.subspan(done, want));
+        std::size_t got = delivered(file_->readAt(offset_, dest.subspan(done, want)));
         if (got < want) changedWhileRead();
         offset_ += static_cast<int64_t>(got);
         done += got;
@@ -107,6 +113,30 @@ void InputFile::copyBlockTo(WriteFile& sink, int64_t count) {
     if (!refillWindow()) break;
   }
   sink.appendZeros(count - moved);
+}
+
+std::optional<int64_t> InputFile::readOver(int64_t count) {
+  int64_t left = std::min(count, length_ - offset_);
+  if (left <= 0) return std::nullopt;
+  // What the window holds has been read already.
+  const std::span<const char> ahead = windowAhead();
+  const auto held = std::min<int64_t>(left, static_cast<int64_t>(ahead.size()));
+  offset_ += held;
+  left -= held;
+  while (left > 0) {
+    const auto want = static_cast<std::size_t>(
+        std::min<int64_t>(left, static_cast<int64_t>(window_.size())));
+    // The window takes the bytes, so that a record right behind them is read from it.
+    windowStart_ = offset_;
+    windowSize_ = 0;
+    const ReadResult read = file_->readAt(offset_, std::span<char>(window_).first(want));
+    if (read.failure) return offset_ + static_cast<int64_t>(read.bytes);
+    if (read.bytes < want) changedWhileRead();
+    windowSize_ = read.bytes;
+    offset_ += static_cast<int64_t>(read.bytes);
+    left -= static_cast<int64_t>(read.bytes);
+  }
+  return std::nullopt;
 }
 
 void InputFile::checkUnchanged() {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -34,6 +35,10 @@ class InputFile {
   /// Moves the next `count` bytes to the end of `sink`, zero bytes for the part past the end of
   /// the file, without holding them all at once.
   void copyBlockTo(WriteFile& sink, int64_t count);
+  /// Reads the next `count` bytes and keeps none of them, as a check that they can be read:
+  /// the offset of the first byte that the host could not read, or none. Bytes past the end
+  /// of the file are not there to read.
+  std::optional<int64_t> readOver(int64_t count);
   /// Ends the run when the file's length or the time of its last change differ from when it
   /// was opened.
   void checkUnchanged();

@@ -14,8 +14,13 @@ std::optional<EntryRecord> RecordReader::next() {
     return std::nullopt;
   }
   EntryRecord record;
+  const int64_t recordAt = input_.currentOffset();
   const int32_t nameLength = input_.readInt32();
   const auto nameCount = static_cast<int16_t>(static_cast<uint16_t>(nameLength & 0xFFFF));
+  if (nameCount <= 0 && stopAtUnreadable_) {
+    unreadableAt_ = recordAt;
+    return std::nullopt;
+  }
   record.storedName = input_.readText(nameCount);
   if (record.storedName.empty()) throw Failure(ErrorNumber::IllegalFunctionCall, Site::NameText);
   record.dataLength = dataLength_ = input_.readInt32();
@@ -28,6 +33,15 @@ std::optional<EntryRecord> RecordReader::next() {
 void RecordReader::passData(WriteFile* destination) {
   copyEntryData(input_, dataLength_, destination);
   input_.checkUnchanged();
+}
+
+std::optional<int64_t> RecordReader::readData() {
+  const int64_t start = input_.currentOffset();
+  const std::optional<int64_t> badAt = input_.readOver(dataLength_);
+  // Past a byte that cannot be read, the next record is where the data length says.
+  if (badAt) input_.skip(start + dataLength_ - input_.currentOffset());
+  input_.checkUnchanged();
+  return badAt;
 }
 
 }  // namespace morvik

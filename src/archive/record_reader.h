@@ -27,21 +27,32 @@ struct EntryRecord {
 /// wherever the data left the offset. It knows nothing of what becomes of the entries.
 class RecordReader {
  public:
-  explicit RecordReader(InputFile& input) : input_(input) {}
+  /// With `stopAtUnreadable`, a record that cannot be read ends the records rather than the
+  /// run (see `next`).
+  explicit RecordReader(InputFile& input, bool stopAtUnreadable = false)
+      : input_(input), stopAtUnreadable_(stopAtUnreadable) {}
 
   /// The next record, while more than 8 bytes remain before the end; none after the last.
   /// Names are counted in 16 bits: the low half of the length field, signed. A count that
   /// reads as negative or zero ends the run with "Illegal function call": such a name has no
-  /// last byte to drop.
+  /// last byte to drop, and nothing after it can be found. Stopping at unreadable records,
+  /// the records end there instead, and `unreadableAt` tells where.
   std::optional<EntryRecord> next();
   /// Steps over the data of the record `next` gave, or moves it to `destination` exactly as
   /// stored, zero bytes where the file ends first. Then the input must be as it was opened:
   /// otherwise the run ends (see InputFile).
   void passData(WriteFile* destination);
+  /// Reads the data of the record `next` gave and keeps none of it: the offset of the first
+  /// byte that could not be read, or none. Then the input must be as it was opened.
+  std::optional<int64_t> readData();
+  /// The offset of the record that could not be read, once the records stopped at one.
+  std::optional<int64_t> unreadableAt() const { return unreadableAt_; }
 
  private:
   InputFile& input_;
+  bool stopAtUnreadable_;
   int32_t dataLength_ = 0;
+  std::optional<int64_t> unreadableAt_;
 };
 
 }  // namespace morvik

@@ -15,11 +15,14 @@ class Selection {
   Selection(std::vector<std::string> include, std::vector<std::string> exclude);
 
   /// True when `name` matches an include pattern, or none was given, and no exclude pattern.
-  bool selects(std::string_view name) const;
+  bool selects(std::string_view name);
+  /// The include patterns that no name given to `selects` has matched yet, in their order.
+  std::vector<std::string> unmatchedIncludes() const;
 
  private:
   std::vector<std::string> include_;
   std::vector<std::string> exclude_;
+  std::vector<bool> matched_;  // by include pattern
 };
 
 }  // namespace morvik

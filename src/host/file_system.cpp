@@ -20,7 +20,9 @@ int64_t WriteFile::appendFrom(ReadFile& source, int64_t offset, int64_t count) {
   int64_t done = 0;
   while (done < count) {
     std::span<char> step = stepOf(buffer, count - done);
-    std::size_t got = source.readAt(offset + done, step);
+    const ReadResult read = source.readAt(offset + done, step);
+    if (read.failure) throw *read.failure;
+    const std::size_t got = read.bytes;
     append(step.first(got));
     done += static_cast<int64_t>(got);
     if (got < step.size()) break;

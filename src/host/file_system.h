@@ -8,11 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "host/failure.h"
+
 namespace morvik {
 
 // The input is opened under the host's own spelling of its path. Every other name handed to the
 // file services is the program's own: relative to the current directory that the interpreter's
 // "cd" lines set, with "\" between components.
+
+/// What a read delivered: `bytes` of them, and why it stopped short when the host could not
+/// read on.
+struct ReadResult {
+  std::size_t bytes = 0;
+  std::optional<Failure> failure = {};
+};
 
 /// A file open for reading raw bytes.
 class ReadFile {
@@ -20,9 +29,9 @@ class ReadFile {
   virtual ~ReadFile() = default;
   /// The file's size in bytes, taken when it was opened.
   virtual int64_t size() const = 0;
-  /// Reads up to `dest.size()` bytes at `offset` and returns how many the file delivered: fewer,
-  /// or none, at the end of the file. Throws Failure when the host cannot read.
-  virtual std::size_t readAt(int64_t offset, std::span<char> dest) = 0;
+  /// Reads up to `dest.size()` bytes at `offset` and tells how many the file delivered: fewer,
+  /// or none, at the end of the file, or where the host could not read on.
+  virtual ReadResult readAt(int64_t offset, std::span<char> dest) = 0;
   /// Whether the file's length or the time of its last change differ from when it was opened.
   virtual bool changed() = 0;
 };

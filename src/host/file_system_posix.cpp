@@ -25,7 +25,7 @@ class PosixReadFile final : public ReadFile {
   int64_t size() const override { return static_cast<int64_t>(opened_.st_size); }
   int fd() const { return fd_; }
 
-  std::size_t readAt(int64_t offset, std::span<char> dest) override {
+  ReadResult readAt(int64_t offset, std::span<char> dest) override {
     std::size_t done = 0;
     while (done < dest.size()) {
       ssize_t got = ::pread(fd_, dest.data() + done, dest.size() - done,
@@ -33,11 +33,11 @@ class PosixReadFile final : public ReadFile {
       if (got == 0) break;
       if (got < 0) {
         if (errno == EINTR) continue;
-        throw hostFailure(Site::InputRead, ErrorNumber::DeviceIoError);
+        return {done, hostFailure(Site::InputRead, ErrorNumber::DeviceIoError)};
       }
       done += static_cast<std::size_t>(got);
     }
-    return done;
+    return {done};
   }
 
   bool changed() override {

@@ -33,7 +33,7 @@ class Win32ReadFile final : public ReadFile {
 
   int64_t size() const override { return size_; }
 
-  std::size_t readAt(int64_t offset, std::span<char> dest) override {
+  ReadResult readAt(int64_t offset, std::span<char> dest) override {
     std::size_t done = 0;
     while (done < dest.size()) {
       uint64_t at = static_cast<uint64_t>(offset) + done;
@@ -44,12 +44,12 @@ class Win32ReadFile final : public ReadFile {
       DWORD got = 0;
       if (!::ReadFile(handle_, dest.data() + done, want, &got, &where)) {
         if (GetLastError() == ERROR_HANDLE_EOF) break;
-        throw hostFailure(Site::InputRead, ErrorNumber::DeviceIoError);
+        return {done, hostFailure(Site::InputRead, ErrorNumber::DeviceIoError)};
       }
       if (got == 0) break;
       done += got;
     }
-    return done;
+    return {done};
   }
 
   bool changed() override {

@@ -9,6 +9,7 @@
 #include "host/directory_steps.h"
 #include "host/file_system.h"
 #include "names/name_codec.h"
+#include "names/name_limits.h"
 
 namespace morvik {
 
@@ -50,5 +51,17 @@ std::unique_ptr<NameCodec> defaultNameCodec();
 
 /// The line end of text meant for this host's tools (option mode): "\n", or CR LF on Windows.
 extern const std::string_view kHostLineEnd;
+
+/// What separates the parts of a path on this host: "/", or "\\" on Windows.
+extern const char kHostSeparator;
+
+/// The host's own text for one of its error codes (a Failure's detail): strerror's on POSIX,
+/// FormatMessage's on Windows, without a final full stop or line end.
+std::string hostErrorText(unsigned code);
+
+/// How long a name may be on this host: NAME_MAX bytes a part on POSIX, where a path of any
+/// length is reached from directory to directory; 255 UTF-16 units a part and 32,767 a path
+/// on Windows.
+NameLimits hostNameLimits();
 
 }  // namespace morvik

@@ -1,4 +1,6 @@
 #include <csignal>
+#include <climits>
+#include <cstring>
 
 #include "host/host.h"
 #include "host/working_tree_posix.h"
@@ -43,6 +45,17 @@ Invocation hostInvocation(int argc, char** argv) {
 }
 
 const std::string_view kHostLineEnd = "\n";
+
+const char kHostSeparator = '/';
+
+std::string hostErrorText(unsigned code) { return std::strerror(static_cast<int>(code)); }
+
+NameLimits hostNameLimits() {
+  // PATH_MAX bounds one call's path, not a tree: each directory is opened from its parent.
+  NameLimits limits;
+  limits.part = NAME_MAX;
+  return limits;
+}
 
 std::string takeUtf8Names(std::string_view name) { return std::string(name); }
 

@@ -22,6 +22,25 @@ Host realHost() {
   return Host{hostConsole(), hostFileSystem(), hostDirectorySteps()};
 }
 
+const char kHostSeparator = '\\';
+
+std::string hostErrorText(unsigned code) {
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring wide(text, length);
+  LocalFree(text);
+  while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' ' ||
+                           wide.back() == L'.')) {
+    wide.pop_back();
+  }
+  if (wide.empty()) return "error " + std::to_string(code);
+  return narrow(wide);
+}
+
+NameLimits hostNameLimits() { return {255, 32767 - 8, true}; }
+
 const std::string_view kHostLineEnd = "\r\n";
 
 std::string takeUtf8Names(std::string_view name) {

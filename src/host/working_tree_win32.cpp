@@ -28,7 +28,20 @@ void takeUtf8Names() { namesCodePage = CP_UTF8; }
 
 bool utf8Names() { return namesCodePage == CP_UTF8; }
 
-std::wstring wideName(std::string_view name) { return widen(name, namesCodePage); }
+std::wstring wideName(std::string_view name) {
+  std::wstring wide = widen(name, namesCodePage);
+  // Beyond MAX_PATH (less the room CreateDirectory keeps for a file name) the wide functions
+  // take a full path behind \\?\, which they pass on to the file system as it stands.
+  constexpr DWORD kShortPath = MAX_PATH - 12;
+  if (wide.empty() || wide.starts_with(L"\\\\?\\")) return wide;
+  DWORD units = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (units == 0 || units < kShortPath) return wide;
+  std::wstring full(units, L'\0');
+  units = GetFullPathNameW(wide.c_str(), units, full.data(), nullptr);
+  full.resize(units);
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
 
 WorkingTree& WorkingTree::instance() {
   static WorkingTree tree;

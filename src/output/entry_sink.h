@@ -13,6 +13,7 @@ enum class Placement {
   UnsafeName,      // the name may not be placed: read only
   CouldNotBeMade,  // the file could not be made (a directory of its name is in the way, say)
   LinkInTheWay,    // a link stands where a directory of its path should be
+  TooLong,         // the name, placed, is longer than the host allows
 };
 
 /// Where an entry's bytes go: a file, or none, with the reason it is not written.

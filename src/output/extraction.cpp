@@ -66,11 +66,13 @@ DirectoryIndex::Id Extraction::spell(const EntryName& name) {
 }
 
 void Extraction::prepare(const EntryName& name) {
-  // A part that may not be placed makes nothing, and needs no spelling.
-  if (!isPlaceable(name.directory().text)) return;
+  // A part that may not be placed, or could not be, makes nothing and needs no spelling.
+  const std::string_view directory = name.directory().text;
+  if (!isPlaceable(directory) || !fitsLimits(directory, out_.limits)) return;
   const DirectoryIndex::Id id = spell(name);
   if (index_.prepared(id)) return;
   index_.markPrepared(id);
+  making_ = lastSpelled_;
   // Each directory is spelt as it stands on disk and counts as long as the entry stores it.
   const std::vector<std::string_view> chain = chainOf(id);
   std::vector<LineName> directories;
@@ -82,12 +84,14 @@ void Extraction::prepare(const EntryName& name) {
 
 Destination Extraction::open(const EntryName& name) {
   if (!isPlaceableEntryName(name.text())) return {nullptr, Placement::UnsafeName};
+  if (!fitsLimits(name.text(), out_.limits)) return {nullptr, Placement::TooLong};
   // The name must fit the copy line, whichever way the entry is then written.
   checkLineLength(out_, copyLine(kTempName, {name.text(), name.stored().size()}));
   // Below the output directory, under the spelling its directory has there.
   if (name.directory().text != lastPart_) spell(name);
   const std::string_view leaf = name.leaf().text;
   placed_ = lastSpelled_.empty() ? std::string(leaf) : lastSpelled_ + '\\' + std::string(leaf);
+  making_ = placed_;
 
   switch (out_.files.standingOf(out_.outputDir + "\\" + placed_)) {
     case Standing::Free:
@@ -117,6 +121,12 @@ Destination Extraction::open(const EntryName& name) {
 }
 
 Placement Extraction::finish() {
+  Placement placement = place();
+  making_.clear();
+  return placement;
+}
+
+Placement Extraction::place() {
   temp_.close();
   if (!beside_) {
     return placeFromTemp(out_, temp_, placed_) ? Placement::Written : Placement::CouldNotBeMade;

@@ -33,6 +33,10 @@ class Extraction final : public EntrySink {
   Destination open(const EntryName& name) override;
   Placement finish() override;
 
+  /// What is being made, below the output directory as spelt there: the directories of the
+  /// entry being prepared, or the entry's file; empty between entries.
+  std::string_view making() const { return making_; }
+
  private:
   OutputTree& out_;
   bool keepExisting_;
@@ -45,6 +49,8 @@ class Extraction final : public EntrySink {
   std::vector<std::string_view> chainOf(DirectoryIndex::Id id) const;
   /// Its path below the output directory, as spelt there.
   std::string pathOf(DirectoryIndex::Id id) const;
+  /// Moves the complete temp file into place.
+  Placement place();
   /// The names of the directories below `id` on disk, once a run.
   void list(DirectoryIndex::Id id);
 
@@ -56,6 +62,7 @@ class Extraction final : public EntrySink {
   TempFile temp_;
   bool beside_ = false;    // the temp file stands beside the entry's final name
   std::string placed_;     // the entry's path below the output directory, as spelt there
+  std::string making_;
 };
 
 }  // namespace morvik

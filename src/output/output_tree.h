@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "host/file_system.h"
+#include "names/name_limits.h"
 #include "output/command_interpreter.h"
 #include "output/command_line.h"
 
@@ -25,6 +26,9 @@ struct OutputTree {
   /// The DOS command interpreter's limit holds (plain mode); option mode's names are limited
   /// only by the host.
   bool dosLimits = true;
+  /// How long a name may be below the output directory (the directory's own name takes the
+  /// rest of the path).
+  NameLimits limits;
 };
 
 /// Ends the run with "Illegal function call" when `line` is longer than the interpreter takes,
