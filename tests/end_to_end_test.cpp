@@ -47,7 +47,12 @@ TEST(EndToEnd, RefusalsAndReports) {
     int status;
     std::string err = "";  // standard error
   };
-  const std::string optionHint = "Option mode, with a long option first: see 'morvik --help'.\n";
+#ifdef _WIN32
+  const std::string eol = "\r\n";  // of standard error's lines
+#else
+  const std::string eol = "\n";
+#endif
+  const std::string optionHint = "Option mode, with a long option first: see 'morvik --help'." + eol;
   const Case cases[] = {
       {"no argument", "", "", {}, report({"Usage:", "MORVIK filename.exe",
                                           "filename.exe must be created by DarkBasic classic"}), 0,
@@ -58,7 +63,7 @@ TEST(EndToEnd, RefusalsAndReports) {
       {"missing file", "", "", {"nothere.exe"}, report({"NOTHERE.EXE - file not found"}), 2},
       {"missing, quoted", "", "", {"\"my game.exe\""}, report({"\"MY GAME.EXE\" - file not found"}), 2},
       {"-L alone is a name", "", "", {"-L"}, report({"-L - file not found"}), 2,
-       "Try 'morvik --help'.\n"},
+       "Try 'morvik --help'." + eol},
       {"one quote", "", "", {"\""}, report({"\" - file not found"}), 2},
       {"long name", "", "", {longName}, report({longName, " - file not found"}), 2},
       {"drive letter", "", "", {"c:game.exe"},

@@ -9,9 +9,14 @@
 
 #include <nlohmann/json.hpp>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "app/texts.h"
 #include "app/report_format.h"
 #include "fixture.h"
+#include "host/host.h"
 #include "sandbox.h"
 
 namespace morvik {
@@ -46,8 +51,8 @@ std::string trouble(const std::string& path, const std::string& cause) {
 
 /// The host's words for "no such file" and "no such path".
 #ifdef _WIN32
-const std::string kNoFile = "The system cannot find the file specified";
-const std::string kNoPath = "The system cannot find the path specified";
+const std::string kNoFile = hostErrorText(ERROR_FILE_NOT_FOUND);
+const std::string kNoPath = hostErrorText(ERROR_PATH_NOT_FOUND);
 #else
 const std::string kNoFile = std::strerror(ENOENT);
 const std::string kNoPath = std::strerror(ENOENT);
