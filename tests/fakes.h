@@ -31,18 +31,15 @@ class ViewFile final : public ReadFile {
 /// A file held in memory.
 class MemoryFile final : public ReadFile {
  public:
-  /// Reads that reach `badFrom` fail there, as on a bad sector.
-  explicit MemoryFile(std::string bytes, int64_t badFrom = -1)
-      : bytes_(std::move(bytes)), badFrom_(badFrom) {}
+  /// A read that reaches the byte at `bad` stops there and fails, as on a bad sector.
+  explicit MemoryFile(std::string bytes, int64_t bad = -1) : bytes_(std::move(bytes)), bad_(bad) {}
   MemoryFile(const MemoryFile&) = delete;
   MemoryFile& operator=(const MemoryFile&) = delete;
   int64_t size() const override { return view_.size(); }
   ReadResult readAt(int64_t offset, std::span<char> dest) override {
-    if (badFrom_ >= 0 && offset + static_cast<int64_t>(dest.size()) > badFrom_) {
-      if (offset >= badFrom_) return {0, Failure(ErrorNumber::DeviceIoError, Site::InputRead, 5)};
-      dest = dest.first(static_cast<std::size_t>(badFrom_ - offset));
-      return {view_.readAt(offset, dest).bytes,
-              Failure(ErrorNumber::DeviceIoError, Site::InputRead, 5)};
+    if (bad_ >= offset && bad_ < offset + static_cast<int64_t>(dest.size())) {
+      const std::size_t good = view_.readAt(offset, dest.first(bad_ - offset)).bytes;
+      return {good, Failure(ErrorNumber::DeviceIoError, Site::InputRead, 5)};
     }
     return view_.readAt(offset, dest);
   }
@@ -50,7 +47,7 @@ class MemoryFile final : public ReadFile {
 
  private:
   std::string bytes_;
-  int64_t badFrom_;
+  int64_t bad_;
   ViewFile view_{bytes_};
 };
 

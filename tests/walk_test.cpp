@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/console_report.h"
+#include "app/problem_finder.h"
 #include "archive/layout.h"
 #include "expect_failure.h"
 #include "fakes.h"
@@ -100,6 +101,59 @@ TEST(WalkEntries, BadNameCountsEndTheRun) {
     expectFailure(ErrorNumber::IllegalFunctionCall, [&] { run.report(); },
                   std::to_string(nameLength));
     EXPECT_EQ(run.device.text, "        1 first.txt\r\n") << nameLength;
+  }
+}
+
+TEST(WalkEntries, OptionModeReportsAnUnreadableRecordAndKeepsWhatCameBefore) {
+  for (int32_t nameLength : {0, -1, 0x8000, 0x10000}) {
+    SCOPED_TRACE(nameLength);
+    Executable exe;
+    Record bad = entry("x.txt", "x");
+    bad.nameLength = nameLength;
+    exe.entries = {entry("first.txt", "1"), bad};
+    const int64_t badAt = exe.dataStart() +
+                          static_cast<int64_t>(fixture::recordBytes(exe.lead1).size() +
+                                               fixture::recordBytes(exe.lead2).size() +
+                                               fixture::recordBytes(exe.entries[0]).size());
+    WalkRun run(exe, false);
+    WalkSettings settings{&run.rig.extraction};
+    settings.stopAtUnreadable = true;
+    Console console(run.device, "\r\n", false, false);
+    ConsoleReport lines(console, false);
+    walkEntries(run.input, run.verdict.dataStart, settings, lines);
+    EXPECT_TRUE(run.device.text.starts_with(
+        "        1 first.txt\r\n          (problem: the record at offset " +
+        std::to_string(badAt) + " cannot be read, nor the rest of the file)\r\n" + kRule))
+        << run.device.text;
+    EXPECT_EQ(run.disk.files.at("GAME.dir\\first.txt"), "1");
+  }
+}
+
+TEST(WalkEntries, TestModeReadsEveryByteAndTellsWhereAReadFailed) {
+  Executable exe;
+  exe.entries = {entry("a.txt", "aaaaa"), entry("big.bin", std::string(200000, 'b')),
+                 entry("c.txt", "c")};
+  const int64_t bigData = exe.dataStart() +
+                          static_cast<int64_t>(fixture::recordBytes(exe.lead1).size() +
+                                               fixture::recordBytes(exe.lead2).size() +
+                                               fixture::recordBytes(exe.entries[0]).size()) +
+                          4 + 8 + 4;
+  for (int64_t bad : {bigData + 70000, bigData + 5}) {
+    SCOPED_TRACE(bad);
+    InputFile input(std::make_unique<fakes::MemoryFile>(exe.bytes(), bad));
+    const Verdict verdict = validateAppendedData(input);
+    fakes::StringConsole device;
+    Console console(device, "\n", false, false);
+    ConsoleReport lines(console, false);
+    ProblemFinder finder(lines);
+    WalkSettings settings;
+    settings.readData = true;
+    walkEntries(input, verdict.dataStart, settings, finder);
+    EXPECT_EQ(device.text, "        5 a.txt\n   200000 big.bin\n"
+                           "          (problem: the data cannot be read at offset " +
+                               std::to_string(bad) + ")\n        1 c.txt\n" + kRule +
+                               "\n 00000200h - data starting address\n   200006 bytes\n"
+                               "        3 files\n1 problem found.\n");
   }
 }
 

@@ -43,9 +43,13 @@ bool InputFile::refillWindow() {
   bool follows = offset_ == windowStart_ + static_cast<int64_t>(windowSize_);
   reach_ = follows ? std::min(reach_ * 2, window_.size()) : kFirstReach;
   windowStart_ = offset_;
-  windowSize_ = delivered(file_->readAt(offset_, std::span<char>(window_).first(reach_)));
-  if (static_cast<int64_t>(windowSize_) < std::min<int64_t>(static_cast<int64_t>(reach_),
-                                                             length_ - offset_)) {
+  const ReadResult read = file_->readAt(offset_, std::span<char>(window_).first(reach_));
+  windowSize_ = read.bytes;
+  // A read ahead that fails on the way keeps what it got: the bytes beyond may never be
+  // needed, and a read that needs them fails again there.
+  if (read.failure && read.bytes == 0) throw *read.failure;
+  if (!read.failure && static_cast<int64_t>(windowSize_) <
+                           std::min<int64_t>(static_cast<int64_t>(reach_), length_ - offset_)) {
     changedWhileRead();
   }
   return windowSize_ > 0;

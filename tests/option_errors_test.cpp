@@ -1,0 +1,215 @@
+// Option mode when something goes wrong, and names as long as the host allows: the built
+// program, each refusal and failure one line on standard error.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <nlohmann/json.hpp>
+
+#include "fixture.h"
+#include "host/host.h"
+#include "sandbox.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace morvik {
+namespace {
+
+using fixture::entry;
+using fixture::Executable;
+using namespace sandbox;
+
+#ifdef _WIN32
+constexpr std::string_view kEol = "\r\n";
+/// The host's words for an error, as POSIX names it.
+std::string cause(int posix) {
+  switch (posix) {
+    case ENOENT: return hostErrorText(ERROR_FILE_NOT_FOUND);
+    case EACCES: return hostErrorText(ERROR_ACCESS_DENIED);
+    case ENOTDIR: return hostErrorText(ERROR_DIRECTORY);
+    default: return hostErrorText(ERROR_GEN_FAILURE);
+  }
+}
+#else
+constexpr std::string_view kEol = "\n";
+std::string cause(int posix) { return std::strerror(posix); }
+#endif
+
+std::string trouble(const std::string& path, const std::string& why) {
+  return "morvik: " + path + ": " + why + std::string(kEol);
+}
+
+bool runsAsRoot() {
+#ifdef _WIN32
+  return false;
+#else
+  return ::geteuid() == 0;
+#endif
+}
+
+TEST(OptionErrors, EachIsOneLineOnStandardErrorNamingThePathAndTheCause) {
+  const std::string game = fixture::sampleGame().bytes();
+  struct Case {
+    const char* what;
+    std::function<void(Sandbox&)> plant;
+    std::vector<std::string> args;
+    std::string err;
+    bool needsPosixRights = false;  // permissions that the user, not root, is held to
+  };
+  const Case cases[] = {
+      {"a missing input", [](Sandbox&) {}, {"--list", "none.exe"},
+       trouble("none.exe", cause(ENOENT))},
+      {"an input that holds no appended data", [](Sandbox& box) { box.write("tiny.exe", "MZ"); },
+       {"--test", "tiny.exe"},
+       trouble("tiny.exe", "not an executable with DarkBasic classic data")},
+      {"an input that cannot be read",
+       [&](Sandbox& box) {
+         box.write("cut.exe", game);
+         fs::permissions(box.work() / "cut.exe", fs::perms::none);
+       },
+       {"--list", "cut.exe"}, trouble("cut.exe", cause(EACCES)), true},
+      {"--output-dir on a file", [](Sandbox& box) { box.write("notes.txt", "mine"); },
+       {"--output-dir", "notes.txt", "game.exe"}, trouble("notes.txt", cause(ENOTDIR))},
+      {"a parent that cannot be written",
+       [](Sandbox& box) {
+         fs::create_directory(box.work() / "ro");
+         fs::permissions(box.work() / "ro", static_cast<fs::perms>(0555));
+       },
+       {"--output-dir", "ro/out", "game.exe"}, trouble("ro/out", cause(EACCES)), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needsPosixRights && !kLinksAndPipes) continue;
+    Sandbox box;
+    box.write("game.exe", game);
+    c.plant(box);
+    // Root is held to no permission: such a case runs as nobody, who may enter the sandbox.
+    RunOptions options;
+    if (c.needsPosixRights && runsAsRoot()) {
+      options.unprivileged = true;
+      fs::permissions(box.work().parent_path(), fs::perms::others_exec, fs::perm_options::add);
+      fs::permissions(box.work(), fs::perms::others_exec | fs::perms::others_read,
+                      fs::perm_options::add);
+    }
+    const Tree before = box.tree();
+    const Outcome outcome = box.run(c.args, options);
+    if (!outcome.unstarted.empty()) GTEST_SKIP() << outcome.unstarted;
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(box.tree(), before);
+    fs::permissions(box.work(), fs::perms::owner_all, fs::perm_options::add);
+    for (const char* name : {"cut.exe", "ro"}) {
+      std::error_code ignored;
+      fs::permissions(box.work() / name, fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
+  }
+}
+
+TEST(OptionErrors, ADirectoryAsTheInput) {
+  Sandbox box;
+  fs::create_directory(box.work() / "adir");
+  const Outcome outcome = box.run({"--list", "adir"});
+  EXPECT_EQ(outcome.out, "");
+  if (kLinksAndPipes) {
+    EXPECT_EQ(outcome.err, trouble("adir", std::strerror(EISDIR)));
+  }
+  EXPECT_TRUE(outcome.err.starts_with("morvik: adir: ")) << outcome.err;
+  EXPECT_EQ(outcome.status, 2);
+}
+
+TEST(OptionErrors, AFailureInAnEntryNamesItsFileAndInJsonItsNameAndIndex) {
+  if (!kFileLimitsAndTerminals) GTEST_SKIP() << "no file size limit on this host";
+  Executable exe;
+  exe.entries = {entry("a.txt", "small"), entry("media\\big.bin", std::string(5000, 'b'))};
+  RunOptions limited;
+  limited.fileSizeLimit = 1000;
+  Sandbox box;
+  box.write("game.exe", exe.bytes());
+  const Outcome lines = box.run({"--", "game.exe"}, limited);
+  EXPECT_EQ(lines.out, "        5 a.txt\n     5000 media\\big.bin\n");
+  EXPECT_EQ(lines.err, trouble("game.dir/media/big.bin", std::strerror(EFBIG)));
+  EXPECT_EQ(lines.status, 2);
+
+  Sandbox again;
+  again.write("game.exe", exe.bytes());
+  const Outcome json = again.run({"--json", "game.exe"}, limited);
+  const std::string last = json.out.substr(json.out.rfind('\n', json.out.size() - 2) + 1);
+  const nlohmann::json failure = nlohmann::json::parse(last);
+  EXPECT_EQ(failure["type"], "failure");
+  EXPECT_EQ(failure["path"], "game.dir/media/big.bin");
+  EXPECT_EQ(failure["cause"], std::strerror(EFBIG));
+  EXPECT_EQ(failure["name"], "media\\big.bin");
+  EXPECT_EQ(failure["index"], 1);
+  EXPECT_EQ(json.err, "");
+}
+
+TEST(OptionErrors, NamesAsLongAsTheHostAllowsAndALongerOneAloneNotWritten) {
+  const std::string long104(104, 'n'), dir60(60, 'd'), name60(60, 'f'), part300(300, 'x');
+  Executable exe;
+  exe.entries = {entry(long104, "a"), entry(dir60 + "\\" + name60, "b"),
+                 entry("deep\\" + part300 + "\\in.txt", "c"), entry(part300, "d"),
+                 entry("after.txt", "e")};
+  Sandbox box;
+  box.write("game.exe", exe.bytes());
+  const Outcome outcome = box.run({"--", "game.exe"});
+  const std::string tooLong = "          (not written: the name is too long for this system)";
+  const std::string eol(kEol);
+  EXPECT_EQ(outcome.out.substr(0, outcome.out.find("-----")),
+            "        1 " + long104 + eol + "        1 " + dir60 + "\\" + name60 + eol +
+                "        1 deep\\" + part300 + "\\in.txt" + eol + tooLong + eol + "        1 " +
+                part300 + eol + tooLong + eol + "        1 after.txt" + eol);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(readFile(box.work() / "game.dir" / long104), "a");
+  EXPECT_EQ(readFile(box.work() / "game.dir" / dir60 / name60), "b");
+  EXPECT_EQ(readFile(box.work() / "game.dir" / "after.txt"), "e");
+  EXPECT_FALSE(fs::exists(box.work() / "game.dir" / "deep"));
+
+  // Test mode finds the same two, and writes nothing.
+  Sandbox test;
+  test.write("game.exe", exe.bytes());
+  const Outcome tested = test.run({"--test", "game.exe"});
+  EXPECT_NE(tested.out.find("2 problems found." + eol), std::string::npos) << tested.out;
+  EXPECT_EQ(tested.status, 1);
+}
+
+TEST(ExitStatus, ZeroOneOrTwoInBothModes) {
+  const std::string game = fixture::sampleGame().bytes();
+  Executable cut;
+  fixture::Record last = entry("last.bin", std::string(50, 'L'));
+  last.dataLength = 100;
+  cut.entries = {entry("first.txt", "1"), last};
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  };
+  const Case cases[] = {
+      {{"-L", "game.exe"}, 0},        {{"--list", "game.exe"}, 0},
+      {{"--test", "game.exe"}, 0},    {{}, 0},
+      {{"--help"}, 0},                {{"--version"}, 0},
+      {{"-L", "cut.exe"}, 1},         {{"--list", "cut.exe"}, 1},
+      {{"--test", "cut.exe"}, 1},     {{"--include", "*.none", "game.exe"}, 1},
+      {{"-L", "none.exe"}, 2},        {{"--list", "none.exe"}, 2},
+      {{"--frob"}, 2},                {{"--list", "--test", "game.exe"}, 2},
+      {{"-L", "c:game.exe"}, 2},      {{"--charset", "ebcdic", "game.exe"}, 2},
+  };
+  for (const Case& c : cases) {
+    std::string what;
+    for (const std::string& arg : c.args) what += arg + " ";
+    SCOPED_TRACE(what);
+    Sandbox box;
+    box.write("game.exe", game);
+    box.write("cut.exe", cut.bytes());
+    EXPECT_EQ(box.run(c.args).status, c.status);
+  }
+}
+
+}  // namespace
+}  // namespace morvik
