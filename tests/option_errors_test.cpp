@@ -152,8 +152,10 @@ TEST(OptionErrors, AFailureInAnEntryNamesItsFileAndInJsonItsNameAndIndex) {
 
 TEST(OptionErrors, NamesAsLongAsTheHostAllowsAndALongerOneAloneNotWritten) {
   const std::string long104(104, 'n'), dir60(60, 'd'), name60(60, 'f'), part300(300, 'x');
+  // Beyond Windows' MAX_PATH of 260, which long paths pass there.
+  const std::string deep = std::string(120, 'p') + "\\" + std::string(120, 'q') + "\\" + name60;
   Executable exe;
-  exe.entries = {entry(long104, "a"), entry(dir60 + "\\" + name60, "b"),
+  exe.entries = {entry(long104, "a"), entry(dir60 + "\\" + name60, "b"), entry(deep, "z"),
                  entry("deep\\" + part300 + "\\in.txt", "c"), entry(part300, "d"),
                  entry("after.txt", "e")};
   Sandbox box;
@@ -163,12 +165,16 @@ TEST(OptionErrors, NamesAsLongAsTheHostAllowsAndALongerOneAloneNotWritten) {
   const std::string eol(kEol);
   EXPECT_EQ(outcome.out.substr(0, outcome.out.find("-----")),
             "        1 " + long104 + eol + "        1 " + dir60 + "\\" + name60 + eol +
+                "        1 " + deep + eol +
                 "        1 deep\\" + part300 + "\\in.txt" + eol + tooLong + eol + "        1 " +
                 part300 + eol + tooLong + eol + "        1 after.txt" + eol);
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.err, "");
   EXPECT_EQ(readFile(box.work() / "game.dir" / long104), "a");
   EXPECT_EQ(readFile(box.work() / "game.dir" / dir60 / name60), "b");
+  EXPECT_EQ(readFile(box.work() / "game.dir" / std::string(120, 'p') / std::string(120, 'q') /
+                     name60),
+            "z");
   EXPECT_EQ(readFile(box.work() / "game.dir" / "after.txt"), "e");
   EXPECT_FALSE(fs::exists(box.work() / "game.dir" / "deep"));
 
