@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "fixture.h"
+#include "host/host.h"
 #include "sandbox.h"
 
 namespace morvik {
@@ -47,11 +48,7 @@ TEST(EndToEnd, RefusalsAndReports) {
     int status;
     std::string err = "";  // standard error
   };
-#ifdef _WIN32
-  const std::string eol = "\r\n";  // of standard error's lines
-#else
-  const std::string eol = "\n";
-#endif
+  const std::string eol(kHostLineEnd);  // of standard error's lines
   const std::string optionHint = "Option mode, with a long option first: see 'morvik --help'." + eol;
   const Case cases[] = {
       {"no argument", "", "", {}, report({"Usage:", "MORVIK filename.exe",

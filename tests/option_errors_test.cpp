@@ -25,8 +25,9 @@ using fixture::entry;
 using fixture::Executable;
 using namespace sandbox;
 
+const std::string_view kEol = kHostLineEnd;
+
 #ifdef _WIN32
-constexpr std::string_view kEol = "\r\n";
 /// The host's words for an error, as POSIX names it.
 std::string cause(int posix) {
   switch (posix) {
@@ -37,7 +38,6 @@ std::string cause(int posix) {
   }
 }
 #else
-constexpr std::string_view kEol = "\n";
 std::string cause(int posix) { return std::strerror(posix); }
 #endif
 
