@@ -46,7 +46,7 @@ struct Run {
   std::optional<OutputTree> out;
   std::optional<Extraction> extraction;
   WalkProgress progress;
-  bool read = false;  // the entries were read
+  bool read = false;  // the input was taken and its entries walked
 
   /// The codec when it decodes names, else none: names then stay bytes.
   const NameCodec* decoding() const { return codec && codec->decodes() ? codec.get() : nullptr; }
@@ -88,6 +88,29 @@ std::string pathOf(const Run& run, const Failure& failure) {
 
 constexpr std::string_view kNotDarkBasic = "not an executable with DarkBasic classic data";
 
+/// Extract mode's output side, for the output directory named by the run.
+void openOutput(Run& run, const Host& host) {
+  const Request& request = run.request;
+  run.outputShown = request.outputDir.value_or(run.outputDir);
+  // Option mode makes and enters its output directory at once, so that what stands in the
+  // way is told in the host's words; plain mode makes it through its command lines.
+  if (!request.plain || request.outputDir) {
+    host.files.enterOutputDirectory(run.outputShown);
+    run.outputDir.assign(1, '.');  // GCC 12 misreads a plain assignment (-Wrestrict)
+  }
+  if (run.decoding() != nullptr) run.outputDir = takeUtf8Names(run.outputDir);
+  run.interpreter.emplace(host.steps);
+  run.out.emplace(run.outputDir, host.files, *run.interpreter);
+  run.out->dosLimits = request.plain;
+  if (!request.plain) {
+    // The output directory's own name takes its part of the path.
+    NameLimits limits = hostNameLimits();
+    limits.path -= std::min(limits.path, run.outputShown.size() + 1);
+    run.out->limits = limits;
+  }
+  run.extraction.emplace(*run.out, request.skipExisting);
+}
+
 void readInput(Run& run, const Host& host, Report& report) {
   const Request& request = run.request;
   InputFile input(host.files.openRead(run.inputName));
@@ -100,25 +123,7 @@ void readInput(Run& run, const Host& host, Report& report) {
     return;
   }
 
-  if (!request.list && !request.test) {
-    run.outputShown = request.outputDir.value_or(run.outputDir);
-    // Option mode makes and enters its output directory at once, so that what stands in the
-    // way is told in the host's words; plain mode makes it through its command lines.
-    if (!request.plain || request.outputDir) {
-      host.files.enterOutputDirectory(run.outputShown);
-      run.outputDir.assign(1, '.');  // GCC 12 misreads a plain assignment (-Wrestrict)
-    }
-    if (run.decoding() != nullptr) run.outputDir = takeUtf8Names(run.outputDir);
-    run.interpreter.emplace(host.steps);
-    run.out.emplace(run.outputDir, host.files, *run.interpreter);
-    run.out->dosLimits = request.plain;
-    if (!request.plain) {
-      NameLimits limits = hostNameLimits();
-      limits.path -= std::min(limits.path, run.outputShown.size() + 1);
-      run.out->limits = limits;
-    }
-    run.extraction.emplace(*run.out, request.skipExisting);
-  }
+  if (!request.list && !request.test) openOutput(run, host);
   run.read = true;
   WalkSettings settings{run.extraction ? &*run.extraction : nullptr,
                         run.selection ? &*run.selection : nullptr, run.decoding(),
