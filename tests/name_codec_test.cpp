@@ -61,11 +61,12 @@ TEST(NameCodec, DecodesStoredBytesAndSpellsWhatItCannotRead) {
 
 TEST(NameCodec, KnowsItsCharsetNamesInAnyLetterCase) {
   for (std::string_view name : {"WINDOWS-1252", "Windows-1250", "CP1251", "Cp932", "Shift_JIS",
-                                "UTF-8", "RAW"}) {
+                                "UTF-8", "RAW", "utf8", "windows-1258", "CP874", "windows-874",
+                                "gbk", "UHC", "Big5", "932", "1251", "cp950", "65001"}) {
     EXPECT_NE(nameCodecFor(name), nullptr) << name;
   }
-  for (std::string_view name : {"", "latin1", "windows-125", "cp437", "utf8", "shift-jis",
-                                "iso-8859-1", "raw "}) {
+  for (std::string_view name : {"", "latin1", "windows-125", "cp437", "437", "0", "cp", "shift-jis",
+                                "iso-8859-1", "raw ", "cp-1252", "1252x", "99999999999"}) {
     EXPECT_EQ(nameCodecFor(name), nullptr) << name;
   }
 }
@@ -102,7 +103,10 @@ TEST(NameCodec, GivesEveryShortByteStringItsOwnValidTextOfItsLength) {
   }
   for (const Case& c : kCases) stored.emplace_back(c.stored);
   const std::set<std::string> distinct(stored.begin(), stored.end());
-  for (std::string_view charset : {"windows-1250", "windows-1251", "windows-1252", "cp932", "utf-8"}) {
+  for (std::string_view charset :
+       {"windows-1250", "windows-1251", "windows-1252", "windows-1253", "windows-1254",
+        "windows-1255", "windows-1256", "windows-1257", "windows-1258", "cp874", "cp932", "cp936",
+        "cp949", "cp950", "utf-8"}) {
     std::unique_ptr<NameCodec> codec = nameCodecFor(charset);
     std::set<std::string> texts;
     for (const std::string& bytes : distinct) {

@@ -17,6 +17,7 @@
 #include "app/report_format.h"
 #include "fixture.h"
 #include "host/host.h"
+#include "names/name_codec.h"
 #include "sandbox.h"
 
 namespace morvik {
@@ -128,7 +129,7 @@ TEST(OptionMode, RunsAndRefusals) {
       {"-- before a name beginning with --", {"--list", "--", "--odd.exe"}, kSampleReport, "",
        0, {}},
       {"unknown charset", {"--charset", "ebcdic", "game.exe"}, "",
-       complaint("morvik: unknown charset 'ebcdic'"), 2, {}},
+       complaint("morvik: unknown charset 'ebcdic'; known: " + charsetNames()), 2, {}},
       {"extract", {"--quiet", "game.exe"}, "", "", 0, sampleFiles("work/game.dir")},
       {"a path in another directory: output in the current one",
        {"--quiet", kPosix ? "sub/deeper/Other.EXE" : "sub\\deeper\\Other.EXE"}, "", "", 0,
@@ -479,6 +480,16 @@ TEST(Names, DecodedByTheCharsetOnDiskAndInTheReport) {
        "\u8868.txt", "\u8868.txt"},
       {"invalid UTF-8", {"--charset", "utf-8"}, "a\xFF" "b", "a\uF7FF" "b", "a\uF7FF" "b"},
       {"raw", {"--charset", "raw"}, "caf\xE9.txt", "caf\xE9.txt", "caf\xE9.txt"},
+      {"Greek", {"--charset", "windows-1253"}, "\xE1\xE2\xE3.txt", "\u03B1\u03B2\u03B3.txt", "\u03B1\u03B2\u03B3.txt"},
+      {"Turkish", {"--charset", "windows-1254"}, "\xFE\xF0.txt", "\u015F\u011F.txt", "\u015F\u011F.txt"},
+      {"Hebrew", {"--charset", "windows-1255"}, "\xF9\xEC\xE5\xED.txt", "\u05E9\u05DC\u05D5\u05DD.txt", "\u05E9\u05DC\u05D5\u05DD.txt"},
+      {"Arabic", {"--charset", "windows-1256"}, "\xD3\xE1\xC7\xE3.txt", "\u0633\u0644\u0627\u0645.txt", "\u0633\u0644\u0627\u0645.txt"},
+      {"Baltic", {"--charset", "windows-1257"}, "\xE0\xE8.txt", "\u0105\u010D.txt", "\u0105\u010D.txt"},
+      {"Vietnamese", {"--charset", "windows-1258"}, "\xD0\xF0.txt", "\u0110\u0111.txt", "\u0110\u0111.txt"},
+      {"Thai", {"--charset", "cp874"}, "\xA1\xA2.txt", "\u0E01\u0E02.txt", "\u0E01\u0E02.txt"},
+      {"Simplified Chinese", {"--charset", "gbk"}, "\xD6\xD0\xCE\xC4.txt", "\u4E2D\u6587.txt", "\u4E2D\u6587.txt"},
+      {"Korean", {"--charset", "949"}, "\xC7\xD1\xB1\xDB.txt", "\uD55C\uAE00.txt", "\uD55C\uAE00.txt"},
+      {"Traditional Chinese", {"--charset", "big5"}, "\xA4\xA4\xA4\xE5.txt", "\u4E2D\u6587.txt", "\u4E2D\u6587.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

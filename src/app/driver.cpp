@@ -224,7 +224,10 @@ ExitStatus runMorvik(const Invocation& invocation, const Host& host) {
   const Request& request = run.request;
   if (request.charset) {
     run.codec = nameCodecFor(*request.charset);
-    if (!run.codec) return complain(host, "morvik: unknown charset '" + *request.charset + "'");
+    if (!run.codec) {
+      return complain(host, "morvik: unknown charset '" + *request.charset +
+                                "'; known: " + charsetNames());
+    }
   }
   // Stored names reach the host as its own names: decoded where the host takes UTF-8.
   if (!run.codec) run.codec = defaultNameCodec();

@@ -37,7 +37,8 @@ class RawCodec final : public NameCodec {
 class CodePageCodec final : public NameCodec {
  public:
   CodePageCodec(std::unique_ptr<CodePageDecoder> decoder, unsigned codePage)
-      : decoder_(std::move(decoder)), singleByte_(codePage >= 1250 && codePage <= 1252) {}
+      : decoder_(std::move(decoder)),
+        singleByte_((codePage >= 1250 && codePage <= 1258) || codePage == 874) {}
 
   Decoded decodeName(std::string_view stored) const override {
     Decoded name;
@@ -88,7 +89,7 @@ class CodePageCodec final : public NameCodec {
   void appendEscape(std::string& text, char stored) const {
     auto byte = static_cast<unsigned char>(stored);
     // Windows itself reads the bytes a single-byte code page leaves undefined as C1 controls;
-    // no defined byte of 1250, 1251 or 1252 decodes to one.
+    // no defined byte of these code pages decodes to one.
     bool c1 = singleByte_ && byte >= 0x80 && byte <= 0x9F;
     appendUtf8(text, c1 ? char32_t{byte} : kByteEscape + byte);
   }
@@ -102,18 +103,36 @@ struct CharsetName {
   unsigned codePage;  // 0: raw
 };
 
-constexpr std::array<CharsetName, 10> kCharsets{{
-    {"windows-1250", 1250},
-    {"windows-1251", 1251},
-    {"windows-1252", 1252},
-    {"cp1250", 1250},
-    {"cp1251", 1251},
-    {"cp1252", 1252},
-    {"cp932", 932},
-    {"shift_jis", 932},
-    {"utf-8", 65001},
-    {"raw", 0},
+// The names by which --charset knows each code page, the first of each its own; a code page
+// is also known by its number, alone or behind "cp" or "windows-".
+constexpr std::array<CharsetName, 20> kCharsets{{
+    {"windows-1250", 1250}, {"windows-1251", 1251}, {"windows-1252", 1252},
+    {"windows-1253", 1253}, {"windows-1254", 1254}, {"windows-1255", 1255},
+    {"windows-1256", 1256}, {"windows-1257", 1257}, {"windows-1258", 1258},
+    {"cp874", 874},         {"cp932", 932},         {"shift_jis", 932},
+    {"cp936", 936},         {"gbk", 936},           {"cp949", 949},
+    {"uhc", 949},           {"cp950", 950},         {"big5", 950},
+    {"utf-8", 65001},       {"raw", 0},
 }};
+
+std::optional<unsigned> byNumber(std::string_view charset) {
+  for (std::string_view prefix : {"windows-", "cp"}) {
+    if (charset.size() > prefix.size() &&
+        equalsIgnoringAsciiCase(charset.substr(0, prefix.size()), prefix)) {
+      charset.remove_prefix(prefix.size());
+      break;
+    }
+  }
+  if (charset.empty() || charset.size() > 5 ||
+      !std::all_of(charset.begin(), charset.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  const auto number = static_cast<unsigned>(std::stoul(std::string(charset)));
+  for (const CharsetName& known : kCharsets) {
+    if (known.codePage == number && number != 0) return number;
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -121,7 +140,17 @@ std::optional<unsigned> codePageOf(std::string_view charset) {
   for (const CharsetName& known : kCharsets) {
     if (equalsIgnoringAsciiCase(charset, known.name)) return known.codePage;
   }
-  return std::nullopt;
+  if (equalsIgnoringAsciiCase(charset, "utf8")) return 65001;
+  return byNumber(charset);
+}
+
+std::string charsetNames() {
+  std::string names;
+  for (const CharsetName& known : kCharsets) {
+    if (!names.empty()) names += ", ";
+    names += known.name;
+  }
+  return names;
 }
 
 std::unique_ptr<NameCodec> makeNameCodec(unsigned codePage,

@@ -18,9 +18,9 @@ namespace morvik {
 /// gives two different byte strings the same text, so names that differ in the archive stay
 /// apart on disk. Whatever the host's converter does not read as a character is kept as a
 /// spelling of its bytes:
-/// - A byte that a single-byte code page (1250, 1251, 1252) leaves undefined, such as 0x81,
-///   0x8D, 0x8F, 0x90 and 0x9D in 1252, becomes the C1 control of the same value (U+0081 ...),
-///   as Windows reads it.
+/// - A byte from 0x80 to 0x9F that a single-byte code page (1250 to 1258, 874) leaves
+///   undefined, such as 0x81, 0x8D, 0x8F, 0x90 and 0x9D in 1252, becomes the C1 control of the
+///   same value (U+0081 ...), as Windows reads it.
 /// - Any other byte that starts no character (an invalid or cut-off sequence in cp932 or UTF-8)
 ///   becomes U+F700 plus the byte (U+F780..U+F7FF, private use), and decoding goes on at the
 ///   next byte.
@@ -62,11 +62,16 @@ class NameCodec {
   virtual bool decodes() const = 0;
 };
 
-/// The Windows code page of a --charset name, letter case ignored: windows-1250,
-/// windows-1251, windows-1252 (also cp1250, cp1251, cp1252), cp932 (also shift_jis: Windows'
-/// Japanese code page, where a lone 0x5C is "\", unlike strict Shift-JIS), utf-8 (65001), and
-/// raw (0: bytes kept exactly). None for a name it does not know.
+/// The Windows code page of a --charset name, letter case ignored: windows-1250 to
+/// windows-1258, cp874 (Thai), cp932 (also shift_jis: Windows' Japanese code page, where a
+/// lone 0x5C is "\", unlike strict Shift-JIS), cp936 (also gbk), cp949 (also uhc), cp950
+/// (also big5), utf-8 (also utf8; 65001), and raw (0: bytes kept exactly). A code page is also
+/// known by its number, alone or behind "cp" or "windows-" (932, cp1251). None for a name it
+/// does not know.
 std::optional<unsigned> codePageOf(std::string_view charset);
+
+/// The names that codePageOf knows, for a message: "windows-1250, windows-1251, ..., raw".
+std::string charsetNames();
 
 /// The codec for `codePage` (0: raw), reading characters through the host's `decoder`; null
 /// when a code page other than raw has no decoder.
