@@ -416,10 +416,16 @@ TEST(OptionMode, SkipExistingAndQuiet) {
   last.dataLength = 100;
   cut.entries = {entry("first.txt", "1"), last};
   box.write("cut.exe", cut.bytes());
-  Outcome quietCut = box.run({"--quiet", "--list", "cut.exe"});
+  Outcome quietCut = box.run({"--quiet", "cut.exe"});
   EXPECT_EQ(quietCut.out, "      100 last.bin" + std::string(kEol) +
                               "          (cut short: 42 bytes missing)" + std::string(kEol));
   EXPECT_EQ(quietCut.status, 1);
+
+  // A quiet listing is the names alone, for scripts, and what went wrong on standard error.
+  Outcome quietList = box.run({"--quiet", "--list", "cut.exe"});
+  EXPECT_EQ(quietList.out, lines({"first.txt", "last.bin"}));
+  EXPECT_EQ(quietList.err, "morvik: last.bin: cut short: 42 bytes missing" + std::string(kEol));
+  EXPECT_EQ(quietList.status, 1);
   Outcome quietMissing = box.run({"--quiet", "--list", "none.exe"});
   EXPECT_EQ(quietMissing.out, "");
   EXPECT_EQ(quietMissing.err, trouble("none.exe", kNoFile));

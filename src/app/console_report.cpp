@@ -43,8 +43,8 @@ void complain(Console& console, const Trouble& trouble) {
                             std::string(trouble.cause));
 }
 
-std::string cutShortNote(int64_t missing) {
-  return "(cut short: " + std::to_string(missing) + " bytes missing)";
+std::string cutShortText(int64_t missing) {
+  return "cut short: " + std::to_string(missing) + " bytes missing";
 }
 
 }  // namespace
@@ -80,6 +80,7 @@ void ConsoleReport::owedEntryLine(const ReportedEntry& entry) {
 }
 
 void ConsoleReport::entryFound(const ReportedEntry& entry) {
+  if (namesOnly_) return console_.line(visibleName(entry.name));
   if (quiet_) {
     lineOwed_ = true;
     return;
@@ -92,10 +93,17 @@ void ConsoleReport::cutShortLine(const ReportedEntry& entry, int64_t missing) {
   cutShortShown_ = true;
   owedEntryLine(entry);
   console_.put(kIndent);
-  console_.line(cutShortNote(missing));
+  console_.line("(" + cutShortText(missing) + ")");
 }
 
 void ConsoleReport::entryDone(const ReportedEntry& entry, Placement placement, int64_t missing) {
+  if (namesOnly_) {
+    if (missing > 0) {
+      console_.device().complain("morvik: " + visibleName(entry.name) + ": " +
+                                 cutShortText(missing));
+    }
+    return;
+  }
   if (missing > 0) cutShortLine(entry, missing);
   cutShortShown_ = false;
   std::string_view note = notWrittenNote(placement);
@@ -121,6 +129,10 @@ void ConsoleReport::problem(const ReportedEntry& entry, Problem problem, int64_t
 }
 
 void ConsoleReport::unreadable(int64_t offset) {
+  if (namesOnly_) {
+    return console_.device().complain("morvik: the record at offset " + std::to_string(offset) +
+                                      " cannot be read, nor the rest of the file");
+  }
   console_.put(kIndent);
   console_.line("(problem: the record at offset " + std::to_string(offset) +
                 " cannot be read, nor the rest of the file)");

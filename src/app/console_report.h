@@ -11,11 +11,12 @@ namespace morvik {
 /// as the DOS tool told them, the failure report waiting for a key when the console is a
 /// terminal. In option mode a refusal or a failure is one line on standard error, "morvik:
 /// <path>: <cause>". Quiet, it shows only the entries that went wrong, each with its lines,
-/// and what ends the run.
+/// and what ends the run. With `namesOnly` (a quiet listing) it shows each entry's name alone
+/// on a line and tells what went wrong on standard error.
 class ConsoleReport final : public Report {
  public:
-  ConsoleReport(Console& console, bool quiet, bool dos = false)
-      : console_(console), quiet_(quiet), dos_(dos) {}
+  ConsoleReport(Console& console, bool quiet, bool dos = false, bool namesOnly = false)
+      : console_(console), quiet_(quiet), dos_(dos), namesOnly_(namesOnly) {}
 
   void banner() override;
   void entryFound(const ReportedEntry& entry) override;
@@ -36,6 +37,7 @@ class ConsoleReport final : public Report {
   Console& console_;
   bool quiet_;
   bool dos_;
+  bool namesOnly_;
   bool lineOwed_ = false;
   bool cutShortShown_ = false;
 };

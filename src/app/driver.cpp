@@ -240,7 +240,7 @@ ExitStatus runMorvik(const Invocation& invocation, const Host& host) {
   std::optional<JsonReport> json;
   std::optional<ConsoleReport> lines;
   if (request.json) json.emplace(host.console, !request.list && !request.test, request.quiet);
-  else lines.emplace(console, request.quiet, request.plain);
+  else lines.emplace(console, request.quiet, request.plain, request.quiet && request.list);
   Tally tally(json ? static_cast<Report&>(*json) : *lines);
   try {
     try {
