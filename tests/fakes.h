@@ -78,6 +78,7 @@ class MemoryFileSystem final : public FileSystem {
   std::optional<std::vector<std::string>> listDirectories(const std::string& name) override;
   std::string findShortName(const std::string& pattern) override;
   void enterOutputDirectory(const std::string& path) override { cwd = path + "\\"; }
+  void leaveOutputDirectory() override { cwd.clear(); }
 
   std::map<std::string, std::string> files;
   std::set<std::string> directories;  // directories that stand in the way of a file

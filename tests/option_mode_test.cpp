@@ -120,10 +120,10 @@ TEST(OptionMode, RunsAndRefusals) {
       {"value that is an option", {"--output-dir", "--list", "game.exe"}, "",
        complaint("morvik: option '--output-dir' needs a value"), 2, {}},
       {"missing input", {"--list"}, "", complaint("morvik: no input file given"), 2, {}},
-      {"two inputs", {"--list", "game.exe", "other.exe"}, "",
-       complaint("morvik: only one input file, got 'other.exe' as well"), 2, {}},
-      {"an option after the input", {"--list", "game.exe", "--json"}, "",
-       complaint("morvik: option '--json' after the input file; options go first"), 2, {}},
+      {"an option after the input", {"--list", "game.exe", "--quiet"},
+       lines({"media\\title.bmp", "media\\sounds\\click.wav", "saves\\scores.dat",
+              "scripts\\level one.dba", "readme.txt"}),
+       "", 0, {}},
       {"a name beginning with -- unmarked", {"--list", "--odd.exe"}, "",
        complaint("morvik: unknown option '--odd.exe'"), 2, {}},
       {"-- before a name beginning with --", {"--list", "--", "--odd.exe"}, kSampleReport, "",
@@ -430,6 +430,44 @@ TEST(OptionMode, SkipExistingAndQuiet) {
   EXPECT_EQ(quietMissing.out, "");
   EXPECT_EQ(quietMissing.err, trouble("none.exe", kNoFile));
   EXPECT_EQ(quietMissing.status, 2);
+}
+
+TEST(OptionMode, SeveralInputsInTurnEachIntoItsOwnDirectory) {
+  const std::string sample = fixture::sampleGame().bytes();
+  Executable cut;
+  Record last = entry("last.bin", std::string(50, 'L'));
+  last.dataLength = 100;
+  cut.entries = {entry("first.txt", "1"), last};
+  const std::string eol(kEol);
+  Sandbox box;
+  box.write("a.exe", sample);
+  fs::create_directory(box.work() / "sub");
+  box.write("sub/b.exe", sample);
+  box.write("cut.exe", cut.bytes());
+
+  const Outcome listed = box.run({"--list", "a.exe", "sub/b.exe"});
+  EXPECT_EQ(listed.out, "a.exe:" + eol + kSampleReport + eol + "sub/b.exe:" + eol + kSampleReport);
+  EXPECT_EQ(listed.status, 0);
+
+  // One input missing in the middle: the others are extracted, and the worst status stands.
+  const Tree before = box.tree();
+  const Outcome extracted = box.run({"--quiet", "a.exe", "none.exe", "cut.exe", "sub/b.exe"});
+  EXPECT_EQ(extracted.err, trouble("none.exe", kNoFile));
+  EXPECT_EQ(extracted.status, 2);
+  Tree made = added(before, box.tree());
+  EXPECT_EQ(made.at("work/a.dir/readme.txt"), sampleFiles("work/a.dir").at("work/a.dir/readme.txt"));
+  EXPECT_EQ(made.at("work/b.dir/readme.txt"), sampleFiles("work/b.dir").at("work/b.dir/readme.txt"));
+  EXPECT_EQ(made.at("work/cut.dir/first.txt"), "1");
+  EXPECT_FALSE(made.contains("work/a.dir/b.dir/"));
+  EXPECT_EQ(box.run({"--list", "cut.exe", "a.exe"}).status, 1);
+
+  // In JSON every object names its input.
+  const Outcome json = box.run({"--json", "--list", "a.exe", "cut.exe"});
+  std::vector<std::string> inputs;
+  for (const Json& object : jsonLines(json.out)) inputs.push_back(object["input"]);
+  std::vector<std::string> expected(6, "a.exe");
+  expected.insert(expected.end(), 3, "cut.exe");
+  EXPECT_EQ(inputs, expected);
 }
 
 TEST(PlainMode, ANameWithASlashIsAPath) {

@@ -81,11 +81,12 @@ TEST(Options, NamesTheProblemInOneLine) {
       {{"--list"}, "morvik: no input file given"},
       {{"--list", "--"}, "morvik: no input file given"},
       {{"--output-dir", "a.exe"}, "morvik: no input file given"},
-      {{"--list", ""}, "morvik: the input file name is empty"},
-      {{"--list", "a.exe", "b.exe"}, "morvik: only one input file, got 'b.exe' as well"},
-      {{"--list", "--", "a.exe", "--json"}, "morvik: only one input file, got '--json' as well"},
-      {{"--list", "a.exe", "--json"},
-       "morvik: option '--json' after the input file; options go first"},
+      {{"--list", ""}, "morvik: an input file name is empty"},
+      {{"--output-dir", "o", "a.exe", "b.exe"},
+       "morvik: option '--output-dir' cannot go with more than one input file"},
+      {{"--list", "x/GAME.EXE", "y/game.bin"},
+       "morvik: input files 'x/GAME.EXE' and 'y/game.bin' would share the output directory "
+       "'game.dir'"},
       {{"--list", "--test", "a.exe"}, "morvik: option '--list' cannot go with '--test'"},
       {{"--test", "--output-dir=o", "a.exe"},
        "morvik: option '--output-dir' cannot go with '--test'"},
@@ -95,6 +96,14 @@ TEST(Options, NamesTheProblemInOneLine) {
   for (const Case& c : cases) {
     EXPECT_EQ(refusal(c.words), c.message) << testing::PrintToString(c.words);
   }
+}
+
+TEST(Options, TakeOptionsAmongTheInputsUntilTheirEnd) {
+  const Request request = parsed({"a.exe", "--list", "b.exe", "--", "--json", "c.exe"});
+  EXPECT_TRUE(request.list);
+  EXPECT_FALSE(request.json);
+  EXPECT_EQ(request.inputs, (std::vector<std::string>{"a.exe", "b.exe", "--json", "c.exe"}));
+  EXPECT_EQ(request.input, "a.exe");
 }
 
 TEST(Options, LaterValueWins) {

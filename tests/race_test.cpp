@@ -122,6 +122,7 @@ class HookedFiles final : public FileSystem {
   void enterOutputDirectory(const std::string& path) override {
     real_.enterOutputDirectory(path);
   }
+  void leaveOutputDirectory() override { real_.leaveOutputDirectory(); }
 
  private:
   FileSystem& real_ = hostFileSystem();

@@ -214,21 +214,12 @@ std::variant<Request, ExitStatus> readRequest(const Invocation& invocation, cons
   return request;
 }
 
-}  // namespace
-
-ExitStatus runMorvik(const Invocation& invocation, const Host& host) {
-  auto read = readRequest(invocation, host);
-  if (const auto* ended = std::get_if<ExitStatus>(&read)) return *ended;
+/// One input's run, start to end: `several` when it is one of several, each report then
+/// headed by its input's name.
+ExitStatus runInput(const Request& request, const Host& host, bool first, bool several) {
   Run run;
-  run.request = std::get<Request>(std::move(read));
-  const Request& request = run.request;
-  if (request.charset) {
-    run.codec = nameCodecFor(*request.charset);
-    if (!run.codec) {
-      return complain(host, "morvik: unknown charset '" + *request.charset +
-                                "'; known: " + charsetNames());
-    }
-  }
+  run.request = request;
+  if (request.charset) run.codec = nameCodecFor(*request.charset);
   // Stored names reach the host as its own names: decoded where the host takes UTF-8.
   if (!run.codec) run.codec = defaultNameCodec();
   if (!request.include.empty() || !request.exclude.empty()) {
@@ -239,25 +230,59 @@ ExitStatus runMorvik(const Invocation& invocation, const Host& host) {
                   run.decoding() != nullptr, request.plain);
   std::optional<JsonReport> json;
   std::optional<ConsoleReport> lines;
-  if (request.json) json.emplace(host.console, !request.list && !request.test, request.quiet);
-  else lines.emplace(console, request.quiet, request.plain, request.quiet && request.list);
+  if (request.json) {
+    json.emplace(host.console, !request.list && !request.test, request.quiet,
+                 several ? request.input : std::string());
+  } else {
+    lines.emplace(console, request.quiet, request.plain, request.quiet && request.list);
+    if (several) {
+      if (!first) console.endLine();
+      console.line(visibleName(request.input) + ":");
+    }
+  }
   Tally tally(json ? static_cast<Report&>(*json) : *lines);
   try {
-    try {
-      if (request.plain) drivePlain(run, host, tally, console);
-      else driveOptions(run, host, tally);
-    } catch (const Failure& failure) {
-      host.files.removeUnfinished();
-      fail(run, failure, tally);
-    } catch (const std::bad_alloc&) {
-      host.files.removeUnfinished();
-      fail(run, Failure(ErrorNumber::OutOfMemory, Site::Start), tally);
+    if (request.plain) drivePlain(run, host, tally, console);
+    else driveOptions(run, host, tally);
+  } catch (const Failure& failure) {
+    host.files.removeUnfinished();
+    fail(run, failure, tally);
+  } catch (const std::bad_alloc&) {
+    host.files.removeUnfinished();
+    fail(run, Failure(ErrorNumber::OutOfMemory, Site::Start), tally);
+  }
+  host.console.flush();
+  return tally.status();
+}
+
+}  // namespace
+
+ExitStatus runMorvik(const Invocation& invocation, const Host& host) {
+  auto read = readRequest(invocation, host);
+  if (const auto* ended = std::get_if<ExitStatus>(&read)) return *ended;
+  Request request = std::get<Request>(std::move(read));
+  if (request.charset && !nameCodecFor(*request.charset)) {
+    return complain(host, "morvik: unknown charset '" + *request.charset +
+                              "'; known: " + charsetNames());
+  }
+  const std::vector<std::string> inputs =
+      request.plain ? std::vector<std::string>{request.input} : request.inputs;
+  ExitStatus worst = kCompleted;
+  try {
+    // Each input in turn from the start directory; one's trouble does not stop the next.
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+      request.input = inputs[i];
+      worst = std::max(worst, runInput(request, host, i == 0, inputs.size() > 1));
+      host.files.leaveOutputDirectory();
     }
-    host.console.flush();
-    return tally.status();
+    return worst;
   } catch (const ReportLost& lost) {
     host.files.removeUnfinished();
     host.console.complain("morvik: the report could not be written: " + lost.cause);
+    return kTrouble;
+  } catch (const Failure& failure) {
+    // The start directory could not be entered again for the next input.
+    host.console.complain("morvik: " + request.input + ": " + causeOf(failure));
     return kTrouble;
   }
 }

@@ -71,7 +71,8 @@ Object named(const char* type, const ReportedEntry& entry) {
 /// Writes `object` as one line, whole and at once, so that a reader on a pipe has each line
 /// as soon as it is made and never a part of one. Bytes that are not UTF-8 become U+FFFD
 /// rather than an exception, so that a raw stored name cannot end the report.
-void writeLine(ConsoleDevice& out, const Object& object) {
+void writeLine(ConsoleDevice& out, Object object, const std::string& input) {
+  if (!input.empty()) object["input"] = input;
   std::string line = object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   line += '\n';
   out.writeWhole(line);
@@ -93,7 +94,7 @@ void JsonReport::entryDone(const ReportedEntry& entry, Placement placement, int6
     if (reason) object["reason"] = reason;
   }
   if (missing > 0) object["missing"] = missing;
-  writeLine(out_, object);
+  writeLine(out_, std::move(object), input_);
 }
 
 void JsonReport::problem(const ReportedEntry& entry, Problem problem, int64_t amount) {
@@ -101,7 +102,7 @@ void JsonReport::problem(const ReportedEntry& entry, Problem problem, int64_t am
   object["problem"] = textOf(problem);
   if (problem == Problem::CutShort) object["missing"] = amount;
   if (problem == Problem::ReadError) object["offset"] = amount;
-  writeLine(out_, object);
+  writeLine(out_, std::move(object), input_);
 }
 
 void JsonReport::unreadable(int64_t offset) {
@@ -109,7 +110,7 @@ void JsonReport::unreadable(int64_t offset) {
   object["type"] = "problem";
   object["problem"] = "unreadable record";
   object["offset"] = offset;
-  writeLine(out_, object);
+  writeLine(out_, std::move(object), input_);
 }
 
 void JsonReport::summary(const Summary& summary) {
@@ -120,7 +121,7 @@ void JsonReport::summary(const Summary& summary) {
   object["files"] = summary.entryCount;
   object["exit_status"] = summary.exitStatus;
   if (summary.problems >= 0) object["problems"] = summary.problems;
-  writeLine(out_, object);
+  writeLine(out_, std::move(object), input_);
 }
 
 void JsonReport::refused(RefusalKind kind, std::string_view name, const Trouble& trouble) {
@@ -132,7 +133,7 @@ void JsonReport::refused(RefusalKind kind, std::string_view name, const Trouble&
     object["path"] = trouble.path;
     object["cause"] = trouble.cause;
   }
-  writeLine(out_, object);
+  writeLine(out_, std::move(object), input_);
 }
 
 void JsonReport::failed(const Failure& failure, const Trouble& trouble) {
@@ -149,7 +150,7 @@ void JsonReport::failed(const Failure& failure, const Trouble& trouble) {
     object["name"] = trouble.entry;
     object["index"] = trouble.entryIndex;
   }
-  writeLine(out_, object);
+  writeLine(out_, std::move(object), input_);
 }
 
 }  // namespace morvik

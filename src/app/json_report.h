@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "app/report.h"
@@ -18,8 +19,9 @@ namespace morvik {
 /// keeps only what went wrong.
 class JsonReport final : public Report {
  public:
-  JsonReport(ConsoleDevice& out, bool extracting, bool quiet)
-      : out_(out), extracting_(extracting), quiet_(quiet) {}
+  /// With an `input`, every object names it (one of several inputs).
+  JsonReport(ConsoleDevice& out, bool extracting, bool quiet, std::string input = {})
+      : out_(out), extracting_(extracting), quiet_(quiet), input_(std::move(input)) {}
 
   /// JSON Lines have no banner.
   void banner() override {}
@@ -37,6 +39,7 @@ class JsonReport final : public Report {
   ConsoleDevice& out_;
   bool extracting_;
   bool quiet_;
+  std::string input_;
 };
 
 }  // namespace morvik

@@ -1,6 +1,10 @@
 #include "app/options.h"
 
+#include <map>
 #include <string_view>
+
+#include "input/output_dir.h"
+#include "names/case_fold.h"
 
 #ifndef MORVIK_VERSION
 #error "MORVIK_VERSION must be set by the build (the project's version)"
@@ -80,14 +84,17 @@ std::variant<Request, OptionError> parseOptions(const std::vector<std::string>& 
   std::size_t next = 0;
   bool endMarked = false;
   while (next < words.size()) {
-    const std::string& word = words[next];
+    const std::string& word = words[next++];
+    // Options may stand anywhere, before the inputs or among them, until "--".
+    if (endMarked || !word.starts_with("--")) {
+      if (word.empty()) return error("an input file name is empty");
+      options.inputs.push_back(word);
+      continue;
+    }
     if (word == "--") {
       endMarked = true;
-      ++next;
-      break;
+      continue;
     }
-    if (!word.starts_with("--")) break;
-    ++next;
 
     const std::size_t equals = word.find('=');
     const std::string_view given = std::string_view(word).substr(0, equals);
@@ -108,16 +115,21 @@ std::variant<Request, OptionError> parseOptions(const std::vector<std::string>& 
     if (options.action != Request::Action::Run) return options;
   }
 
-  if (next == words.size()) return error("no input file given");
-  if (words[next].empty()) return error("the input file name is empty");
-  options.input = words[next++];
-  if (next < words.size()) {
-    if (!endMarked && words[next].starts_with("--")) {
-      return error("option " + quoted(words[next]) + " after the input file; options go first");
-    }
-    return error("only one input file, got " + quoted(words[next]) + " as well");
-  }
+  if (options.inputs.empty()) return error("no input file given");
+  options.input = options.inputs.front();
   if (std::optional<OptionError> refused = conflict(options)) return *refused;
+  if (options.inputs.size() > 1 && options.outputDir) {
+    return error("option '--output-dir' cannot go with more than one input file");
+  }
+  // Each input's entries go to a directory named after it: no two may share one.
+  std::map<std::string, const std::string*> outputs;
+  for (const std::string& input : options.inputs) {
+    const auto [known, added] = outputs.emplace(foldCase(outputDirFor(input)), &input);
+    if (!added) {
+      return error("input files " + quoted(*known->second) + " and " + quoted(input) +
+                   " would share the output directory " + quoted(outputDirFor(input)));
+    }
+  }
   return options;
 }
 

@@ -9,8 +9,8 @@
 namespace morvik {
 
 // Option mode: the command line for today's hosts, taken when the first word begins with "--".
-// Options come first, "--" ends them, then exactly one input path. A value follows its option
-// as "--name=VALUE" or as the next word.
+// Options and input paths may come in any order, and "--" ends the options: every word after
+// it is an input. A value follows its option as "--name=VALUE" or as the next word.
 
 /// Why the words were refused: one line naming the problem, such as
 /// "morvik: unknown option '--frob'", without a line end. The caller prints it and
@@ -23,7 +23,8 @@ struct OptionError {
 /// they stand, so they win over anything after them and over a missing input. A value that
 /// is empty or that would be the next word beginning with "--" counts as missing (write
 /// "--name=VALUE" for such a value). Refuses options that cannot take effect together:
-/// "--list" with "--test", and "--output-dir" or "--skip-existing" with either.
+/// "--list" with "--test", "--output-dir" or "--skip-existing" with either, "--output-dir" with
+/// more than one input, and two inputs whose output directories would be one.
 std::variant<Request, OptionError> parseOptions(const std::vector<std::string>& words);
 
 /// The usage of both modes with every option; each line ends in "\n".

@@ -21,6 +21,8 @@ struct Request {
   /// The input as given: in plain mode upper-cased, quotes kept, and empty when no name was
   /// given; in option mode the path. Empty for Help and Version.
   std::string input;
+  /// Option mode: every input, in the order given; the run takes each in turn as `input`.
+  std::vector<std::string> inputs;
   std::optional<std::string> outputDir;  // entries go straight into it
   std::optional<std::string> charset;    // the code page of the stored names, unchecked here
   std::vector<std::string> include;      // patterns, in the order given

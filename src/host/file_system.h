@@ -113,6 +113,9 @@ class FileSystem {
   /// missing; its parent must exist. For a run whose entries go straight into a directory of
   /// the user's. Throws Failure ("Path not found") when it cannot.
   virtual void enterOutputDirectory(const std::string& path) = 0;
+  /// Goes back to the directory that was current before `enterOutputDirectory`, for the next
+  /// input; nothing when it was not called.
+  virtual void leaveOutputDirectory() = 0;
 };
 
 /// The real file system of this host.

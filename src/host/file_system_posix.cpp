@@ -239,6 +239,7 @@ class PosixFileSystem final : public FileSystem {
   }
 
   void enterOutputDirectory(const std::string& path) override {
+    if (start_ < 0) start_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
       throw hostFailure(Site::OutputDirectory, ErrorNumber::PathNotFound);
     }
@@ -248,7 +249,18 @@ class PosixFileSystem final : public FileSystem {
     posix::WorkingTree::instance().reset();
   }
 
+  void leaveOutputDirectory() override {
+    if (start_ < 0) return;
+    const int status = ::fchdir(start_);
+    ::close(start_);
+    start_ = -1;
+    if (status != 0) throw hostFailure(Site::OutputDirectory, ErrorNumber::PathNotFound);
+    posix::WorkingTree::instance().reset();
+  }
+
  private:
+  int start_ = -1;  // the directory current before the output directory was entered
+
   // The entry of `directory` that a search for `pattern` finds.
   static std::optional<std::string> findIn(const std::string& directory, std::string_view pattern) {
     std::vector<std::string> names;

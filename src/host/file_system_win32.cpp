@@ -196,12 +196,24 @@ class Win32FileSystem final : public FileSystem {
   void removeUnfinished() override { win32::WorkingTree::instance().removeUnfinished(); }
 
   void enterOutputDirectory(const std::string& path) override {
+    if (start_.empty()) {
+      start_.resize(GetCurrentDirectoryW(0, nullptr));
+      start_.resize(GetCurrentDirectoryW(static_cast<DWORD>(start_.size()), start_.data()));
+    }
     if (!CreateDirectoryA(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
       throw hostFailure(Site::OutputDirectory, ErrorNumber::PathNotFound);
     }
     if (!SetCurrentDirectoryA(path.c_str())) {
       throw hostFailure(Site::OutputDirectory, ErrorNumber::PathNotFound);
     }
+    win32::WorkingTree::instance().reset();
+  }
+
+  void leaveOutputDirectory() override {
+    if (start_.empty()) return;
+    const bool back = SetCurrentDirectoryW(start_.c_str());
+    start_.clear();
+    if (!back) throw hostFailure(Site::OutputDirectory, ErrorNumber::PathNotFound);
     win32::WorkingTree::instance().reset();
   }
 
@@ -214,6 +226,9 @@ class Win32FileSystem final : public FileSystem {
     const char* shortName = found.cAlternateFileName;
     return std::string(shortName, strnlen(shortName, sizeof found.cAlternateFileName));
   }
+
+ private:
+  std::wstring start_;  // the directory current before the output directory was entered
 };
 
 }  // namespace
