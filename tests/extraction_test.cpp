@@ -108,7 +108,7 @@ TEST(Extraction, NamesUpTo103Characters) {
   EXPECT_EQ(rig.extract(std::string(103, 'n'), "x"), Placement::Written);
   // Again, through tmp1.tmp: the limit counts the line as it was with tmp.tmp.
   rig.disk.files["GAME.dir\\tmp.tmp"] = "taken";
-  EXPECT_EQ(rig.extract(std::string(103, 'n'), "y"), Placement::Written);
+  EXPECT_EQ(rig.extract(std::string(103, 'n'), "y"), Placement::Rewritten);  // one name twice
   EXPECT_EQ(rig.disk.files.at("GAME.dir\\" + std::string(103, 'n')), "y");
   rig.disk.files.erase("GAME.dir\\tmp.tmp");
   expectFailure(ErrorNumber::IllegalFunctionCall, [&] { rig.extract(std::string(104, 'n'), "x"); });

@@ -232,6 +232,11 @@ TEST(OptionMode, JsonMatchesTheRecords) {
                      {"size", record.data.size()}, {"offset", offsets[i]}};
       if (mode == Mode::Extract) object["written"] = i != unsafe;
       if (mode == Mode::Extract && i == unsafe) object["reason"] = "unsafe name";
+      if (mode == Mode::Extract && i != unsafe) {
+        std::string path = stored;
+        if (kPosix) std::replace(path.begin(), path.end(), '\\', '/');
+        object["path"] = path;
+      }
       expected.push_back(object);
     }
     const int status = mode == Mode::List ? 0 : 1;
@@ -468,6 +473,35 @@ TEST(OptionMode, SeveralInputsInTurnEachIntoItsOwnDirectory) {
   std::vector<std::string> expected(6, "a.exe");
   expected.insert(expected.end(), 3, "cut.exe");
   EXPECT_EQ(inputs, expected);
+}
+
+TEST(OptionMode, WhereEachFileWentAndANameWrittenTwice) {
+  Executable exe;
+  exe.entries = {entry("Media\\a.bmp", "1"), entry("MEDIA\\b.bmp", "2"),
+                 entry("media\\a.bmp", "3")};
+  const std::string sep = kPosix ? "/" : "\\";
+  Sandbox box;
+  box.write("game.exe", exe.bytes());
+  const Outcome json = box.run({"--json", "game.exe"});
+  std::vector<Json> entries = jsonLines(json.out);
+  ASSERT_EQ(entries.size(), 4u) << json.out;
+  // The directory merges, as the game's file system had it: each file went below "Media".
+  EXPECT_EQ(entries[0]["path"], "Media" + sep + "a.bmp");
+  EXPECT_EQ(entries[1]["path"], "Media" + sep + "b.bmp");
+  EXPECT_EQ(entries[2]["path"], "Media" + sep + "a.bmp");
+  EXPECT_FALSE(entries[1].contains("replaces_earlier"));
+  EXPECT_EQ(entries[2]["replaces_earlier"], true);
+  EXPECT_EQ(json.status, 0);
+  EXPECT_EQ(readFile(box.work() / "game.dir" / "Media" / "a.bmp"), "3");
+
+  const Outcome lined = box.run({"--", "game.exe"});
+  EXPECT_EQ(lined.out, lines({"        1 Media\\a.bmp", "        1 MEDIA\\b.bmp",
+                              "        1 media\\a.bmp",
+                              "          (replaces an earlier entry of the same name)",
+                              summaryLines("        3", "        3")}));
+  EXPECT_EQ(lined.status, 0);
+  // Plain mode's report stays as it was.
+  EXPECT_EQ(box.run({"game.exe"}).out.find("replaces"), std::string::npos);
 }
 
 TEST(PlainMode, ANameWithASlashIsAPath) {

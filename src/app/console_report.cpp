@@ -19,7 +19,8 @@ std::string_view notWrittenNote(Placement placement) {
     case Placement::TooLong: return "(not written: the name is too long for this system)";
     case Placement::Kept: return "(not written: exists)";
     case Placement::Listed:
-    case Placement::Written: break;
+    case Placement::Written:
+    case Placement::Rewritten: break;
   }
   return {};
 }
@@ -107,8 +108,12 @@ void ConsoleReport::entryDone(const ReportedEntry& entry, Placement placement, i
   if (missing > 0) cutShortLine(entry, missing);
   cutShortShown_ = false;
   std::string_view note = notWrittenNote(placement);
+  // Plain mode's report stays as the DOS tool's, which did not know.
+  if (placement == Placement::Rewritten && !dos_ && !quiet_) {
+    note = "(replaces an earlier entry of the same name)";
+  }
   // Keeping an existing file is what was asked: quiet mode does not show it.
-  if (!note.empty() && !(quiet_ && placement == Placement::Kept)) {
+  if (!note.empty() && !(quiet_ && (placement == Placement::Kept))) {
     owedEntryLine(entry);
     console_.put(kIndent);
     console_.line(note);

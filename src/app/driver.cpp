@@ -10,6 +10,7 @@
 #include "app/json_report.h"
 #include "app/options.h"
 #include "app/problem_finder.h"
+#include "app/report_format.h"
 #include "app/request.h"
 #include "app/texts.h"
 #include "app/walk.h"
@@ -51,13 +52,6 @@ struct Run {
   /// The codec when it decodes names, else none: names then stay bytes.
   const NameCodec* decoding() const { return codec && codec->decodes() ? codec.get() : nullptr; }
 };
-
-/// A name of the program's own ("\" between parts) as the host writes a path.
-std::string hostPath(std::string_view name) {
-  std::string path(name);
-  if (kHostSeparator != '\\') std::replace(path.begin(), path.end(), '\\', kHostSeparator);
-  return path;
-}
 
 /// The cause of a failure in the host's words where the host gave one.
 std::string causeOf(const Failure& failure) {
@@ -102,6 +96,7 @@ void openOutput(Run& run, const Host& host) {
   run.interpreter.emplace(host.steps);
   run.out.emplace(run.outputDir, host.files, *run.interpreter);
   run.out->dosLimits = request.plain;
+  run.out->caseBlindNames = kHostIgnoresCase;
   if (!request.plain) {
     // The output directory's own name takes its part of the path.
     NameLimits limits = hostNameLimits();

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/report_format.h"
 #include "app/texts.h"
 
 namespace morvik {
@@ -28,7 +29,8 @@ std::string hexOf(std::string_view bytes) {
 const char* reasonFor(Placement placement) {
   switch (placement) {
     case Placement::Listed:
-    case Placement::Written: return nullptr;
+    case Placement::Written:
+    case Placement::Rewritten: return nullptr;
     case Placement::Kept: return "exists";
     case Placement::UnsafeName: return "unsafe name";
     case Placement::CouldNotBeMade: return "could not be made";
@@ -92,6 +94,8 @@ void JsonReport::entryDone(const ReportedEntry& entry, Placement placement, int6
   if (extracting_) {
     object["written"] = reason == nullptr;
     if (reason) object["reason"] = reason;
+    if (!entry.path.empty()) object["path"] = hostPath(entry.path);
+    if (placement == Placement::Rewritten) object["replaces_earlier"] = true;
   }
   if (missing > 0) object["missing"] = missing;
   writeLine(out_, std::move(object), input_);

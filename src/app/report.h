@@ -14,6 +14,9 @@ struct ReportedEntry {
   std::string_view name;    // the name as the host spells it: decoded text, or `stored`
   int32_t size = 0;         // the stored data length
   int64_t dataOffset = 0;   // where the entry's data starts in the file
+  /// Once written or kept, its path below the output directory as it stands on disk, "\"
+  /// between parts; else empty.
+  std::string_view path = {};
 };
 
 /// A problem that test mode finds in a file.

@@ -1,6 +1,9 @@
 #include "app/report_format.h"
 
+#include <algorithm>
 #include <array>
+
+#include "host/host.h"
 
 namespace morvik {
 
@@ -16,6 +19,12 @@ std::string hexAddress(uint32_t value) {
   std::string text(8, '0');
   for (int i = 7; i >= 0; --i, value >>= 4) text[static_cast<std::size_t>(i)] = kDigits[value & 0xF];
   return text;
+}
+
+std::string hostPath(std::string_view name) {
+  std::string path(name);
+  if (kHostSeparator != '\\') std::replace(path.begin(), path.end(), '\\', kHostSeparator);
+  return path;
 }
 
 }  // namespace morvik

@@ -8,9 +8,7 @@ ExitStatus Tally::status() const {
 }
 
 void Tally::entryDone(const ReportedEntry& entry, Placement placement, int64_t missing) {
-  const bool written = placement == Placement::Listed || placement == Placement::Written ||
-                       placement == Placement::Kept;
-  if (!written || missing > 0) ++wentWrong_;
+  if (!isDone(placement) || missing > 0) ++wentWrong_;
   report_.entryDone(entry, placement, missing);
 }
 

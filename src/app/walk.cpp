@@ -41,12 +41,11 @@ WalkTotals walkEntries(InputFile& input, int32_t dataStart, const WalkSettings& 
     }
     const Placement placement = destination.file != nullptr ? sink->finish()
                                                             : destination.placement;
-    if (placement != Placement::Listed && placement != Placement::Written &&
-        placement != Placement::Kept) {
-      ++totals.notWritten;
-    }
+    if (!isDone(placement)) ++totals.notWritten;
     if (record->missing > 0) ++totals.cutShort;
-    report.entryDone(entry, placement, record->missing);
+    ReportedEntry done = entry;
+    if (sink != nullptr && isDone(placement)) done.path = sink->placedPath();
+    report.entryDone(done, placement, record->missing);
     at.recordIndex = -1;
   }
 

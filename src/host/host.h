@@ -55,6 +55,10 @@ extern const std::string_view kHostLineEnd;
 /// What separates the parts of a path on this host: "/", or "\\" on Windows.
 extern const char kHostSeparator;
 
+/// Whether this host takes file names that differ only in letter case for one name: true on
+/// Windows; on POSIX each file system decides, and most keep them apart.
+extern const bool kHostIgnoresCase;
+
 /// The host's own text for one of its error codes (a Failure's detail): strerror's on POSIX,
 /// FormatMessage's on Windows, without a final full stop or line end.
 std::string hostErrorText(unsigned code);

@@ -48,6 +48,8 @@ const std::string_view kHostLineEnd = "\n";
 
 const char kHostSeparator = '/';
 
+const bool kHostIgnoresCase = false;
+
 std::string hostErrorText(unsigned code) { return std::strerror(static_cast<int>(code)); }
 
 NameLimits hostNameLimits() {

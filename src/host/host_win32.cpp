@@ -24,6 +24,8 @@ Host realHost() {
 
 const char kHostSeparator = '\\';
 
+const bool kHostIgnoresCase = true;
+
 std::string hostErrorText(unsigned code) {
   wchar_t* text = nullptr;
   const DWORD length = FormatMessageW(

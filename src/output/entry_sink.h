@@ -9,12 +9,19 @@ namespace morvik {
 enum class Placement {
   Listed,          // list or test mode: read and nothing else
   Written,         // placed under its stored name
+  Rewritten,       // placed, over a file that an earlier entry of the run wrote (one name twice)
   Kept,            // an existing file at its name was kept, as asked (--skip-existing)
   UnsafeName,      // the name may not be placed: read only
   CouldNotBeMade,  // the file could not be made (a directory of its name is in the way, say)
   LinkInTheWay,    // a link stands where a directory of its path should be
   TooLong,         // the name, placed, is longer than the host allows
 };
+
+/// Whether the entry was done as asked: listed, written or kept.
+inline bool isDone(Placement placement) {
+  return placement == Placement::Listed || placement == Placement::Written ||
+         placement == Placement::Rewritten || placement == Placement::Kept;
+}
 
 /// Where an entry's bytes go: a file, or none, with the reason it is not written.
 struct Destination {
@@ -35,6 +42,9 @@ class EntrySink {
   /// All the entry's bytes are in the file that `open` gave: places the entry and tells how
   /// that went.
   virtual Placement finish() = 0;
+  /// The entry's path below the output directory as it stands there, "\" between parts, once
+  /// it was written or kept.
+  virtual std::string_view placedPath() const = 0;
 };
 
 }  // namespace morvik

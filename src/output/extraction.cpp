@@ -123,6 +123,10 @@ Destination Extraction::open(const EntryName& name) {
 Placement Extraction::finish() {
   Placement placement = place();
   making_.clear();
+  if (placement == Placement::Written) {
+    const std::string name = out_.caseBlindNames ? foldCase(placed_) : placed_;
+    if (!written_.insert(std::hash<std::string>{}(name)).second) placement = Placement::Rewritten;
+  }
   return placement;
 }
 

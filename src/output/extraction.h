@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "output/entry_sink.h"
@@ -36,6 +37,7 @@ class Extraction final : public EntrySink {
   /// What is being made, below the output directory as spelt there: the directories of the
   /// entry being prepared, or the entry's file; empty between entries.
   std::string_view making() const { return making_; }
+  std::string_view placedPath() const override { return placed_; }
 
  private:
   OutputTree& out_;
@@ -63,6 +65,8 @@ class Extraction final : public EntrySink {
   bool beside_ = false;    // the temp file stands beside the entry's final name
   std::string placed_;     // the entry's path below the output directory, as spelt there
   std::string making_;
+  // The paths written so far, as hashes of their names as the host compares them.
+  std::unordered_set<std::size_t> written_;
 };
 
 }  // namespace morvik

@@ -29,6 +29,8 @@ struct OutputTree {
   /// How long a name may be below the output directory (the directory's own name takes the
   /// rest of the path).
   NameLimits limits;
+  /// Whether the host takes file names that differ only in letter case for one (Windows).
+  bool caseBlindNames = false;
 };
 
 /// Ends the run with "Illegal function call" when `line` is longer than the interpreter takes,
