@@ -150,6 +150,25 @@ bool RecordingInterpreter::run(const CommandLine& line) {
   return false;
 }
 
+namespace {
+
+/// Keeps what is written in the file system's standardOutput.
+class StandardOutputString final : public WriteFile {
+ public:
+  explicit StandardOutputString(std::string& text) : text_(text) {}
+  void append(std::span<const char> bytes) override { text_.append(bytes.data(), bytes.size()); }
+  void close() override {}
+
+ private:
+  std::string& text_;
+};
+
+}  // namespace
+
+std::unique_ptr<WriteFile> MemoryFileSystem::openStandardOutput() {
+  return std::make_unique<StandardOutputString>(standardOutput);
+}
+
 void OutputRig::prepare(std::string_view entryName) {
   extraction.prepare(EntryName(entryName, nullptr));
 }

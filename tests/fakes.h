@@ -79,6 +79,7 @@ class MemoryFileSystem final : public FileSystem {
   std::string findShortName(const std::string& pattern) override;
   void enterOutputDirectory(const std::string& path) override { cwd = path + "\\"; }
   void leaveOutputDirectory() override { cwd.clear(); }
+  std::unique_ptr<WriteFile> openStandardOutput() override;
 
   std::map<std::string, std::string> files;
   std::set<std::string> directories;  // directories that stand in the way of a file
@@ -87,6 +88,7 @@ class MemoryFileSystem final : public FileSystem {
                                             // that many bytes
   std::set<std::string> unfinished;   // files made and not moved into place, by full name
   std::string cwd;
+  std::string standardOutput;  // what openStandardOutput's files wrote
   int creates = 0;                    // calls of createNew
 };
 

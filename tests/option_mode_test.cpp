@@ -504,6 +504,46 @@ TEST(OptionMode, WhereEachFileWentAndANameWrittenTwice) {
   EXPECT_EQ(box.run({"game.exe"}).out.find("replaces"), std::string::npos);
 }
 
+TEST(OptionMode, StdoutSendsTheBytesOfTheEntriesTaken) {
+  const fixture::Executable sample = fixture::sampleGame();
+  Executable cut;
+  Record last = entry("last.bin", std::string(50, 'L'));
+  last.dataLength = 100;  // the footer and trailer are read as its data, then zero bytes
+  cut.entries = {entry("first.txt", "1"), last};
+  Sandbox box;
+  box.write("game.exe", sample.bytes());
+  box.write("cut.exe", cut.bytes());
+  const Tree before = box.tree();
+  std::string all;
+  for (const Record& record : sample.entries) all += record.data;
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+    int status;
+  };
+  const std::string cutBytes = cut.bytes();
+  const Case cases[] = {
+      {{"--stdout", "game.exe"}, all, "", 0},
+      {{"--stdout", "--include", "readme.txt", "game.exe"}, sample.entries.back().data, "", 0},
+      {{"--stdout", "--include", "*.wav", "--include", "none", "game.exe"},
+       sample.entries[1].data, "morvik: --include 'none' matched no entry" + std::string(kEol), 1},
+      {{"--stdout", "cut.exe"},
+       "1" + std::string(50, 'L') + cutBytes.substr(cutBytes.size() - 8) + std::string(42, '\0'),
+       "morvik: last.bin: cut short: 42 bytes missing" + std::string(kEol), 1},
+  };
+  for (const Case& c : cases) {
+    std::string what;
+    for (const std::string& arg : c.args) what += arg + " ";
+    SCOPED_TRACE(what);
+    const Outcome outcome = box.run(c.args);
+    EXPECT_EQ(outcome.out, c.out);
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(box.tree(), before) << "--stdout makes nothing";
+  }
+}
+
 TEST(PlainMode, ANameWithASlashIsAPath) {
   if (!kPosix) GTEST_SKIP() << "on Windows a plain-mode name holds no path";
   const std::string sample = fixture::sampleGame().bytes();

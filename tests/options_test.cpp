@@ -92,6 +92,14 @@ TEST(Options, NamesTheProblemInOneLine) {
        "morvik: option '--output-dir' cannot go with '--test'"},
       {{"--skip-existing", "--list", "a.exe"},
        "morvik: option '--skip-existing' cannot go with '--list'"},
+      {{"--stdout", "--test", "a.exe"}, "morvik: option '--stdout' cannot go with '--test'"},
+      {{"--stdout", "--json", "a.exe"}, "morvik: option '--stdout' cannot go with '--json'"},
+      {{"--stdout", "--output-dir=o", "a.exe"},
+       "morvik: option '--stdout' cannot go with '--output-dir'"},
+      {{"--skip-existing", "--stdout", "a.exe"},
+       "morvik: option '--stdout' cannot go with '--skip-existing'"},
+      {{"--stdout", "a.exe", "b.exe"},
+       "morvik: option '--stdout' cannot go with more than one input file"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(refusal(c.words), c.message) << testing::PrintToString(c.words);

@@ -123,6 +123,7 @@ class HookedFiles final : public FileSystem {
     real_.enterOutputDirectory(path);
   }
   void leaveOutputDirectory() override { real_.leaveOutputDirectory(); }
+  std::unique_ptr<WriteFile> openStandardOutput() override { return real_.openStandardOutput(); }
 
  private:
   FileSystem& real_ = hostFileSystem();

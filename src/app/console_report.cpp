@@ -81,7 +81,8 @@ void ConsoleReport::owedEntryLine(const ReportedEntry& entry) {
 }
 
 void ConsoleReport::entryFound(const ReportedEntry& entry) {
-  if (namesOnly_) return console_.line(visibleName(entry.name));
+  if (lines_ == Lines::Names) return console_.line(visibleName(entry.name));
+  if (lines_ == Lines::None) return;
   if (quiet_) {
     lineOwed_ = true;
     return;
@@ -98,7 +99,7 @@ void ConsoleReport::cutShortLine(const ReportedEntry& entry, int64_t missing) {
 }
 
 void ConsoleReport::entryDone(const ReportedEntry& entry, Placement placement, int64_t missing) {
-  if (namesOnly_) {
+  if (lines_ != Lines::Entries) {
     if (missing > 0) {
       console_.device().complain("morvik: " + visibleName(entry.name) + ": " +
                                  cutShortText(missing));
@@ -134,7 +135,7 @@ void ConsoleReport::problem(const ReportedEntry& entry, Problem problem, int64_t
 }
 
 void ConsoleReport::unreadable(int64_t offset) {
-  if (namesOnly_) {
+  if (lines_ != Lines::Entries) {
     return console_.device().complain("morvik: the record at offset " + std::to_string(offset) +
                                       " cannot be read, nor the rest of the file");
   }
@@ -144,7 +145,7 @@ void ConsoleReport::unreadable(int64_t offset) {
 }
 
 void ConsoleReport::summary(const Summary& summary) {
-  if (quiet_) return;
+  if (quiet_ || lines_ != Lines::Entries) return;
   console_.line(kRuleLine);
   std::string address = " ";
   address += hexAddress(static_cast<uint32_t>(summary.dataStart));

@@ -11,12 +11,15 @@ namespace morvik {
 /// as the DOS tool told them, the failure report waiting for a key when the console is a
 /// terminal. In option mode a refusal or a failure is one line on standard error, "morvik:
 /// <path>: <cause>". Quiet, it shows only the entries that went wrong, each with its lines,
-/// and what ends the run. With `namesOnly` (a quiet listing) it shows each entry's name alone
-/// on a line and tells what went wrong on standard error.
+/// and what ends the run. A quiet listing (Lines::Names) shows each entry's name alone on a line,
+/// and with Lines::None (the entries' bytes are the output) nothing goes to standard output;
+/// both tell what went wrong on standard error.
 class ConsoleReport final : public Report {
  public:
-  ConsoleReport(Console& console, bool quiet, bool dos = false, bool namesOnly = false)
-      : console_(console), quiet_(quiet), dos_(dos), namesOnly_(namesOnly) {}
+  enum class Lines { Entries, Names, None };
+
+  ConsoleReport(Console& console, bool quiet, bool dos = false, Lines lines = Lines::Entries)
+      : console_(console), quiet_(quiet), dos_(dos), lines_(lines) {}
 
   void banner() override;
   void entryFound(const ReportedEntry& entry) override;
@@ -37,7 +40,7 @@ class ConsoleReport final : public Report {
   Console& console_;
   bool quiet_;
   bool dos_;
-  bool namesOnly_;
+  Lines lines_;
   bool lineOwed_ = false;
   bool cutShortShown_ = false;
 };

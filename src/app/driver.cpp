@@ -22,6 +22,7 @@
 #include "input/resolve_name.h"
 #include "names/name_codec.h"
 #include "output/extraction.h"
+#include "output/standard_output_sink.h"
 
 namespace morvik {
 namespace {
@@ -46,6 +47,8 @@ struct Run {
   std::optional<BuiltinInterpreter> interpreter;
   std::optional<OutputTree> out;
   std::optional<Extraction> extraction;
+  std::unique_ptr<WriteFile> standardOutput;  // --stdout: the entries' bytes go here
+  std::optional<StandardOutputSink> toStdout;
   WalkProgress progress;
   bool read = false;  // the input was taken and its entries walked
 
@@ -118,9 +121,17 @@ void readInput(Run& run, const Host& host, Report& report) {
     return;
   }
 
-  if (!request.list && !request.test) openOutput(run, host);
+  if (request.toStdout) {
+    run.standardOutput = host.files.openStandardOutput();
+    run.toStdout.emplace(*run.standardOutput);
+  } else if (!request.list && !request.test) {
+    openOutput(run, host);
+  }
   run.read = true;
-  WalkSettings settings{run.extraction ? &*run.extraction : nullptr,
+  EntrySink* sink = run.toStdout ? static_cast<EntrySink*>(&*run.toStdout)
+                  : run.extraction ? static_cast<EntrySink*>(&*run.extraction)
+                                   : nullptr;
+  WalkSettings settings{sink,
                         run.selection ? &*run.selection : nullptr, run.decoding(),
                         &run.progress, request.test, !request.plain};
   if (!request.test) {
@@ -229,7 +240,11 @@ ExitStatus runInput(const Request& request, const Host& host, bool first, bool s
     json.emplace(host.console, !request.list && !request.test, request.quiet,
                  several ? request.input : std::string());
   } else {
-    lines.emplace(console, request.quiet, request.plain, request.quiet && request.list);
+    using Lines = ConsoleReport::Lines;
+    const Lines shown = request.toStdout                 ? Lines::None
+                        : request.quiet && request.list ? Lines::Names
+                                                        : Lines::Entries;
+    lines.emplace(console, request.quiet, request.plain, shown);
     if (several) {
       if (!first) console.endLine();
       console.line(visibleName(request.input) + ":");

@@ -14,7 +14,8 @@ namespace morvik {
 namespace {
 
 enum class Name {
-  Help, Version, List, Test, Json, Quiet, SkipExisting, OutputDir, Include, Exclude, Charset
+  Help, Version, List, Test, Json, Quiet, SkipExisting, Stdout, OutputDir, Include, Exclude,
+  Charset
 };
 
 struct OptionForm {
@@ -31,6 +32,7 @@ constexpr OptionForm kOptionForms[] = {
     {"--json", Name::Json, false},
     {"--quiet", Name::Quiet, false},
     {"--skip-existing", Name::SkipExisting, false},
+    {"--stdout", Name::Stdout, false},
     {"--output-dir", Name::OutputDir, true},
     {"--include", Name::Include, true},
     {"--exclude", Name::Exclude, true},
@@ -57,6 +59,7 @@ void apply(Request& options, Name name, std::string value) {
     case Name::Json: options.json = true; break;
     case Name::Quiet: options.quiet = true; break;
     case Name::SkipExisting: options.skipExisting = true; break;
+    case Name::Stdout: options.toStdout = true; break;
     case Name::OutputDir: options.outputDir = std::move(value); break;
     case Name::Include: options.include.push_back(std::move(value)); break;
     case Name::Exclude: options.exclude.push_back(std::move(value)); break;
@@ -73,6 +76,15 @@ std::optional<OptionError> conflict(const Request& options) {
   }
   if (readOnly && options.skipExisting) {
     return error(std::string("option '--skip-existing' cannot go with ") + readOnly);
+  }
+  if (options.toStdout) {
+    const char* other = readOnly                   ? readOnly
+                        : options.json             ? "'--json'"
+                        : options.outputDir        ? "'--output-dir'"
+                        : options.skipExisting     ? "'--skip-existing'"
+                        : options.inputs.size() > 1 ? "more than one input file"
+                                                    : nullptr;
+    if (other) return error(std::string("option '--stdout' cannot go with ") + other);
   }
   return std::nullopt;
 }
@@ -157,6 +169,8 @@ std::string helpText() {
          "  --include PATTERN    take only entries whose stored name matches (repeatable)\n"
          "  --exclude PATTERN    leave out entries whose stored name matches (repeatable)\n"
          "  --skip-existing      keep a file that already exists at an entry's name\n"
+         "  --stdout             write the entries' bytes to standard output, one after\n"
+         "                       the other, and make nothing\n"
          "  --json               write the report as JSON Lines\n"
          "  --quiet              report only what went wrong\n"
          "  --charset NAME       the code page the stored names are written in:\n"

@@ -18,6 +18,7 @@ struct Request {
   bool json = false;          // the report as JSON Lines
   bool quiet = false;         // report only what went wrong
   bool skipExisting = false;  // keep a file that already exists at an entry's final name
+  bool toStdout = false;      // the entries' bytes go to standard output, and nothing else
   /// The input as given: in plain mode upper-cased, quotes kept, and empty when no name was
   /// given; in option mode the path. Empty for Help and Version.
   std::string input;

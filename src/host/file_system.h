@@ -116,6 +116,9 @@ class FileSystem {
   /// Goes back to the directory that was current before `enterOutputDirectory`, for the next
   /// input; nothing when it was not called.
   virtual void leaveOutputDirectory() = 0;
+  /// Standard output as a stream of raw bytes, for entries sent there (--stdout). A write that
+  /// cannot be made throws ReportLost.
+  virtual std::unique_ptr<WriteFile> openStandardOutput() = 0;
 };
 
 /// The real file system of this host.

@@ -4,15 +4,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "host/console.h"
 #include "host/file_system.h"
 #include "host/host_error_posix.h"
-#include "names/name_match.h"
 #include "host/posix_io.h"
 #include "host/working_tree_posix.h"
+#include "names/name_match.h"
 
 namespace morvik {
 namespace {
@@ -60,6 +63,27 @@ class PosixReadFile final : public ReadFile {
 
   int fd_;
   struct stat opened_;
+};
+
+/// Standard output, a pipe, terminal or file of the caller's, which is never closed here.
+class StandardOutput final : public WriteFile {
+ public:
+  void append(std::span<const char> bytes) override {
+    if (!posix::writeAll(STDOUT_FILENO, bytes)) lost();
+  }
+
+  int64_t appendFrom(ReadFile& source, int64_t offset, int64_t count) override {
+    auto* file = dynamic_cast<PosixReadFile*>(&source);
+    if (file == nullptr) return WriteFile::appendFrom(source, offset, count);
+    int64_t done = posix::sendRange(file->fd(), offset, STDOUT_FILENO, count);
+    if (done < 0) lost();
+    return done;
+  }
+
+  void close() override {}
+
+ private:
+  [[noreturn]] static void lost() { throw ReportLost(std::strerror(errno)); }
 };
 
 class PosixWriteFile final : public WriteFile {
@@ -247,6 +271,10 @@ class PosixFileSystem final : public FileSystem {
       throw hostFailure(Site::OutputDirectory, ErrorNumber::PathNotFound);
     }
     posix::WorkingTree::instance().reset();
+  }
+
+  std::unique_ptr<WriteFile> openStandardOutput() override {
+    return std::make_unique<StandardOutput>();
   }
 
   void leaveOutputDirectory() override {

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <utility>
 
+#include "host/console.h"
 #include "host/file_system.h"
+#include "host/host.h"
 #include "host/host_error_win32.h"
 #include "host/working_tree_win32.h"
 #include "names/placeable.h"
@@ -102,6 +104,23 @@ class Win32WriteFile final : public WriteFile {
 
  private:
   HANDLE handle_;
+};
+
+/// Standard output, a pipe, console or file of the caller's, which is never closed here.
+class StandardOutput final : public WriteFile {
+ public:
+  void append(std::span<const char> bytes) override {
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    while (!bytes.empty()) {
+      DWORD wrote = 0;
+      auto want = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+      if (!::WriteFile(out, bytes.data(), want, &wrote, nullptr)) {
+        throw ReportLost(hostErrorText(GetLastError()));
+      }
+      bytes = bytes.subspan(wrote);
+    }
+  }
+  void close() override {}
 };
 
 class Win32FileSystem final : public FileSystem {
@@ -207,6 +226,10 @@ class Win32FileSystem final : public FileSystem {
       throw hostFailure(Site::OutputDirectory, ErrorNumber::PathNotFound);
     }
     win32::WorkingTree::instance().reset();
+  }
+
+  std::unique_ptr<WriteFile> openStandardOutput() override {
+    return std::make_unique<StandardOutput>();
   }
 
   void leaveOutputDirectory() override {

@@ -5,6 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__linux__) && !defined(MORVIK_NO_LINUX_EXTRAS)
+#include <sys/sendfile.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -42,6 +46,28 @@ int64_t copyThroughBuffer(int in, int64_t offset, int out, int64_t count, int64_
 }
 
 }  // namespace
+
+int64_t sendRange(int in, int64_t offset, int out, int64_t count) {
+  int64_t done = 0;
+#if defined(__linux__) && !defined(MORVIK_NO_LINUX_EXTRAS)
+  while (done < count) {
+    auto from = static_cast<off_t>(offset + done);
+    auto want = static_cast<std::size_t>(std::min<int64_t>(count - done, int64_t{1} << 30));
+    ssize_t got = ::sendfile(out, in, &from, want);
+    if (got > 0) {
+      done += got;
+      continue;
+    }
+    if (got == 0) return done;
+    if (errno == EINTR) continue;
+    // An output that sendfile cannot write to (one opened for appending, say) takes a copy.
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+    break;
+  }
+#endif
+  int64_t rest = copyThroughBuffer(in, offset + done, out, count - done);
+  return rest < 0 ? -1 : done + rest;
+}
 
 bool writeAll(int fd, std::span<const char> bytes) {
   while (!bytes.empty()) {

@@ -18,6 +18,10 @@ bool writeAll(int fd, std::span<const char> bytes);
 /// host cannot read or write. The kernel moves the bytes where it can.
 int64_t copyRange(int in, int64_t offset, int out, int64_t count);
 
+/// As copyRange, to an output that may be a pipe or a terminal rather than a file: through
+/// sendfile where the kernel has it.
+int64_t sendRange(int in, int64_t offset, int out, int64_t count);
+
 /// Renames `from` in `fromDir` to `to` in `toDir` unless something stands at `to`; false, with
 /// errno set (EEXIST when something stands there), when it does not.
 bool renameNoReplace(int fromDir, const std::string& from, int toDir, const std::string& to);
