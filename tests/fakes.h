@@ -103,9 +103,13 @@ class StringConsole final : public ConsoleDevice {
     errors += '\n';
   }
   bool isInteractive() override { return false; }
+  bool canShowStatus() override { return terminal; }
+  void showStatus(std::string_view line) override { statuses.emplace_back(line); }
   void awaitKey() override {}
   std::string text;
   std::string errors;
+  bool terminal = false;              // whether standard error takes a status line
+  std::vector<std::string> statuses;  // each status line shown, "" for one erased
 };
 
 /// Records the text of every line and answers as told: a line whose text is in `failing` has

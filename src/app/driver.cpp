@@ -10,6 +10,7 @@
 #include "app/json_report.h"
 #include "app/options.h"
 #include "app/problem_finder.h"
+#include "app/progress.h"
 #include "app/report_format.h"
 #include "app/request.h"
 #include "app/texts.h"
@@ -134,11 +135,19 @@ void readInput(Run& run, const Host& host, Report& report) {
   WalkSettings settings{sink,
                         run.selection ? &*run.selection : nullptr, run.decoding(),
                         &run.progress, request.test, !request.plain};
+  // A status line on a terminal while entries are written or read through; a listing is
+  // over at once.
+  std::optional<Progress> progress;
+  if (!request.plain && !request.quiet && !request.json && !request.list &&
+      host.console.canShowStatus()) {
+    progress.emplace(report, host.console, input.fileLength());
+  }
+  Report& told = progress ? static_cast<Report&>(*progress) : report;
   if (!request.test) {
-    walkEntries(input, verdict.dataStart, settings, report);
+    walkEntries(input, verdict.dataStart, settings, told);
     return;
   }
-  ProblemFinder finder(report, request.outputDir.value_or(run.outputDir), hostNameLimits());
+  ProblemFinder finder(told, request.outputDir.value_or(run.outputDir), hostNameLimits());
   walkEntries(input, verdict.dataStart, settings, finder);
 }
 

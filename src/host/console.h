@@ -30,6 +30,12 @@ class ConsoleDevice {
   virtual void complain(std::string_view line) = 0;
   /// True when standard input and standard output are both a terminal.
   virtual bool isInteractive() = 0;
+  /// True when standard error is a terminal that can show a status line, and standard output
+  /// is not one, whose lines would run into it.
+  virtual bool canShowStatus() = 0;
+  /// Shows `line` on standard error in place of the status line shown before; an empty one
+  /// erases it. Only where canShowStatus.
+  virtual void showStatus(std::string_view line) = 0;
   /// Pauses briefly, discards typed-ahead keys and waits for one key press without echo.
   virtual void awaitKey() = 0;
 };

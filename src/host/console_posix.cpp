@@ -44,6 +44,17 @@ class PosixConsole final : public ConsoleDevice {
 
   bool isInteractive() override { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
 
+  bool canShowStatus() override { return isatty(STDERR_FILENO) && !isatty(STDOUT_FILENO); }
+
+  void showStatus(std::string_view line) override {
+    // Back to the line's start, the text, then the rest of the old line cleared.
+    std::string text = "\r";
+    text += line;
+    text += "\x1b[K";
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+  }
+
   void awaitKey() override {
     flush();
     std::this_thread::sleep_for(std::chrono::milliseconds(250));

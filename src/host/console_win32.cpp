@@ -58,6 +58,23 @@ class Win32Console final : public ConsoleDevice {
            GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode);
   }
 
+  bool canShowStatus() override {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) &&
+           !GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode);
+  }
+
+  void showStatus(std::string_view line) override {
+    // Blanks over what is left of the last status line: consoles may not know escapes.
+    std::string text = "\r";
+    text += line;
+    if (line.size() < shown_) text.append(shown_ - line.size(), ' ');
+    if (line.empty()) text += '\r';
+    shown_ = line.size();
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+  }
+
   void awaitKey() override {
     flush();
     Sleep(250);
@@ -69,6 +86,9 @@ class Win32Console final : public ConsoleDevice {
       if (event.EventType == KEY_EVENT && event.Event.KeyEvent.bKeyDown) return;
     }
   }
+
+ private:
+  std::size_t shown_ = 0;  // the length of the status line on the console
 };
 
 }  // namespace

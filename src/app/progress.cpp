@@ -1,0 +1,64 @@
+#include "app/progress.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+namespace morvik {
+namespace {
+
+constexpr auto kFirstAfter = std::chrono::seconds(1);
+constexpr auto kRedrawEvery = std::chrono::milliseconds(250);
+
+}  // namespace
+
+std::string byteCount(int64_t bytes) {
+  if (bytes < 1024) return std::to_string(bytes) + " B";
+  static constexpr const char* kUnits[] = {"KiB", "MiB", "GiB", "TiB"};
+  double value = static_cast<double>(bytes) / 1024;
+  std::size_t unit = 0;
+  while (value >= 1024 && unit + 1 < std::size(kUnits)) {
+    value /= 1024;
+    ++unit;
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f %s", value, kUnits[unit]);
+  return text;
+}
+
+Progress::Progress(Report& report, ConsoleDevice& device, int64_t total, Clock clock)
+    : report_(report), device_(device), total_(total), clock_(std::move(clock)),
+      next_(clock_() + kFirstAfter) {}
+
+void Progress::entryDone(const ReportedEntry& entry, Placement placement, int64_t missing) {
+  report_.entryDone(entry, placement, missing);
+  done_ = std::min(total_, entry.dataOffset + std::max<int64_t>(entry.size, 0));
+  ++entries_;
+  const auto now = clock_();
+  if (now < next_) return;
+  next_ = now + kRedrawEvery;
+  device_.showStatus("morvik: " + byteCount(done_) + " of " + byteCount(total_) + ", " +
+                     std::to_string(entries_) + (entries_ == 1 ? " entry" : " entries"));
+  shown_ = true;
+}
+
+void Progress::erase() {
+  if (std::exchange(shown_, false)) device_.showStatus({});
+}
+
+void Progress::unreadable(int64_t offset) {
+  erase();
+  report_.unreadable(offset);
+}
+
+void Progress::summary(const Summary& summary) {
+  erase();
+  report_.summary(summary);
+}
+
+void Progress::failed(const Failure& failure, const Trouble& trouble) {
+  erase();
+  report_.failed(failure, trouble);
+}
+
+}  // namespace morvik
