@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
 
 #include <nlohmann/json.hpp>
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 #include "app/texts.h"
@@ -542,6 +545,29 @@ TEST(OptionMode, StdoutSendsTheBytesOfTheEntriesTaken) {
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_EQ(box.tree(), before) << "--stdout makes nothing";
   }
+}
+
+TEST(OptionMode, StdoutIntoAPipeThatClosesEarlyEndsTheRunAndMakesNothing) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no background runs on this host";
+#else
+  Executable exe;
+  exe.entries = {entry("big.bin", std::string(std::size_t{16} << 20, 'b'))};
+  Sandbox box;
+  box.write("game.exe", exe.bytes());
+  const Tree before = box.tree();
+  Background run = box.start({"--stdout", "game.exe"});
+  ASSERT_EQ(run.unstarted, "");
+  char some[16];
+  ASSERT_EQ(::read(run.output, some, sizeof some), static_cast<ssize_t>(sizeof some));
+  EXPECT_EQ(std::string(some, sizeof some), std::string(sizeof some, 'b'));
+  ::close(std::exchange(run.output, -1));
+  // As cat and tar do: the run ends by SIGPIPE, or with status 2 where that is ignored.
+  const Ending ending = finish(run);
+  EXPECT_TRUE(ending.signal == SIGPIPE || ending.status == 2)
+      << ending.signal << " " << ending.status;
+  EXPECT_EQ(box.tree(), before);
+#endif
 }
 
 TEST(PlainMode, ANameWithASlashIsAPath) {
