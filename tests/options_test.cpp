@@ -124,10 +124,11 @@ TEST(Options, LaterValueWins) {
 TEST(HelpText, ShowsBothModesAndEveryOption) {
   const std::string help = helpText();
   EXPECT_NE(help.find("morvik [-L] NAME\n"), std::string::npos);
-  EXPECT_NE(help.find("morvik [OPTION]... [--] PATH\n"), std::string::npos);
+  EXPECT_NE(help.find("morvik [OPTION]... [--] PATH...\n"), std::string::npos);
   for (std::string_view option :
        {"--list", "--test", "--output-dir DIR", "--include PATTERN", "--exclude PATTERN",
-        "--skip-existing", "--json", "--quiet", "--charset NAME", "--help", "--version"}) {
+        "--skip-existing", "--stdout", "--json", "--quiet", "--charset NAME", "--help",
+        "--version"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
     // Every option the help shows is one the parser takes.
     const std::string word(option.substr(0, option.find(' ')));
