@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -126,8 +127,32 @@ TEST(NameCodec, GivesEveryShortByteStringItsOwnValidTextOfItsLength) {
         ASSERT_EQ(codec->decode(part.stored), part.text);
       }
       ASSERT_EQ(storedAgain, bytes);
+      // And the text turns back into exactly the bytes it was decoded from.
+      ASSERT_EQ(codec->encode(text), bytes);
       ASSERT_EQ(textAgain, text);
     }
+  }
+}
+
+TEST(NameCodec, EncodesOnlyTheTextsThatDecodingGives) {
+  struct Case {
+    std::string_view charset;
+    std::string_view text;
+    std::optional<std::string> stored;
+  };
+  const Case cases[] = {
+      {"windows-1252", "caf\u00E9 \u0081", std::string("caf\xE9 \x81")},
+      {"windows-1251", "\u041F", std::string("\xCF")},
+      {"windows-1252", "\u041F", std::nullopt},       // no such character there
+      {"windows-1252", "\uF781", std::nullopt},       // 0x81 decodes as U+0081, not as this
+      {"cp932", "\u8868\\\uF795", std::string("\x95\x5C\\\x95")},
+      {"utf-8", "\u00E9\uF7FF", std::string("\xC3\xA9\xFF")},
+      {"utf-8", "a\xFF", std::nullopt},               // not UTF-8 as decoding writes it
+      {"raw", "a\xFF", std::string("a\xFF")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.charset) + " " + std::string(c.text));
+    EXPECT_EQ(nameCodecFor(c.charset)->encode(c.text), c.stored);
   }
 }
 

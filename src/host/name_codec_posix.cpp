@@ -88,6 +88,17 @@ class IconvDecoder final : public CodePageDecoder {
     return c;
   }
 
+  std::optional<std::string> encode(char32_t c) override {
+    const unsigned char unit[4] = {static_cast<unsigned char>(c), static_cast<unsigned char>(c >> 8),
+                                   static_cast<unsigned char>(c >> 16),
+                                   static_cast<unsigned char>(c >> 24)};
+    std::string bytes(8, '\0');
+    if (!convert(fromUnicode_, std::string_view(reinterpret_cast<const char*>(unit), 4), bytes)) {
+      return std::nullopt;
+    }
+    return bytes;
+  }
+
  private:
   static char32_t codePointAt(const char* unit) {
     auto byte = [unit](int i) { return char32_t{static_cast<unsigned char>(unit[i])}; };

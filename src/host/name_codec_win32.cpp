@@ -72,6 +72,25 @@ class WindowsDecoder final : public CodePageDecoder {
     return true;
   }
 
+  std::optional<std::string> encode(char32_t c) override {
+    std::wstring wide;
+    if (c >= 0x10000) {
+      wide += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
+      wide += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      wide += static_cast<wchar_t>(c);
+    }
+    DWORD flags = codePage_ == CP_UTF8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+    BOOL defaulted = FALSE;
+    BOOL* usedDefault = codePage_ == CP_UTF8 ? nullptr : &defaulted;
+    int units = static_cast<int>(wide.size());
+    char bytes[8];
+    int size = WideCharToMultiByte(codePage_, flags, wide.data(), units, bytes, sizeof bytes,
+                                   nullptr, usedDefault);
+    if (size <= 0 || defaulted) return std::nullopt;
+    return std::string(bytes, static_cast<std::size_t>(size));
+  }
+
  private:
   bool writesBack(std::wstring_view wide, std::string_view bytes) const {
     // Best-fit mappings would write some characters as bytes that read as others.

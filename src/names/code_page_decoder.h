@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,10 @@ class CodePageDecoder {
   /// The character at the front of `bytes`, which are not empty. No character here is longer
   /// than 4 bytes.
   virtual Character front(std::string_view bytes) = 0;
+
+  /// The bytes the converter writes for `c`, exactly, with no best-fit stand-in; none when the
+  /// code page has no such character.
+  virtual std::optional<std::string> encode(char32_t c) = 0;
 
   /// A shortcut for names where every character reads: sets `codePoints` to all of `bytes` and
   /// returns true when each character decodes and the converter writes them all back as exactly

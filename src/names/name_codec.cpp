@@ -32,6 +32,9 @@ class RawCodec final : public NameCodec {
     return name;
   }
   bool decodes() const override { return false; }
+  std::optional<std::string> encode(std::string_view text) const override {
+    return std::string(text);
+  }
 };
 
 class CodePageCodec final : public NameCodec {
@@ -84,6 +87,32 @@ class CodePageCodec final : public NameCodec {
   }
 
   bool decodes() const override { return true; }
+
+  std::optional<std::string> encode(std::string_view text) const override {
+    std::string stored;
+    for (std::size_t at = 0; at < text.size();) {
+      const Utf8Character c = utf8At(text, at);
+      std::string written;
+      appendUtf8(written, c.codePoint);
+      if (!isScalarValue(c.codePoint) || text.substr(at, c.length) != written) {
+        return std::nullopt;  // not UTF-8 as decoding writes it
+      }
+      at += c.length;
+      if (isByteEscape(c.codePoint)) {
+        stored += static_cast<char>(c.codePoint - kByteEscape);
+      } else if (singleByte_ && c.codePoint >= 0x80 && c.codePoint <= 0x9F) {
+        stored += static_cast<char>(c.codePoint);
+      } else if (std::optional<std::string> bytes = decoder_->encode(c.codePoint)) {
+        stored += *bytes;
+      } else {
+        return std::nullopt;
+      }
+    }
+    // Only a spelling that decoding would give stands for these bytes: the text of another
+    // spelling (an escape where the character itself reads) does not.
+    if (decodeName(stored).text != text) return std::nullopt;
+    return stored;
+  }
 
  private:
   void appendEscape(std::string& text, char stored) const {

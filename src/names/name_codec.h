@@ -60,6 +60,11 @@ class NameCodec {
 
   /// False for raw, whose decode() hands the bytes back unchanged.
   virtual bool decodes() const = 0;
+
+  /// The stored bytes that decode to `text`: the reverse of decode, escapes included, so that
+  /// a name decoded and encoded again is its bytes. None when `text` is not a decoded name of
+  /// this code page (a character it lacks, or invalid UTF-8 for a codec that decodes).
+  virtual std::optional<std::string> encode(std::string_view text) const = 0;
 };
 
 /// The Windows code page of a --charset name, letter case ignored: windows-1250 to
