@@ -47,6 +47,9 @@ const Case kCases[] = {
     {"utf-8", "\xED\xA0\x80", "\uF7ED\uF7A0\uF780"},        // a surrogate
     {"utf-8", "\xF4\x90\x80\x80", "\uF7F4\uF790\uF780\uF780"},  // past U+10FFFF
     {"utf-8", "\xEF\x9E\x80", "\uF7EF\uF79E\uF780"},        // U+F780 itself, unlike 0x80
+    // A letter and a combining mark stay two characters, as Windows reads them.
+    {"windows-1258", "e\xEC.txt", "e\u0301.txt"},
+    {"windows-1255", "\xF9\xC8", "\u05E9\u05B8"},
     {"raw", "\xE9\0\\\xFF"sv, "\xE9\0\\\xFF"sv},
 };
 

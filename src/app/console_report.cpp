@@ -60,6 +60,7 @@ void ConsoleReport::refused(RefusalKind kind, std::string_view name, const Troub
     case RefusalKind::DriveOrPath: return reportDriveOrPath(console_, name);
     case RefusalKind::NotFound: return reportNotFound(console_, name);
     case RefusalKind::NotDarkBasic: return reportRejected(console_, name);
+    case RefusalKind::OutputTaken: return complain(console_, trouble);  // option mode's alone
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <set>
 #include <variant>
 
 #include "app/command_tail.h"
@@ -21,6 +22,7 @@
 #include "input/output_dir.h"
 #include "input/probe.h"
 #include "input/resolve_name.h"
+#include "names/case_fold.h"
 #include "names/name_codec.h"
 #include "output/extraction.h"
 #include "output/standard_output_sink.h"
@@ -51,6 +53,7 @@ struct Run {
   std::unique_ptr<WriteFile> standardOutput;  // --stdout: the entries' bytes go here
   std::optional<StandardOutputSink> toStdout;
   WalkProgress progress;
+  std::set<std::string>* usedOutputs = nullptr;  // the output directories of earlier inputs
   bool read = false;  // the input was taken and its entries walked
 
   /// The codec when it decodes names, else none: names then stay bytes.
@@ -99,6 +102,10 @@ void openOutput(Run& run, const Host& host) {
   if (run.decoding() != nullptr) run.outputDir = takeUtf8Names(run.outputDir);
   run.interpreter.emplace(host.steps);
   run.out.emplace(run.outputDir, host.files, *run.interpreter);
+  // Respelt as UTF-8 for the host, the name counts as many bytes as it takes as stored.
+  if (const NameCodec* codec = run.decoding()) {
+    run.out->outputDirStoredLength = codec->encode(run.outputDir).value_or(run.outputDir).size();
+  }
   run.out->dosLimits = request.plain;
   run.out->caseBlindNames = kHostIgnoresCase;
   if (!request.plain) {
@@ -195,6 +202,13 @@ void driveOptions(Run& run, const Host& host, Tally& report) {
   }
   run.inputName = std::move(*found);
   run.outputDir = outputDirFor(run.inputName);
+  // Names found by a look-up can lead two inputs to one directory, which the words did not show.
+  const Request& request = run.request;
+  if (!request.list && !request.test && !request.toStdout &&
+      !run.usedOutputs->insert(foldCase(run.outputDir)).second) {
+    const std::string cause = "its output directory " + run.outputDir + " is an earlier input's";
+    return report.refused(RefusalKind::OutputTaken, given, {given, cause});
+  }
   walk(run, host, report);
 }
 
@@ -231,9 +245,11 @@ std::variant<Request, ExitStatus> readRequest(const Invocation& invocation, cons
 
 /// One input's run, start to end: `several` when it is one of several, each report then
 /// headed by its input's name.
-ExitStatus runInput(const Request& request, const Host& host, bool first, bool several) {
+ExitStatus runInput(const Request& request, const Host& host, bool first, bool several,
+                    std::set<std::string>& usedOutputs) {
   Run run;
   run.request = request;
+  run.usedOutputs = &usedOutputs;
   if (request.charset) run.codec = nameCodecFor(*request.charset);
   // Stored names reach the host as its own names: decoded where the host takes UTF-8.
   if (!run.codec) run.codec = defaultNameCodec();
@@ -281,17 +297,22 @@ ExitStatus runMorvik(const Invocation& invocation, const Host& host) {
   if (const auto* ended = std::get_if<ExitStatus>(&read)) return *ended;
   Request request = std::get<Request>(std::move(read));
   if (request.charset && !nameCodecFor(*request.charset)) {
+    if (codePageOf(*request.charset)) {
+      return complain(host, "morvik: charset '" + *request.charset +
+                                "' has no converter on this system");
+    }
     return complain(host, "morvik: unknown charset '" + *request.charset +
                               "'; known: " + charsetNames());
   }
   const std::vector<std::string> inputs =
       request.plain ? std::vector<std::string>{request.input} : request.inputs;
   ExitStatus worst = kCompleted;
+  std::set<std::string> usedOutputs;
   try {
     // Each input in turn from the start directory; one's trouble does not stop the next.
     for (std::size_t i = 0; i < inputs.size(); ++i) {
       request.input = inputs[i];
-      worst = std::max(worst, runInput(request, host, i == 0, inputs.size() > 1));
+      worst = std::max(worst, runInput(request, host, i == 0, inputs.size() > 1, usedOutputs));
       host.files.leaveOutputDirectory();
     }
     return worst;

@@ -58,6 +58,7 @@ const char* textOf(RefusalKind kind) {
     case RefusalKind::DriveOrPath: return "drive letter or path";
     case RefusalKind::NotFound: return "file not found";
     case RefusalKind::NotDarkBasic: return "not created by DarkBasic";
+    case RefusalKind::OutputTaken: return "output directory taken";
   }
   return "";
 }

@@ -35,6 +35,7 @@ enum class RefusalKind {
   DriveOrPath,     // the plain-mode name holds a drive letter or a path
   NotFound,        // no such file
   NotDarkBasic,    // the file holds no data appended by DarkBasic
+  OutputTaken,     // an earlier input of the run went to the same output directory
 };
 
 /// What went wrong in the host's words, for option mode: the path that the user can act on

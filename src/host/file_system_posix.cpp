@@ -75,9 +75,11 @@ class StandardOutput final : public WriteFile {
   int64_t appendFrom(ReadFile& source, int64_t offset, int64_t count) override {
     auto* file = dynamic_cast<PosixReadFile*>(&source);
     if (file == nullptr) return WriteFile::appendFrom(source, offset, count);
-    int64_t done = posix::sendRange(file->fd(), offset, STDOUT_FILENO, count);
-    if (done < 0) lost();
-    return done;
+    bool readFailed = false;
+    int64_t done = posix::sendRange(file->fd(), offset, STDOUT_FILENO, count, readFailed);
+    if (done >= 0) return done;
+    if (readFailed) throw hostFailure(Site::InputRead, ErrorNumber::DeviceIoError);
+    lost();
   }
 
   void close() override {}
@@ -263,7 +265,15 @@ class PosixFileSystem final : public FileSystem {
   }
 
   void enterOutputDirectory(const std::string& path) override {
-    if (start_ < 0) start_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (start_ < 0) {
+      // A start directory that may be searched but not read is held all the same.
+#if defined(O_PATH) && !defined(MORVIK_NO_LINUX_EXTRAS)
+      start_ = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+#else
+      start_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#endif
+      if (start_ < 0) throw hostFailure(Site::OutputDirectory, ErrorNumber::PathNotFound);
+    }
     if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
       throw hostFailure(Site::OutputDirectory, ErrorNumber::PathNotFound);
     }

@@ -65,27 +65,22 @@ class IconvDecoder final : public CodePageDecoder {
   }
 
   Character front(std::string_view bytes) override {
-    // Room for one UTF-32 unit: iconv stops after the first character, with E2BIG when more
-    // follow, and takes no byte at all when the first is invalid or cut off. glibc converts
-    // through a buffer and on E2BIG converts again to learn what it used, so it gets no more
-    // input than the longest character.
-    bytes = bytes.substr(0, 4);
-    unsigned char unit[4];
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    char* out = reinterpret_cast<char*>(unit);
-    std::size_t outLeft = sizeof unit;
-    iconv(toUnicode_, &in, &inLeft, &out, &outLeft);
-    std::size_t length = bytes.size() - inLeft;
-    if (length == 0 || outLeft != 0) {
-      iconv(toUnicode_, nullptr, nullptr, nullptr, nullptr);
-      return {};
+    // The shortest run of bytes that converts, flushed, into exactly one character. Fed more at
+    // once, a converter that composes (glibc's CP1255 and CP1258 hold a letter back for a
+    // combining mark that may follow) would take two bytes for one character.
+    for (std::size_t length = 1; length <= std::min<std::size_t>(bytes.size(), 4); ++length) {
+      std::string units(8, '\0');
+      if (!convert(toUnicode_, bytes.substr(0, length), units)) continue;
+      if (units.size() != 4) return {};
+      Character c;
+      c.length = length;
+      c.codePoint = codePointAt(units.data());
+      unsigned char unit[4];
+      std::copy(units.begin(), units.end(), unit);
+      c.spelledBack = writesBack(unit, bytes.substr(0, length));
+      return c;
     }
-    Character c;
-    c.length = length;
-    c.codePoint = codePointAt(reinterpret_cast<const char*>(unit));
-    c.spelledBack = writesBack(unit, bytes.substr(0, length));
-    return c;
+    return {};
   }
 
   std::optional<std::string> encode(char32_t c) override {

@@ -47,8 +47,9 @@ int64_t copyThroughBuffer(int in, int64_t offset, int out, int64_t count, int64_
 
 }  // namespace
 
-int64_t sendRange(int in, int64_t offset, int out, int64_t count) {
+int64_t sendRange(int in, int64_t offset, int out, int64_t count, bool& readFailed) {
   int64_t done = 0;
+  readFailed = false;
 #if defined(__linux__) && !defined(MORVIK_NO_LINUX_EXTRAS)
   while (done < count) {
     auto from = static_cast<off_t>(offset + done);
@@ -61,12 +62,29 @@ int64_t sendRange(int in, int64_t offset, int out, int64_t count) {
     if (got == 0) return done;
     if (errno == EINTR) continue;
     // An output that sendfile cannot write to (one opened for appending, say) takes a copy.
-    if (errno != EINVAL && errno != ENOSYS) return -1;
+    if (errno != EINVAL && errno != ENOSYS) {
+      readFailed = errno == EIO;  // sendfile's error for a failed read of its input
+      return -1;
+    }
     break;
   }
 #endif
-  int64_t rest = copyThroughBuffer(in, offset + done, out, count - done);
-  return rest < 0 ? -1 : done + rest;
+  std::array<char, kBuffer> buffer;
+  while (done < count) {
+    auto want = static_cast<std::size_t>(std::min<int64_t>(count - done, kBuffer));
+    ssize_t got = ::pread(in, buffer.data(), want, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      readFailed = true;
+      return -1;
+    }
+    if (got == 0) break;
+    if (!writeAll(out, std::span<const char>(buffer.data(), static_cast<std::size_t>(got)))) {
+      return -1;
+    }
+    done += got;
+  }
+  return done;
 }
 
 bool writeAll(int fd, std::span<const char> bytes) {

@@ -19,8 +19,9 @@ bool writeAll(int fd, std::span<const char> bytes);
 int64_t copyRange(int in, int64_t offset, int out, int64_t count);
 
 /// As copyRange, to an output that may be a pipe or a terminal rather than a file: through
-/// sendfile where the kernel has it.
-int64_t sendRange(int in, int64_t offset, int out, int64_t count);
+/// sendfile where the kernel has it. On -1, `readFailed` tells whether reading `in` failed
+/// rather than writing `out`.
+int64_t sendRange(int in, int64_t offset, int out, int64_t count, bool& readFailed);
 
 /// Renames `from` in `fromDir` to `to` in `toDir` unless something stands at `to`; false, with
 /// errno set (EEXIST when something stands there), when it does not.

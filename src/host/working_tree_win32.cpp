@@ -39,6 +39,8 @@ std::wstring wideName(std::string_view name) {
   std::wstring full(units, L'\0');
   units = GetFullPathNameW(wide.c_str(), units, full.data(), nullptr);
   full.resize(units);
+  // A current directory reached that way gives full paths in that form already.
+  if (full.starts_with(L"\\\\?\\") || full.starts_with(L"\\\\.\\")) return full;
   if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
   return L"\\\\?\\" + full;
 }

@@ -40,7 +40,7 @@ CommandLine changeDirectoryLine(LineName name) {
   return lineFor(CommandLine::Kind::ChangeDirectory, name);
 }
 
-CommandLine enterOutputLine(std::string_view outputDir) {
+CommandLine enterOutputLine(LineName outputDir) {
   return lineFor(CommandLine::Kind::EnterOutput, outputDir);
 }
 

@@ -46,7 +46,7 @@ struct CommandLine {
 
 CommandLine makeDirectoryLine(LineName name);
 CommandLine changeDirectoryLine(LineName name);
-CommandLine enterOutputLine(std::string_view outputDir);
+CommandLine enterOutputLine(LineName outputDir);
 CommandLine parentLine();
 CommandLine copyLine(std::string_view source, LineName target);
 

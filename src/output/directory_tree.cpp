@@ -10,7 +10,7 @@ void createDirectoryPath(OutputTree& out, std::span<const LineName> directories)
     ++entered;
     return true;
   };
-  if (makeAndEnter(out.outputDir, false)) {
+  if (makeAndEnter(out.outputDirName(), false)) {
     for (std::size_t i = 0; i < directories.size(); ++i) {
       if (!makeAndEnter(directories[i], i + 1 == directories.size())) break;
     }

@@ -12,7 +12,7 @@
 namespace morvik {
 
 void Extraction::start() {
-  outputMade_ = runLine(out_, makeDirectoryLine(out_.outputDir));
+  outputMade_ = runLine(out_, makeDirectoryLine(out_.outputDirName()));
 }
 
 std::vector<std::string_view> Extraction::chainOf(DirectoryIndex::Id id) const {
@@ -66,6 +66,7 @@ DirectoryIndex::Id Extraction::spell(const EntryName& name) {
 }
 
 void Extraction::prepare(const EntryName& name) {
+  making_.clear();
   // A part that may not be placed, or could not be, makes nothing and needs no spelling.
   const std::string_view directory = name.directory().text;
   if (!isPlaceable(directory) || !fitsLimits(directory, out_.limits)) return;
@@ -83,6 +84,7 @@ void Extraction::prepare(const EntryName& name) {
 }
 
 Destination Extraction::open(const EntryName& name) {
+  making_.clear();
   if (!isPlaceableEntryName(name.text())) return {nullptr, Placement::UnsafeName};
   if (!fitsLimits(name.text(), out_.limits)) return {nullptr, Placement::TooLong};
   // The name must fit the copy line, whichever way the entry is then written.
@@ -124,8 +126,8 @@ Placement Extraction::finish() {
   Placement placement = place();
   making_.clear();
   if (placement == Placement::Written) {
-    const std::string name = out_.caseBlindNames ? foldCase(placed_) : placed_;
-    if (!written_.insert(std::hash<std::string>{}(name)).second) placement = Placement::Rewritten;
+    std::string name = out_.caseBlindNames ? foldCase(placed_) : placed_;
+    if (!written_.insert(std::move(name)).second) placement = Placement::Rewritten;
   }
   return placement;
 }

@@ -65,8 +65,8 @@ class Extraction final : public EntrySink {
   bool beside_ = false;    // the temp file stands beside the entry's final name
   std::string placed_;     // the entry's path below the output directory, as spelt there
   std::string making_;
-  // The paths written so far, as hashes of their names as the host compares them.
-  std::unordered_set<std::size_t> written_;
+  // The paths written so far, as the host compares names.
+  std::unordered_set<std::string> written_;
 };
 
 }  // namespace morvik

@@ -18,7 +18,8 @@ inline constexpr std::size_t kLongestCommandLine = 124;
 /// and the host services that make it.
 struct OutputTree {
   OutputTree(std::string outputDir, FileSystem& files, CommandInterpreter& interpreter)
-      : outputDir(std::move(outputDir)), files(files), interpreter(interpreter) {}
+      : outputDir(std::move(outputDir)), files(files), interpreter(interpreter),
+        outputDirStoredLength(this->outputDir.size()) {}
 
   std::string outputDir;
   FileSystem& files;
@@ -26,6 +27,11 @@ struct OutputTree {
   /// The DOS command interpreter's limit holds (plain mode); option mode's names are limited
   /// only by the host.
   bool dosLimits = true;
+  /// What the output directory's name counts on a command line: its bytes in the code page
+  /// the names are stored in, as the DOS tool had it typed.
+  std::size_t outputDirStoredLength;
+  /// The output directory as a command line holds it.
+  LineName outputDirName() const { return {outputDir, outputDirStoredLength}; }
   /// How long a name may be below the output directory (the directory's own name takes the
   /// rest of the path).
   NameLimits limits;

@@ -8,7 +8,7 @@ namespace morvik {
 bool placeFromTemp(OutputTree& out, TempFile& temp, std::string_view placed) {
   // Without the output directory current, the temp name would denote some other file: touch
   // nothing and end the run.
-  if (!runLine(out, enterOutputLine(out.outputDir))) {
+  if (!runLine(out, enterOutputLine(out.outputDirName()))) {
     throw Failure(ErrorNumber::FileNotFound, Site::TempDelete);
   }
   // The limit was measured on the copy line as the DOS tool wrote it, with tmp.tmp, when the
