@@ -470,10 +470,12 @@ TEST(OptionMode, SeveralInputsInTurnEachIntoItsOwnDirectory) {
   EXPECT_EQ(box.run({"--list", "cut.exe", "a.exe"}).status, 1);
 
   // Two names that the look-up leads to one file, and so to one directory: the second is
-  // refused rather than written over the first.
-  const Outcome twice = box.run({"--quiet", "?.EXE", "a.exe"});
-  EXPECT_EQ(twice.err, trouble("a.exe", "its output directory a.dir is an earlier input's"));
-  EXPECT_EQ(twice.status, 2);
+  // refused rather than written over the first. (Windows takes no pattern for a name.)
+  if (kPosix) {
+    const Outcome twice = box.run({"--quiet", "?.EXE", "a.exe"});
+    EXPECT_EQ(twice.err, trouble("a.exe", "its output directory a.dir is an earlier input's"));
+    EXPECT_EQ(twice.status, 2);
+  }
 
   // In JSON every object names its input.
   const Outcome json = box.run({"--json", "--list", "a.exe", "cut.exe"});
