@@ -1,5 +1,7 @@
 #include "sandbox.h"
 
+#include <gtest/gtest.h>
+
 #include <cctype>
 #include <fstream>
 #include <random>
@@ -23,6 +25,20 @@ Outcome notStarted(std::string why) {
   return outcome;
 }
 
+namespace {
+
+// Gives the owner back the right to list, enter and change `dir` and every directory below it,
+// which a test may have taken away.
+void openUp(const fs::path& dir) {
+  std::error_code ignored;
+  fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ignored);
+  for (fs::directory_iterator it(dir, ignored), end; it != end; it.increment(ignored)) {
+    if (it->is_directory(ignored) && !it->is_symlink(ignored)) openUp(it->path());
+  }
+}
+
+}  // namespace
+
 Sandbox::Sandbox() {
   std::random_device random;
   for (;;) {
@@ -33,8 +49,16 @@ Sandbox::Sandbox() {
 }
 
 Sandbox::~Sandbox() {
-  std::error_code ignored;
-  fs::remove_all(root_, ignored);
+  releaseInProcessRun();
+  std::error_code failed;
+  fs::remove_all(root_, failed);
+  if (failed) {
+    openUp(root_);
+    failed.clear();
+    fs::remove_all(root_, failed);
+  }
+  // What a test leaves behind would pile up run after run.
+  if (failed) ADD_FAILURE() << "the sandbox " << root_.string() << " stays: " << failed.message();
 }
 
 void Sandbox::write(const std::string& name, const std::string& bytes) const {

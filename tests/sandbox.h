@@ -118,6 +118,10 @@ class Sandbox {
   Tree tree(const fs::path& except = {}) const;
 
  private:
+  /// Lets go of what a run inside this process (a test that calls the driver itself) still
+  /// holds in the sandbox, so that the sandbox can be removed.
+  static void releaseInProcessRun();
+
   fs::path root_;
 };
 

@@ -241,6 +241,9 @@ Ending finish(Background& run) {
 
 std::string Sandbox::shortName(const std::string& name) const { return name; }
 
+// A POSIX host removes a directory that a run still holds open.
+void Sandbox::releaseInProcessRun() {}
+
 bool makePipe(const fs::path& path) { return mkfifo(path.c_str(), 0644) == 0; }
 
 }  // namespace morvik::sandbox

@@ -2,6 +2,7 @@
 // that the program reads its command tail raw, quotes included.
 #include <windows.h>
 
+#include "host/working_tree_win32.h"
 #include "sandbox.h"
 
 namespace morvik::sandbox {
@@ -51,6 +52,8 @@ Outcome Sandbox::run(std::vector<std::string> args, const RunOptions& options) c
     outcome.status = static_cast<int>(status);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+  } else {
+    outcome.unstarted = "CreateProcess: error " + std::to_string(GetLastError());
   }
   CloseHandle(start.hStdInput);
   CloseHandle(start.hStdOutput);
@@ -94,5 +97,12 @@ std::string Sandbox::shortName(const std::string& name) const {
 }
 
 bool makePipe(const fs::path&) { return false; }
+
+void Sandbox::releaseInProcessRun() {
+  // A run keeps its output directory open without sharing the right to delete it, until the
+  // next run starts afresh; until then neither that directory nor the sandbox around it could
+  // be removed.
+  win32::WorkingTree::instance().reset();
+}
 
 }  // namespace morvik::sandbox
