@@ -150,6 +150,27 @@ TEST(OptionErrors, AFailureInAnEntryNamesItsFileAndInJsonItsNameAndIndex) {
   EXPECT_EQ(json.err, "");
 }
 
+#ifdef _WIN32
+void removeLongPath(const std::wstring& path) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring child = path + L"\\" + name;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        removeLongPath(child);
+      } else {
+        DeleteFileW(child.c_str());
+      }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  RemoveDirectoryW(path.c_str());
+}
+#endif
+
 TEST(OptionErrors, NamesAsLongAsTheHostAllowsAndALongerOneAloneNotWritten) {
   const std::string long104(104, 'n'), dir60(60, 'd'), name60(60, 'f'), part300(300, 'x');
   // Beyond Windows' MAX_PATH of 260, which long paths pass there.
@@ -177,6 +198,10 @@ TEST(OptionErrors, NamesAsLongAsTheHostAllowsAndALongerOneAloneNotWritten) {
             "z");
   EXPECT_EQ(readFile(box.work() / "game.dir" / "after.txt"), "e");
   EXPECT_FALSE(fs::exists(box.work() / "game.dir" / "deep"));
+#ifdef _WIN32
+  // Paths beyond MAX_PATH are removed only as long paths, which the library does not use.
+  removeLongPath(L"\\\\?\\" + fs::absolute(box.work() / "game.dir").wstring());
+#endif
 
   // Test mode finds the same two, and writes nothing.
   Sandbox test;

@@ -113,8 +113,8 @@ class FileSystem {
   /// missing; its parent must exist. For a run whose entries go straight into a directory of
   /// the user's. Throws Failure ("Path not found") when it cannot.
   virtual void enterOutputDirectory(const std::string& path) = 0;
-  /// Goes back to the directory that was current before `enterOutputDirectory`, for the next
-  /// input; nothing when it was not called.
+  /// The run is over: lets go of the output directory it held, and goes back to the directory
+  /// that was current before `enterOutputDirectory`, if it was called, for the next input.
   virtual void leaveOutputDirectory() = 0;
   /// Standard output as a stream of raw bytes, for entries sent there (--stdout). A write that
   /// cannot be made throws ReportLost.

@@ -288,7 +288,7 @@ class PosixFileSystem final : public FileSystem {
   }
 
   void leaveOutputDirectory() override {
-    if (start_ < 0) return;
+    if (start_ < 0) return posix::WorkingTree::instance().reset();
     const int status = ::fchdir(start_);
     ::close(start_);
     start_ = -1;

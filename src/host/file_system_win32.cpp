@@ -233,7 +233,7 @@ class Win32FileSystem final : public FileSystem {
   }
 
   void leaveOutputDirectory() override {
-    if (start_.empty()) return;
+    if (start_.empty()) return win32::WorkingTree::instance().reset();
     const bool back = SetCurrentDirectoryW(start_.c_str());
     start_.clear();
     if (!back) throw hostFailure(Site::OutputDirectory, ErrorNumber::PathNotFound);
