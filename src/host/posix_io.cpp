@@ -25,8 +25,10 @@ constexpr int64_t kPage = 4096;
 
 // Copies through the buffer. With `outAt`, the current position of `out`, the first write ends
 // where a page of `out` ends, so that every write after it covers whole pages: a write that
-// starts inside a page cost the run over the kernel's copy what the buffer had won.
-int64_t copyThroughBuffer(int in, int64_t offset, int out, int64_t count, int64_t outAt = 0) {
+// starts inside a page cost the run over the kernel's copy what the buffer had won. On -1,
+// `readFailed` tells whether reading `in` failed rather than writing `out`.
+int64_t copyThroughBuffer(int in, int64_t offset, int out, int64_t count, int64_t outAt,
+                          bool& readFailed) {
   std::array<char, kBuffer> buffer;
   int64_t done = 0;
   int64_t chunk = kBuffer - outAt % kPage;
@@ -35,7 +37,10 @@ int64_t copyThroughBuffer(int in, int64_t offset, int out, int64_t count, int64_
     chunk = kBuffer;
     ssize_t got = ::pread(in, buffer.data(), want, static_cast<off_t>(offset + done));
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return -1;
+    if (got < 0) {
+      readFailed = true;
+      return -1;
+    }
     if (got == 0) break;
     if (!writeAll(out, std::span<const char>(buffer.data(), static_cast<std::size_t>(got)))) {
       return -1;
@@ -43,6 +48,11 @@ int64_t copyThroughBuffer(int in, int64_t offset, int out, int64_t count, int64_
     done += got;
   }
   return done;
+}
+
+int64_t copyThroughBuffer(int in, int64_t offset, int out, int64_t count, int64_t outAt = 0) {
+  bool readFailed = false;
+  return copyThroughBuffer(in, offset, out, count, outAt, readFailed);
 }
 
 }  // namespace
@@ -69,22 +79,8 @@ int64_t sendRange(int in, int64_t offset, int out, int64_t count, bool& readFail
     break;
   }
 #endif
-  std::array<char, kBuffer> buffer;
-  while (done < count) {
-    auto want = static_cast<std::size_t>(std::min<int64_t>(count - done, kBuffer));
-    ssize_t got = ::pread(in, buffer.data(), want, static_cast<off_t>(offset + done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      readFailed = true;
-      return -1;
-    }
-    if (got == 0) break;
-    if (!writeAll(out, std::span<const char>(buffer.data(), static_cast<std::size_t>(got)))) {
-      return -1;
-    }
-    done += got;
-  }
-  return done;
+  const int64_t rest = copyThroughBuffer(in, offset + done, out, count - done, 0, readFailed);
+  return rest < 0 ? -1 : done + rest;
 }
 
 bool writeAll(int fd, std::span<const char> bytes) {
