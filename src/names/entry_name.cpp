@@ -8,6 +8,7 @@ EntryName::EntryName(std::string_view stored, const NameCodec* codec) : stored_(
   text_ = std::move(decoded.text);
   const std::string_view storedName = stored_, text = text_;
   std::size_t storedFrom = 0, textFrom = 0;
+  parts_.reserve(decoded.separators.size() + 1);
   for (const auto& [storedAt, textAt] : decoded.separators) {
     parts_.push_back({storedName.substr(storedFrom, storedAt - storedFrom),
                       text.substr(textFrom, textAt - textFrom)});

@@ -15,18 +15,19 @@ void Extraction::start() {
   outputMade_ = runLine(out_, makeDirectoryLine(out_.outputDirName()));
 }
 
-std::vector<std::string_view> Extraction::chainOf(DirectoryIndex::Id id) const {
-  std::vector<std::string_view> chain;
-  for (; id != DirectoryIndex::kTop; id = index_.parentOf(id)) chain.push_back(index_.nameOf(id));
-  std::reverse(chain.begin(), chain.end());
-  return chain;
-}
-
 std::string Extraction::pathOf(DirectoryIndex::Id id) const {
-  std::string path;
-  for (std::string_view name : chainOf(id)) {
-    if (!path.empty()) path += '\\';
-    path += name;
+  // Filled from its end, walking up from the deepest part: a deep path takes no list of parts.
+  std::size_t length = 0;
+  for (DirectoryIndex::Id at = id; at != DirectoryIndex::kTop; at = index_.parentOf(at)) {
+    length += index_.nameOf(at).size() + 1;
+  }
+  std::string path(length == 0 ? 0 : length - 1, '\\');
+  std::size_t end = path.size();
+  for (DirectoryIndex::Id at = id; at != DirectoryIndex::kTop; at = index_.parentOf(at)) {
+    const std::string_view name = index_.nameOf(at);
+    end -= name.size();
+    std::copy(name.begin(), name.end(), path.begin() + static_cast<std::ptrdiff_t>(end));
+    if (end > 0) --end;  // the separator before it
   }
   return path;
 }
@@ -34,7 +35,10 @@ std::string Extraction::pathOf(DirectoryIndex::Id id) const {
 void Extraction::list(DirectoryIndex::Id id) {
   // What the output tree holds already names the directory, as a re-extraction finds it.
   std::string path = out_.outputDir;
-  if (id != DirectoryIndex::kTop) path += "\\" + pathOf(id);
+  if (id != DirectoryIndex::kTop) {
+    path += '\\';
+    path += pathOf(id);
+  }
   auto onDisk = out_.files.listDirectories(path);
   index_.markListed(id, onDisk.has_value());
   if (!onDisk) return;
@@ -75,10 +79,11 @@ void Extraction::prepare(const EntryName& name) {
   index_.markPrepared(id);
   making_ = lastSpelled_;
   // Each directory is spelt as it stands on disk and counts as long as the entry stores it.
-  const std::vector<std::string_view> chain = chainOf(id);
-  std::vector<LineName> directories;
-  for (std::size_t i = 0; i < chain.size(); ++i) {
-    directories.emplace_back(chain[i], name.parts()[i].stored.size());
+  std::vector<LineName> directories(name.parts().size() - 1, LineName(std::string_view{}));
+  std::size_t i = directories.size();
+  for (DirectoryIndex::Id at = id; at != DirectoryIndex::kTop; at = index_.parentOf(at)) {
+    --i;
+    directories[i] = {index_.nameOf(at), name.parts()[i].stored.size()};
   }
   createDirectoryPath(out_, directories);
 }

@@ -46,9 +46,6 @@ class Extraction final : public EntrySink {
   /// The directory that the name's directory part names in the output tree, spelt as it is
   /// there; remembered for the entry's open.
   DirectoryIndex::Id spell(const EntryName& name);
-  /// The names of `id` and the directories above it below the output directory, outermost
-  /// first, as spelt there.
-  std::vector<std::string_view> chainOf(DirectoryIndex::Id id) const;
   /// Its path below the output directory, as spelt there.
   std::string pathOf(DirectoryIndex::Id id) const;
   /// Moves the complete temp file into place.
