@@ -3,6 +3,9 @@
 //
 //   make_inputs one  GAME.EXE PAYLOAD SIZE        one entry big.bin of SIZE bytes; PAYLOAD gets
 //                                                 the same bytes as a plain file
+//   make_inputs edit GAME.EXE SIZE                a small entry readme.txt, then big.bin of
+//                                                 SIZE bytes as `one` writes it: a game with
+//                                                 one small file to change
 //   make_inputs tree GAME.EXE DIR COUNT FOLDERS   COUNT files of 100 B to 8 KiB in FOLDERS
 //                                                 folders, written below DIR and into GAME.EXE
 //   make_inputs list GAME.EXE COUNT SIZE          COUNT entries of SIZE bytes each, with the
@@ -76,18 +79,34 @@ class ArchiveWriter {
 
 constexpr std::size_t kBlock = 1 << 20;
 
-bool one(const fs::path& game, const fs::path& payload, int64_t size) {
+// The entry big.bin of `size` bytes; `plain`, when given, gets the same bytes.
+void bigEntry(ArchiveWriter& archive, int64_t size, std::ofstream* plain) {
   const std::string block = noise(kBlock, 1);
-  ArchiveWriter archive(game);
-  std::ofstream plain(payload, std::ios::binary);
   archive.entry("big.bin", size);
   for (int64_t left = size; left > 0; left -= static_cast<int64_t>(kBlock)) {
     std::string part = block.substr(0, static_cast<std::size_t>(std::min<int64_t>(left, kBlock)));
     archive.data(part);
-    plain << part;
+    if (plain != nullptr) *plain << part;
   }
+}
+
+bool one(const fs::path& game, const fs::path& payload, int64_t size) {
+  ArchiveWriter archive(game);
+  std::ofstream plain(payload, std::ios::binary);
+  bigEntry(archive, size, &plain);
   plain.close();
   return archive.finish() && !plain.fail();
+}
+
+constexpr std::size_t kFewBytes = 16;
+
+bool edit(const fs::path& game, int64_t size) {
+  const std::string readme = noise(kFewBytes, 17);
+  ArchiveWriter archive(game);
+  archive.entry("readme.txt", kFewBytes);
+  archive.data(readme);
+  bigEntry(archive, size, nullptr);
+  return archive.finish();
 }
 
 bool tree(const fs::path& game, const fs::path& dir, int count, int folders) {
@@ -152,8 +171,6 @@ bool dirs(const fs::path& game, int count, bool spread) {
   return archive.finish();
 }
 
-constexpr std::size_t kFewBytes = 16;
-
 // DEPTH parts of the same one-letter name, joined as stored names join them.
 std::string nested(char letter, int depth) {
   std::string path;
@@ -195,6 +212,8 @@ int main(int argc, char** argv) {
   bool ok = false;
   if (args.size() == 4 && args[0] == "one") {
     ok = one(args[1], args[2], std::stoll(args[3]));
+  } else if (args.size() == 3 && args[0] == "edit") {
+    ok = edit(args[1], std::stoll(args[2]));
   } else if (args.size() == 5 && args[0] == "tree") {
     ok = tree(args[1], args[2], std::stoi(args[3]), std::stoi(args[4]));
   } else if (args.size() == 4 && args[0] == "list") {
@@ -210,10 +229,10 @@ int main(int argc, char** argv) {
   } else if (args.size() == 5 && args[0] == "robin") {
     ok = robin(args[1], std::stoi(args[2]), std::stoi(args[3]), std::stoi(args[4]));
   } else {
-    std::cerr << "usage: make_inputs one GAME.EXE PAYLOAD SIZE | tree GAME.EXE DIR COUNT "
-                 "FOLDERS | list GAME.EXE COUNT SIZE | temps GAME.EXE COUNT | plain GAME.EXE "
-                 "COUNT | dirs GAME.EXE COUNT SPREAD | deep GAME.EXE COUNT DEPTH | robin GAME.EXE "
-                 "COUNT FOLDERS DEPTH\n";
+    std::cerr << "usage: make_inputs one GAME.EXE PAYLOAD SIZE | edit GAME.EXE SIZE | tree "
+                 "GAME.EXE DIR COUNT FOLDERS | list GAME.EXE COUNT SIZE | temps GAME.EXE COUNT "
+                 "| plain GAME.EXE COUNT | dirs GAME.EXE COUNT SPREAD | deep GAME.EXE COUNT "
+                 "DEPTH | robin GAME.EXE COUNT FOLDERS DEPTH\n";
     return 2;
   }
   if (!ok) std::cerr << "make_inputs: could not write " << args[1] << "\n";

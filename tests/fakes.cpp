@@ -6,6 +6,8 @@
 
 #include "names/entry_name.h"
 #include "host/failure.h"
+#include "host/replacement_file.h"
+#include "host/source_tree.h"
 #include "names/name_match.h"
 
 namespace morvik::fakes {
@@ -167,6 +169,14 @@ class StandardOutputString final : public WriteFile {
 
 std::unique_ptr<WriteFile> MemoryFileSystem::openStandardOutput() {
   return std::make_unique<StandardOutputString>(standardOutput);
+}
+
+std::unique_ptr<SourceTree> MemoryFileSystem::openTree(const std::string&) {
+  throw Failure(ErrorNumber::PathNotFound, Site::TreeRead);
+}
+
+std::unique_ptr<ReplacementFile> MemoryFileSystem::createReplacement(const std::string&) {
+  throw Failure(ErrorNumber::PathNotFound, Site::TempOpen);
 }
 
 void OutputRig::prepare(std::string_view entryName) {

@@ -80,6 +80,9 @@ class MemoryFileSystem final : public FileSystem {
   void enterOutputDirectory(const std::string& path) override { cwd = path + "\\"; }
   void leaveOutputDirectory() override { cwd.clear(); }
   std::unique_ptr<WriteFile> openStandardOutput() override;
+  /// Source trees and replacements are not kept in memory: both throw Failure.
+  std::unique_ptr<SourceTree> openTree(const std::string& path) override;
+  std::unique_ptr<ReplacementFile> createReplacement(const std::string& path) override;
 
   std::map<std::string, std::string> files;
   std::set<std::string> directories;  // directories that stand in the way of a file

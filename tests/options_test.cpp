@@ -41,6 +41,11 @@ TEST(Options, ReadsEveryOptionInBothValueForms) {
   EXPECT_TRUE(extract.skipExisting);
   EXPECT_FALSE(extract.test);  // after "--" it is the input
   EXPECT_EQ(extract.input, "--test");
+
+  const Request repack = parsed({"--repack", "game.dir", "--output=new.exe", "--no-new", "g"});
+  EXPECT_EQ(repack.repack, "game.dir");
+  EXPECT_EQ(repack.output, "new.exe");
+  EXPECT_TRUE(repack.noNew);
 }
 
 TEST(Options, LeavesSingleDashWordsAndLaterWordsAlone) {
@@ -100,6 +105,15 @@ TEST(Options, NamesTheProblemInOneLine) {
        "morvik: option '--stdout' cannot go with '--skip-existing'"},
       {{"--stdout", "a.exe", "b.exe"},
        "morvik: option '--stdout' cannot go with more than one input file"},
+      {{"--repack", "t", "a.exe"}, "morvik: option '--repack' needs '--output'"},
+      {{"--output", "n.exe", "a.exe"}, "morvik: option '--output' needs '--repack'"},
+      {{"--no-new", "a.exe"}, "morvik: option '--no-new' needs '--repack'"},
+      {{"--repack", "t", "--output", "n", "--list", "a.exe"},
+       "morvik: option '--repack' cannot go with '--list'"},
+      {{"--repack", "t", "--output", "n", "--output-dir", "o", "a.exe"},
+       "morvik: option '--repack' cannot go with '--output-dir'"},
+      {{"--repack", "t", "--output", "n", "a.exe", "b.exe"},
+       "morvik: option '--repack' cannot go with more than one input file"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(refusal(c.words), c.message) << testing::PrintToString(c.words);
@@ -125,6 +139,8 @@ TEST(HelpText, ShowsBothModesAndEveryOption) {
   const std::string help = helpText();
   EXPECT_NE(help.find("morvik [-L] NAME\n"), std::string::npos);
   EXPECT_NE(help.find("morvik [OPTION]... [--] PATH...\n"), std::string::npos);
+  EXPECT_NE(help.find("morvik --repack DIR --output FILE [OPTION]... PATH\n"), std::string::npos);
+  EXPECT_EQ(refusal({"--repack", "d", "--output", "f", "--no-new", "in"}), "(accepted)");
   for (std::string_view option :
        {"--list", "--test", "--output-dir DIR", "--include PATTERN", "--exclude PATTERN",
         "--skip-existing", "--stdout", "--json", "--quiet", "--charset NAME", "--help",

@@ -24,6 +24,8 @@
 #include "fixture.h"
 #include "host/file_system.h"
 #include "host/host.h"
+#include "host/replacement_file.h"
+#include "host/source_tree.h"
 #include "sandbox.h"
 
 #ifndef _WIN32
@@ -124,6 +126,12 @@ class HookedFiles final : public FileSystem {
   }
   void leaveOutputDirectory() override { real_.leaveOutputDirectory(); }
   std::unique_ptr<WriteFile> openStandardOutput() override { return real_.openStandardOutput(); }
+  std::unique_ptr<SourceTree> openTree(const std::string& path) override {
+    return real_.openTree(path);
+  }
+  std::unique_ptr<ReplacementFile> createReplacement(const std::string& path) override {
+    return real_.createReplacement(path);
+  }
 
  private:
   FileSystem& real_ = hostFileSystem();
@@ -605,6 +613,66 @@ TEST(FullDisk, ADirectoryThatFindsNoRoomEndsTheRunWithDiskFull) {
     EXPECT_EQ(outcome.out, c.plain ? c.expected : hostLines(c.expected));
     EXPECT_EQ(outcome.err, c.err);
     EXPECT_EQ(outcome.status, 2);
+  }
+#endif
+}
+
+TEST(RacedRepack, ARepackEndedBySignalOrByATreeFileThatChangesLeavesNothingBehind) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no signals on this host";
+#else
+  const std::string big = patterned(std::size_t{64} << 20);
+  Executable exe;
+  exe.entries = {entry("big.bin", "old"), entry("after.txt", "after")};
+  struct Case {
+    const char* what;
+    bool signal;  // else big.bin's file grows while it is copied
+  };
+  const Case cases[] = {{"ended by a signal", true}, {"a file of the tree that grows", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sandbox box;
+    box.write("game.exe", exe.bytes());
+    ASSERT_EQ(box.run({"--quiet", "--output-dir", "T", "game.exe"}).status, 0);
+    box.write("T/big.bin", big);
+    // The new file's temp file, while it is not yet whole.
+    fs::path temp;
+    auto copying = [&] {
+      std::error_code none;
+      for (const fs::directory_entry& found : fs::directory_iterator(box.work(), none)) {
+        const std::string name = found.path().filename().string();
+        if (name == "game.exe" || name == "T") continue;
+        temp = found.path();
+        return fs::file_size(temp, none) < big.size();
+      }
+      return false;
+    };
+    Background run = box.start({"--repack", "T", "--output", "new.exe", "game.exe"});
+    ASSERT_EQ(run.unstarted, "");
+    if (holdWhen(run, copying) == Hold::Missed) {
+      const Ending ending = finish(run);
+      ASSERT_EQ(ending.status, 0) << "the run ended before its temp file was made";
+      GTEST_SKIP() << "the run copied 64 MiB before it could be held";
+    }
+    EXPECT_NE(temp.filename(), "new.exe");
+    if (c.signal) {
+      ::kill(static_cast<pid_t>(run.pid), SIGTERM);
+    } else {
+      std::ofstream(box.work() / "T/big.bin", std::ios::binary | std::ios::app) << "more";
+    }
+    ::kill(static_cast<pid_t>(run.pid), SIGCONT);
+    const Ending ending = finish(run);
+    if (c.signal) {
+      EXPECT_EQ(ending.signal, SIGTERM);
+    } else {
+      EXPECT_EQ(ending.status, 2);
+    }
+    std::vector<std::string> left;
+    for (const fs::directory_entry& found : fs::directory_iterator(box.work())) {
+      left.push_back(found.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"T", "game.exe"}));
   }
 #endif
 }

@@ -38,6 +38,24 @@ std::string_view problemNote(Problem problem) {
   return {};
 }
 
+std::string_view repackNote(Repacked what, KeptBecause why) {
+  switch (what) {
+    case Repacked::Same: return {};
+    case Repacked::Replaced: return "(replaced)";
+    case Repacked::Added: return "(new)";
+    case Repacked::Kept: break;
+  }
+  switch (why) {
+    case KeptBecause::NoFile: return "(kept: no file in the tree)";
+    case KeptBecause::NotRegular: return "(kept: not a regular file in the tree)";
+    case KeptBecause::LeftOut: return "(kept: left out by a pattern)";
+    case KeptBecause::NotPlaced: return "(kept: extraction does not place the name)";
+    case KeptBecause::LaterSameName: return "(kept: a later entry has the same name)";
+    case KeptBecause::None: break;
+  }
+  return "(kept)";
+}
+
 /// Option mode's line for what went wrong, on standard error.
 void complain(Console& console, const Trouble& trouble) {
   console.device().complain("morvik: " + visibleName(trouble.path) + ": " +
@@ -60,7 +78,9 @@ void ConsoleReport::refused(RefusalKind kind, std::string_view name, const Troub
     case RefusalKind::DriveOrPath: return reportDriveOrPath(console_, name);
     case RefusalKind::NotFound: return reportNotFound(console_, name);
     case RefusalKind::NotDarkBasic: return reportRejected(console_, name);
-    case RefusalKind::OutputTaken: return complain(console_, trouble);  // option mode's alone
+    case RefusalKind::OutputTaken:  // option mode's alone
+    case RefusalKind::NotWellFormed:
+    case RefusalKind::TooLarge: return complain(console_, trouble);
   }
 }
 
@@ -68,6 +88,18 @@ void ConsoleReport::failed(const Failure& failure, const Trouble& trouble) {
   if (!dos_) return complain(console_, trouble);
   reportFailure(console_, failure, true);
 }
+
+void ConsoleReport::repacked(const ReportedEntry& entry, Repacked what, KeptBecause why) {
+  // What the new file holds is what was asked: quiet, nothing is shown.
+  if (quiet_ || lines_ != Lines::Entries) return;
+  entryLine(entry);
+  if (const std::string_view note = repackNote(what, why); !note.empty()) {
+    console_.put(kIndent);
+    console_.line(note);
+  }
+}
+
+void ConsoleReport::notAdded(const Trouble& trouble) { complain(console_, trouble); }
 
 void ConsoleReport::entryLine(const ReportedEntry& entry) {
   console_.put(countField(entry.size));

@@ -29,6 +29,8 @@ class ConsoleReport final : public Report {
   void summary(const Summary& summary) override;
   void refused(RefusalKind kind, std::string_view name, const Trouble& trouble) override;
   void failed(const Failure& failure, const Trouble& trouble) override;
+  void repacked(const ReportedEntry& entry, Repacked what, KeptBecause why) override;
+  void notAdded(const Trouble& trouble) override;
 
  private:
   void entryLine(const ReportedEntry& entry);

@@ -12,6 +12,7 @@
 #include "app/options.h"
 #include "app/problem_finder.h"
 #include "app/progress.h"
+#include "app/repack.h"
 #include "app/report_format.h"
 #include "app/request.h"
 #include "app/texts.h"
@@ -53,6 +54,7 @@ struct Run {
   std::unique_ptr<WriteFile> standardOutput;  // --stdout: the entries' bytes go here
   std::optional<StandardOutputSink> toStdout;
   WalkProgress progress;
+  RepackProgress repacking;
   std::set<std::string>* usedOutputs = nullptr;  // the output directories of earlier inputs
   bool read = false;  // the input was taken and its entries walked
 
@@ -63,6 +65,7 @@ struct Run {
 /// The cause of a failure in the host's words where the host gave one.
 std::string causeOf(const Failure& failure) {
   if (failure.site == Site::InputChanged) return "the input changed while it was read";
+  if (failure.site == Site::TreeChanged) return "the file changed while it was read";
   if (failure.detail != 0) return hostErrorText(failure.detail);
   return std::string(messageFor(failure.number));
 }
@@ -70,6 +73,19 @@ std::string causeOf(const Failure& failure) {
 /// Where a failure happened, as the user can act on it: the input, the output directory, or
 /// the file or directory being made in it.
 std::string pathOf(const Run& run, const Failure& failure) {
+  if (run.request.repack) {
+    switch (failure.site) {
+      case Site::TreeRead:
+      case Site::TreeChanged:
+        return run.repacking.reading.empty() ? *run.request.repack : run.repacking.reading;
+      case Site::TempOpen:
+      case Site::TempWrite:
+      case Site::TempClose:
+      case Site::TempMove:
+      case Site::TempDelete: return *run.request.output;
+      default: break;
+    }
+  }
   switch (failure.site) {
     case Site::Start:
     case Site::InputOpen:
@@ -86,8 +102,6 @@ std::string pathOf(const Run& run, const Failure& failure) {
   if (!making.empty()) path += kHostSeparator + hostPath(making);
   return path;
 }
-
-constexpr std::string_view kNotDarkBasic = "not an executable with DarkBasic classic data";
 
 /// Extract mode's output side, for the output directory named by the run.
 void openOutput(Run& run, const Host& host) {
@@ -158,14 +172,19 @@ void readInput(Run& run, const Host& host, Report& report) {
   walkEntries(input, verdict.dataStart, settings, finder);
 }
 
-/// Reads the input and its entries, then warns of each include pattern that took nothing.
-void walk(Run& run, const Host& host, Tally& tally) {
-  readInput(run, host, tally);
+/// Warns of each include pattern that took nothing, once the entries were read.
+void warnUnmatched(const Run& run, const Host& host, Tally& tally) {
   if (!run.selection || !run.read) return;
   for (const std::string& pattern : run.selection->unmatchedIncludes()) {
     host.console.complain("morvik: --include '" + pattern + "' matched no entry");
     tally.fellShort();
   }
+}
+
+/// Reads the input and its entries, then warns of each include pattern that took nothing.
+void walk(Run& run, const Host& host, Tally& tally) {
+  readInput(run, host, tally);
+  warnUnmatched(run, host, tally);
 }
 
 void drivePlain(Run& run, const Host& host, Tally& report, Console& console) {
@@ -191,9 +210,32 @@ void drivePlain(Run& run, const Host& host, Tally& report, Console& console) {
   walk(run, host, report);
 }
 
+/// The input written anew from its edited tree.
+void repack(Run& run, const Host& host, Tally& report) {
+  const Request& request = run.request;
+  RepackSettings settings;
+  settings.input = request.input;
+  std::unique_ptr<ReadFile> input = host.files.openRead(run.inputName);
+  std::vector<std::string> paths{*request.repack, *request.output};
+  // Where names are decoded, the host takes them as UTF-8 from here on: the input is opened
+  // under its name as given, the tree and the new file under their names respelt.
+  if (run.decoding() != nullptr) paths = takeUtf8Names(paths);
+  settings.tree = paths[0];
+  settings.output = paths[1];
+  settings.decoding = run.decoding();
+  settings.names = run.codec.get();
+  // Without a charset, names are decoded as windows-1252 or not at all (and then never fail).
+  settings.charset = request.charset.value_or("windows-1252");
+  settings.selection = run.selection ? &*run.selection : nullptr;
+  settings.addNew = !request.noNew;
+  run.read = repackInput(settings, std::move(input), host.files, report, run.repacking);
+  warnUnmatched(run, host, report);
+}
+
 void driveOptions(Run& run, const Host& host, Tally& report) {
   report.banner();
-  const std::string& given = run.request.input;
+  const Request& request = run.request;
+  const std::string& given = request.input;
   std::optional<std::string> found = findOptionInput(given, host.files);
   if (!found) {
     const std::optional<Failure> why = probeInput(given, host.files);
@@ -201,9 +243,9 @@ void driveOptions(Run& run, const Host& host, Tally& report) {
     return report.refused(RefusalKind::NotFound, given, {given, cause});
   }
   run.inputName = std::move(*found);
+  if (request.repack) return repack(run, host, report);
   run.outputDir = outputDirFor(run.inputName);
   // Names found by a look-up can lead two inputs to one directory, which the words did not show.
-  const Request& request = run.request;
   if (!request.list && !request.test && !request.toStdout &&
       !run.usedOutputs->insert(foldCase(run.outputDir)).second) {
     const std::string cause = "its output directory " + run.outputDir + " is an earlier input's";

@@ -59,8 +59,32 @@ const char* textOf(RefusalKind kind) {
     case RefusalKind::NotFound: return "file not found";
     case RefusalKind::NotDarkBasic: return "not created by DarkBasic";
     case RefusalKind::OutputTaken: return "output directory taken";
+    case RefusalKind::NotWellFormed: return "not well-formed";
+    case RefusalKind::TooLarge: return "too large";
   }
   return "";
+}
+
+const char* textOf(Repacked what) {
+  switch (what) {
+    case Repacked::Same: return "same";
+    case Repacked::Replaced: return "replaced";
+    case Repacked::Added: return "added";
+    case Repacked::Kept: return "kept";
+  }
+  return "";
+}
+
+const char* textOf(KeptBecause why) {
+  switch (why) {
+    case KeptBecause::NoFile: return "no file in the tree";
+    case KeptBecause::NotRegular: return "not a regular file";
+    case KeptBecause::LeftOut: return "left out by a pattern";
+    case KeptBecause::NotPlaced: return "name not placed";
+    case KeptBecause::LaterSameName: return "later entry of the same name";
+    case KeptBecause::None: break;
+  }
+  return nullptr;
 }
 
 Object named(const char* type, const ReportedEntry& entry) {
@@ -99,6 +123,26 @@ void JsonReport::entryDone(const ReportedEntry& entry, Placement placement, int6
     if (placement == Placement::Rewritten) object["replaces_earlier"] = true;
   }
   if (missing > 0) object["missing"] = missing;
+  writeLine(out_, std::move(object), input_);
+}
+
+void JsonReport::repacked(const ReportedEntry& entry, Repacked what, KeptBecause why) {
+  if (quiet_) return;
+  Object object = named("entry", entry);
+  object["size"] = entry.size;
+  object["offset"] = entry.dataOffset;
+  object["change"] = textOf(what);
+  if (const char* reason = textOf(why); what == Repacked::Kept && reason) object["reason"] = reason;
+  if (!entry.path.empty()) object["path"] = hostPath(entry.path);
+  writeLine(out_, std::move(object), input_);
+}
+
+void JsonReport::notAdded(const Trouble& trouble) {
+  Object object;
+  object["type"] = "problem";
+  object["problem"] = "not added";
+  object["path"] = trouble.path;
+  object["cause"] = trouble.cause;
   writeLine(out_, std::move(object), input_);
 }
 

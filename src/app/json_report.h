@@ -34,6 +34,8 @@ class JsonReport final : public Report {
 
   void refused(RefusalKind kind, std::string_view name, const Trouble& trouble) override;
   void failed(const Failure& failure, const Trouble& trouble) override;
+  void repacked(const ReportedEntry& entry, Repacked what, KeptBecause why) override;
+  void notAdded(const Trouble& trouble) override;
 
  private:
   ConsoleDevice& out_;

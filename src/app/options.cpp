@@ -15,7 +15,7 @@ namespace {
 
 enum class Name {
   Help, Version, List, Test, Json, Quiet, SkipExisting, Stdout, OutputDir, Include, Exclude,
-  Charset
+  Charset, Repack, Output, NoNew
 };
 
 struct OptionForm {
@@ -37,6 +37,9 @@ constexpr OptionForm kOptionForms[] = {
     {"--include", Name::Include, true},
     {"--exclude", Name::Exclude, true},
     {"--charset", Name::Charset, true},
+    {"--repack", Name::Repack, true},
+    {"--output", Name::Output, true},
+    {"--no-new", Name::NoNew, false},
 };
 
 const OptionForm* findOptionForm(std::string_view word) {
@@ -64,11 +67,34 @@ void apply(Request& options, Name name, std::string value) {
     case Name::Include: options.include.push_back(std::move(value)); break;
     case Name::Exclude: options.exclude.push_back(std::move(value)); break;
     case Name::Charset: options.charset = std::move(value); break;
+    case Name::Repack: options.repack = std::move(value); break;
+    case Name::Output: options.output = std::move(value); break;
+    case Name::NoNew: options.noNew = true; break;
   }
+}
+
+/// What cannot go with --repack, or needs it.
+std::optional<OptionError> repackConflict(const Request& options) {
+  if (!options.repack) {
+    if (options.output) return error("option '--output' needs '--repack'");
+    if (options.noNew) return error("option '--no-new' needs '--repack'");
+    return std::nullopt;
+  }
+  const char* other = options.list             ? "'--list'"
+                      : options.test           ? "'--test'"
+                      : options.toStdout       ? "'--stdout'"
+                      : options.outputDir      ? "'--output-dir'"
+                      : options.skipExisting   ? "'--skip-existing'"
+                      : options.inputs.size() > 1 ? "more than one input file"
+                                                  : nullptr;
+  if (other) return error(std::string("option '--repack' cannot go with ") + other);
+  if (!options.output) return error("option '--repack' needs '--output'");
+  return std::nullopt;
 }
 
 /// The first pair of options given that cannot take effect together, if any.
 std::optional<OptionError> conflict(const Request& options) {
+  if (std::optional<OptionError> refused = repackConflict(options)) return refused;
   const char* readOnly = options.list ? "'--list'" : options.test ? "'--test'" : nullptr;
   if (options.list && options.test) return error("option '--list' cannot go with '--test'");
   if (readOnly && options.outputDir) {
@@ -133,6 +159,7 @@ std::variant<Request, OptionError> parseOptions(const std::vector<std::string>& 
   if (options.inputs.size() > 1 && options.outputDir) {
     return error("option '--output-dir' cannot go with more than one input file");
   }
+  if (options.repack) return options;
   // Each input's entries go to a directory named after it: no two may share one.
   std::map<std::string, const std::string*> outputs;
   for (const std::string& input : options.inputs) {
@@ -148,7 +175,9 @@ std::variant<Request, OptionError> parseOptions(const std::vector<std::string>& 
 std::string helpText() {
   return "Usage: morvik [-L] NAME\n"
          "       morvik [OPTION]... [--] PATH...\n"
-         "Lists and extracts the files inside DarkBasic classic executables.\n"
+         "       morvik --repack DIR --output FILE [OPTION]... PATH\n"
+         "Lists and extracts the files inside DarkBasic classic executables, and puts\n"
+         "edited ones back.\n"
          "\n"
          "Plain mode, as on DOS: everything after the program's name is one NAME,\n"
          "upper-cased, of a file in the current directory, without drive letter or \\\n"
@@ -172,6 +201,14 @@ std::string helpText() {
          "  --skip-existing      keep a file that already exists at an entry's name\n"
          "  --stdout             write the entries' bytes to standard output, one after\n"
          "                       the other, and make nothing\n"
+         "  --repack DIR         write the input anew as --output FILE, each entry's data\n"
+         "                       taken from its file in DIR (an extraction, edited),\n"
+         "                       found where extraction places it; an entry without a\n"
+         "                       file keeps its data, and files that no entry names\n"
+         "                       are added at the end (--include and --exclude choose\n"
+         "                       them too)\n"
+         "  --output FILE        where --repack writes; it may be the input itself\n"
+         "  --no-new             with --repack, add no files\n"
          "  --json               write the report as JSON Lines\n"
          "  --quiet              report only what went wrong; with --list, the names\n"
          "                       alone, one a line\n"

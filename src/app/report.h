@@ -36,6 +36,26 @@ enum class RefusalKind {
   NotFound,        // no such file
   NotDarkBasic,    // the file holds no data appended by DarkBasic
   OutputTaken,     // an earlier input of the run went to the same output directory
+  NotWellFormed,   // repack: the records do not end exactly at the footer word
+  TooLarge,        // repack: a file, or the new executable, is beyond the format's 32 bits
+};
+
+/// What a repack made of one entry of the new file.
+enum class Repacked {
+  Same,      // its file in the tree holds the input's data
+  Replaced,  // its file's bytes take the place of the input's data
+  Added,     // a file of the tree that no entry names
+  Kept,      // carried over from the input unchanged, for the reason given
+};
+
+/// Why a repack carried an entry over unchanged.
+enum class KeptBecause {
+  None,
+  NoFile,         // nothing stands in the tree where extraction places it
+  NotRegular,     // a link, a pipe or a directory stands there
+  LeftOut,        // --include or --exclude left it out
+  NotPlaced,      // extraction does not place its name
+  LaterSameName,  // a later entry of the same name takes the file
 };
 
 /// What went wrong in the host's words, for option mode: the path that the user can act on
@@ -81,6 +101,10 @@ class Report {
   virtual void refused(RefusalKind kind, std::string_view name, const Trouble& trouble) = 0;
   /// The run ends through the failure report.
   virtual void failed(const Failure& failure, const Trouble& trouble) = 0;
+  /// Repack: an entry of the new file, in its order there. No other entry event comes.
+  virtual void repacked(const ReportedEntry& /*entry*/, Repacked /*what*/, KeptBecause /*why*/) {}
+  /// Repack: a file of the tree is not added, for `trouble.cause`.
+  virtual void notAdded(const Trouble& /*trouble*/) {}
 };
 
 }  // namespace morvik

@@ -28,6 +28,10 @@ struct Request {
   std::optional<std::string> charset;    // the code page of the stored names, unchecked here
   std::vector<std::string> include;      // patterns, in the order given
   std::vector<std::string> exclude;
+  /// Repack: the edited tree whose files go back into the input, written as `output`.
+  std::optional<std::string> repack;
+  std::optional<std::string> output;
+  bool noNew = false;  // repack: no file of the tree that no entry names is added
 };
 
 }  // namespace morvik

@@ -38,4 +38,9 @@ void Tally::failed(const Failure& failure, const Trouble& trouble) {
   report_.failed(failure, trouble);
 }
 
+void Tally::notAdded(const Trouble& trouble) {
+  ++wentWrong_;
+  report_.notAdded(trouble);
+}
+
 }  // namespace morvik

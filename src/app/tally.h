@@ -32,6 +32,10 @@ class Tally final : public Report {
   void summary(const Summary& summary) override;
   void refused(RefusalKind kind, std::string_view name, const Trouble& trouble) override;
   void failed(const Failure& failure, const Trouble& trouble) override;
+  void repacked(const ReportedEntry& entry, Repacked what, KeptBecause why) override {
+    report_.repacked(entry, what, why);
+  }
+  void notAdded(const Trouble& trouble) override;
   /// Something that leaves the run incomplete outside the report's events: a pattern that
   /// matched nothing.
   void fellShort() { ++wentWrong_; }

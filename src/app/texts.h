@@ -18,6 +18,9 @@ inline constexpr std::string_view kTitleLine =
 /// stored name can end a report line or start an escape sequence of the terminal.
 std::string visibleName(std::string_view name);
 
+/// Option mode's cause for an input without appended DarkBasic data.
+inline constexpr std::string_view kNotDarkBasic = "not an executable with DarkBasic classic data";
+
 /// The title line and the rule line, first in every run.
 void printBanner(Console& console);
 /// The three lines shown when no name is given.

@@ -21,6 +21,7 @@ std::optional<EntryRecord> RecordReader::next() {
     unreadableAt_ = recordAt;
     return std::nullopt;
   }
+  record.recordOffset = recordAt;
   record.storedName = input_.readText(nameCount);
   if (record.storedName.empty()) throw Failure(ErrorNumber::IllegalFunctionCall, Site::NameText);
   record.dataLength = dataLength_ = input_.readInt32();

@@ -40,6 +40,8 @@ enum class Site : uint16_t {
   TempDelete = 0x0404,
   OutputDirectory = 0x0405,
   TempMove = 0x0406,
+  TreeRead = 0x0501,     // listing, opening or reading a file of a source tree
+  TreeChanged = 0x0502,  // a file of a source tree changed while the run read it
 };
 
 /// An unforeseen failure: raised once where it is found, reported once by `main`, and the run

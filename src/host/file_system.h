@@ -34,7 +34,12 @@ class ReadFile {
   virtual ReadResult readAt(int64_t offset, std::span<char> dest) = 0;
   /// Whether the file's length or the time of its last change differ from when it was opened.
   virtual bool changed() = 0;
+  /// The file's permission bits (POSIX mode bits), where the host keeps them.
+  virtual std::optional<uint32_t> permissions() const { return std::nullopt; }
 };
+
+class SourceTree;
+class ReplacementFile;
 
 /// A file open for writing, positioned at its end.
 class WriteFile {
@@ -119,6 +124,15 @@ class FileSystem {
   /// Standard output as a stream of raw bytes, for entries sent there (--stdout). A write that
   /// cannot be made throws ReportLost.
   virtual std::unique_ptr<WriteFile> openStandardOutput() = 0;
+  /// The tree whose top is the directory `path` (the host's spelling, relative to the start
+  /// directory; the top itself may be a link of the user's, which is followed). Throws Failure
+  /// at Site::TreeRead, with the host's error code, when it is not a directory that can be
+  /// opened.
+  virtual std::unique_ptr<SourceTree> openTree(const std::string& path) = 0;
+  /// A file to be written beside `path` (the host's spelling, relative to the start directory)
+  /// that takes its place whole. Throws Failure at Site::TempOpen, with the host's error code,
+  /// when the temp file cannot be made there.
+  virtual std::unique_ptr<ReplacementFile> createReplacement(const std::string& path) = 0;
 };
 
 /// The real file system of this host.

@@ -14,56 +14,16 @@
 #include "host/file_system.h"
 #include "host/host_error_posix.h"
 #include "host/posix_io.h"
+#include "host/posix_read_file.h"
+#include "host/replacement_file_posix.h"
+#include "host/source_tree_posix.h"
 #include "host/working_tree_posix.h"
 #include "names/name_match.h"
 
 namespace morvik {
 namespace {
 
-class PosixReadFile final : public ReadFile {
- public:
-  PosixReadFile(int fd, const struct stat& info) : fd_(fd), opened_(info) {}
-  ~PosixReadFile() override { ::close(fd_); }
-
-  int64_t size() const override { return static_cast<int64_t>(opened_.st_size); }
-  int fd() const { return fd_; }
-
-  ReadResult readAt(int64_t offset, std::span<char> dest) override {
-    std::size_t done = 0;
-    while (done < dest.size()) {
-      ssize_t got = ::pread(fd_, dest.data() + done, dest.size() - done,
-                            static_cast<off_t>(offset) + static_cast<off_t>(done));
-      if (got == 0) break;
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        return {done, hostFailure(Site::InputRead, ErrorNumber::DeviceIoError)};
-      }
-      done += static_cast<std::size_t>(got);
-    }
-    return {done};
-  }
-
-  bool changed() override {
-    struct stat now {};
-    if (::fstat(fd_, &now) != 0) return true;
-    return now.st_size != opened_.st_size || !sameTime(modifiedAt(now), modifiedAt(opened_));
-  }
-
- private:
-  static timespec modifiedAt(const struct stat& info) {
-#if defined(__APPLE__)
-    return info.st_mtimespec;
-#else
-    return info.st_mtim;
-#endif
-  }
-  static bool sameTime(const timespec& a, const timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-  }
-
-  int fd_;
-  struct stat opened_;
-};
+using posix::PosixReadFile;
 
 /// Standard output, a pipe, terminal or file of the caller's, which is never closed here.
 class StandardOutput final : public WriteFile {
@@ -78,7 +38,7 @@ class StandardOutput final : public WriteFile {
     bool readFailed = false;
     int64_t done = posix::sendRange(file->fd(), offset, STDOUT_FILENO, count, readFailed);
     if (done >= 0) return done;
-    if (readFailed) throw hostFailure(Site::InputRead, ErrorNumber::DeviceIoError);
+    if (readFailed) throw hostFailure(file->readSite(), ErrorNumber::DeviceIoError);
     lost();
   }
 
@@ -144,7 +104,7 @@ class PosixFileSystem final : public FileSystem {
       throw Failure(ErrorNumber::PathFileAccessError, Site::InputOpen,
                     static_cast<uint16_t>(error));
     }
-    return std::make_unique<PosixReadFile>(fd, info);
+    return std::make_unique<PosixReadFile>(fd, info, Site::InputRead);
   }
 
   NewFile createNew(const std::string& name) override {
@@ -287,6 +247,14 @@ class PosixFileSystem final : public FileSystem {
     return std::make_unique<StandardOutput>();
   }
 
+  std::unique_ptr<SourceTree> openTree(const std::string& path) override {
+    return posix::openSourceTree(startDirectory(), path);
+  }
+
+  std::unique_ptr<ReplacementFile> createReplacement(const std::string& path) override {
+    return posix::createReplacementFile(startDirectory(), path);
+  }
+
   void leaveOutputDirectory() override {
     if (start_ < 0) return posix::WorkingTree::instance().reset();
     const int status = ::fchdir(start_);
@@ -298,6 +266,9 @@ class PosixFileSystem final : public FileSystem {
 
  private:
   int start_ = -1;  // the directory current before the output directory was entered
+
+  // Where the host's own paths start from.
+  int startDirectory() const { return start_ >= 0 ? start_ : AT_FDCWD; }
 
   // The entry of `directory` that a search for `pattern` finds.
   static std::optional<std::string> findIn(const std::string& directory, std::string_view pattern) {

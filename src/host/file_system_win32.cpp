@@ -8,6 +8,10 @@
 #include "host/file_system.h"
 #include "host/host.h"
 #include "host/host_error_win32.h"
+#include "host/replacement_file_win32.h"
+#include "host/source_tree_win32.h"
+#include "host/utf16_win32.h"
+#include "host/win32_read_file.h"
 #include "host/working_tree_win32.h"
 #include "names/placeable.h"
 
@@ -22,50 +26,14 @@ bool isDirectory(DWORD attributes) {
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-// The file's length and the time of its last change, as they stand now.
-bool stateOf(HANDLE handle, LARGE_INTEGER& size, FILETIME& written) {
-  return GetFileSizeEx(handle, &size) && GetFileTime(handle, nullptr, nullptr, &written);
+using win32::Win32ReadFile;
+using win32::stateOf;
+
+// Whether a wide path goes on from the current directory: neither a "\" nor a drive starts it.
+bool isRelative(std::wstring_view path) {
+  return !(path.starts_with(L'\\') || path.starts_with(L'/') ||
+           (path.size() >= 2 && path[1] == L':'));
 }
-
-class Win32ReadFile final : public ReadFile {
- public:
-  Win32ReadFile(HANDLE handle, LARGE_INTEGER size, FILETIME written)
-      : handle_(handle), size_(size.QuadPart), written_(written) {}
-  ~Win32ReadFile() override { CloseHandle(handle_); }
-
-  int64_t size() const override { return size_; }
-
-  ReadResult readAt(int64_t offset, std::span<char> dest) override {
-    std::size_t done = 0;
-    while (done < dest.size()) {
-      uint64_t at = static_cast<uint64_t>(offset) + done;
-      OVERLAPPED where{};
-      where.Offset = static_cast<DWORD>(at);
-      where.OffsetHigh = static_cast<DWORD>(at >> 32);
-      auto want = static_cast<DWORD>(std::min<std::size_t>(dest.size() - done, 1u << 30));
-      DWORD got = 0;
-      if (!::ReadFile(handle_, dest.data() + done, want, &got, &where)) {
-        if (GetLastError() == ERROR_HANDLE_EOF) break;
-        return {done, hostFailure(Site::InputRead, ErrorNumber::DeviceIoError)};
-      }
-      if (got == 0) break;
-      done += got;
-    }
-    return {done};
-  }
-
-  bool changed() override {
-    LARGE_INTEGER size{};
-    FILETIME written{};
-    return !stateOf(handle_, size, written) || size.QuadPart != size_ ||
-           CompareFileTime(&written, &written_) != 0;
-  }
-
- private:
-  HANDLE handle_;
-  int64_t size_;
-  FILETIME written_;
-};
 
 class Win32WriteFile final : public WriteFile {
  public:
@@ -137,7 +105,7 @@ class Win32FileSystem final : public FileSystem {
       CloseHandle(handle);
       throw Failure(ErrorNumber::PathFileAccessError, Site::InputOpen);
     }
-    return std::make_unique<Win32ReadFile>(handle, size, written);
+    return std::make_unique<Win32ReadFile>(handle, size, written, Site::InputRead);
   }
 
   NewFile createNew(const std::string& name) override {
@@ -232,6 +200,15 @@ class Win32FileSystem final : public FileSystem {
     return std::make_unique<StandardOutput>();
   }
 
+  std::unique_ptr<SourceTree> openTree(const std::string& path) override {
+    return win32::openSourceTree(fullPath(path));
+  }
+
+  std::unique_ptr<ReplacementFile> createReplacement(const std::string& path) override {
+    if (path.empty()) throw Failure(ErrorNumber::BadFileNameOrNumber, Site::TempOpen);
+    return win32::createReplacementFile(fullPath(path));
+  }
+
   void leaveOutputDirectory() override {
     if (start_.empty()) return win32::WorkingTree::instance().reset();
     const bool back = SetCurrentDirectoryW(start_.c_str());
@@ -252,6 +229,23 @@ class Win32FileSystem final : public FileSystem {
 
  private:
   std::wstring start_;  // the directory current before the output directory was entered
+
+  // A path of the host's spelling, relative to the start directory, in full and behind \\?\,
+  // which the wide functions pass on to the file system as it stands; empty for an empty
+  // path.
+  std::wstring fullPath(const std::string& path) const {
+    std::wstring wide = widen(path, win32::utf8Names() ? CP_UTF8 : CP_ACP);
+    if (wide.empty()) return wide;
+    if (!start_.empty() && isRelative(wide)) wide = start_ + L"\\" + wide;
+    DWORD units = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    std::wstring full(units, L'\0');
+    units = GetFullPathNameW(wide.c_str(), units, full.data(), nullptr);
+    if (units == 0 || units >= full.size()) return wide;
+    full.resize(units);
+    if (full.starts_with(L"\\\\?\\") || full.starts_with(L"\\\\.\\")) return full;
+    if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+  }
 };
 
 }  // namespace

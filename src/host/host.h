@@ -40,6 +40,8 @@ Invocation hostInvocation(int argc, char** argv);
 /// names are bytes already; Windows then reads output-side names as UTF-8 rather than in its
 /// ANSI code page.
 std::string takeUtf8Names(std::string_view name);
+/// The same for several names at once, each respelt.
+std::vector<std::string> takeUtf8Names(const std::vector<std::string>& names);
 
 /// The codec for a --charset name (see codePageOf), reading through this host's converter;
 /// null for a name it does not know, or a code page the host cannot convert.
@@ -58,6 +60,10 @@ extern const char kHostSeparator;
 /// Whether this host takes file names that differ only in letter case for one name: true on
 /// Windows; on POSIX each file system decides, and most keep them apart.
 extern const bool kHostIgnoresCase;
+
+/// Whether this host drops the dots and blanks at the end of a name that it is given to make,
+/// as Windows does: "title." is made as "title".
+extern const bool kHostTrimsNames;
 
 /// The host's own text for one of its error codes (a Failure's detail): strerror's on POSIX,
 /// FormatMessage's on Windows, without a final full stop or line end.

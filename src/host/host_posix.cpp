@@ -50,6 +50,8 @@ const char kHostSeparator = '/';
 
 const bool kHostIgnoresCase = false;
 
+const bool kHostTrimsNames = false;
+
 std::string hostErrorText(unsigned code) { return std::strerror(static_cast<int>(code)); }
 
 NameLimits hostNameLimits() {
@@ -60,5 +62,7 @@ NameLimits hostNameLimits() {
 }
 
 std::string takeUtf8Names(std::string_view name) { return std::string(name); }
+
+std::vector<std::string> takeUtf8Names(const std::vector<std::string>& names) { return names; }
 
 }  // namespace morvik

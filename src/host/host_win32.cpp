@@ -26,6 +26,8 @@ const char kHostSeparator = '\\';
 
 const bool kHostIgnoresCase = true;
 
+const bool kHostTrimsNames = true;
+
 std::string hostErrorText(unsigned code) {
   wchar_t* text = nullptr;
   const DWORD length = FormatMessageW(
@@ -49,6 +51,15 @@ std::string takeUtf8Names(std::string_view name) {
   std::wstring wide = win32::wideName(name);  // still read in the ANSI code page
   win32::takeUtf8Names();
   return narrow(wide);
+}
+
+std::vector<std::string> takeUtf8Names(const std::vector<std::string>& names) {
+  std::vector<std::wstring> wide;
+  for (const std::string& name : names) wide.push_back(win32::wideName(name));
+  win32::takeUtf8Names();
+  std::vector<std::string> respelt;
+  for (const std::wstring& name : wide) respelt.push_back(narrow(name));
+  return respelt;
 }
 
 Invocation hostInvocation(int, char**) {

@@ -102,8 +102,11 @@ bool WorkingTree::leave() {
   return SetCurrentDirectoryW(back.c_str());
 }
 
-void WorkingTree::addUnfinished(const std::string& name) {
-  std::wstring path = fullPath(name);
+void WorkingTree::addUnfinished(const std::string& name) { addUnfinishedPath(fullPath(name)); }
+
+void WorkingTree::dropUnfinished(const std::string& name) { dropUnfinishedPath(fullPath(name)); }
+
+void WorkingTree::addUnfinishedPath(std::wstring path) {
   std::lock_guard<std::mutex> hold(lock_);
   // Made after the control handler cleaned up, while the process is being ended: it goes too.
   if (ending_) {
@@ -113,8 +116,7 @@ void WorkingTree::addUnfinished(const std::string& name) {
   unfinished_.push_back(std::move(path));
 }
 
-void WorkingTree::dropUnfinished(const std::string& name) {
-  std::wstring path = fullPath(name);
+void WorkingTree::dropUnfinishedPath(const std::wstring& path) {
   std::lock_guard<std::mutex> hold(lock_);
   auto found = std::find(unfinished_.begin(), unfinished_.end(), path);
   if (found != unfinished_.end()) unfinished_.erase(found);

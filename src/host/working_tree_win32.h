@@ -45,6 +45,9 @@ class WorkingTree {
 
   void addUnfinished(const std::string& name);
   void dropUnfinished(const std::string& name);
+  /// The same for a file known by its full path, as the wide functions take it.
+  void addUnfinishedPath(std::wstring path);
+  void dropUnfinishedPath(const std::wstring& path);
   /// Removes every unfinished file.
   void removeUnfinished();
   /// For the console's control handler, on its own thread: removes every unfinished file, and

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/report.h"
+#include "archive/selection.h"
+#include "host/file_system.h"
+#include "names/name_codec.h"
+
+namespace morvik {
+
+/// What a repack is asked to do. Paths are the host's spelling of them.
+struct RepackSettings {
+  std::string input;    // the executable whose entries are written anew, as given
+  std::string tree;     // an extraction of it, edited
+  std::string output;   // the new executable; it may be the input itself
+  /// Turns stored names into the host's, as extraction did; none when they stay bytes.
+  const NameCodec* decoding = nullptr;
+  /// Turns the names of new files back into stored bytes, in the code page named so.
+  const NameCodec* names = nullptr;
+  std::string charset;
+  /// The entries and new files taken; the other entries are carried over unchanged.
+  Selection* selection = nullptr;
+  bool addNew = true;   // files of the tree that no entry names are added
+};
+
+/// Where a repack stands, for what a failure reports: the file of the tree being read, below
+/// the tree as the host spells it; empty while none is.
+struct RepackProgress {
+  std::string reading;
+};
+
+/// Writes the input anew as `settings.output`: the program and lead records as they are, each
+/// entry in its order with its data from its file in the tree where extraction places it, or
+/// as stored when there is none, then the tree's files that no entry names, in the byte order
+/// of their stored names, then the footer and the trailer. Refuses, before anything is made,
+/// an input that is not well-formed (see mapRecords) and sizes beyond the format's 32 bits.
+/// The new file takes its name whole, once complete; a failure leaves nothing behind. False
+/// when the input was refused before its entries were read.
+bool repackInput(const RepackSettings& settings, std::unique_ptr<ReadFile> input,
+                 FileSystem& files, Report& report, RepackProgress& progress);
+
+}  // namespace morvik

@@ -1,0 +1,40 @@
+#include "archive/record_map.h"
+
+namespace morvik {
+namespace {
+
+/// Steps over a lead record from the offset: its data must lie ahead of it, within the file.
+bool passLeadRecord(InputFile& input, int64_t footerAt) {
+  const int32_t nameLength = input.readInt32();  // 0 to 255, as validation found
+  input.skip(nameLength);
+  const int32_t dataLength = input.readInt32();
+  if (dataLength < 0 || input.currentOffset() + dataLength > footerAt) return false;
+  input.seekTo(input.currentOffset() + dataLength);
+  return true;
+}
+
+}  // namespace
+
+std::optional<RecordMap> mapRecords(InputFile& input, const Verdict& verdict) {
+  RecordMap map;
+  map.dataStart = verdict.dataStart;
+  map.footerAt = input.fileLength() - 8;
+  map.entriesStart = input.currentOffset();
+  // The lead records once more, for what validation does not ask of them.
+  input.seekTo(verdict.dataStart);
+  if (!passLeadRecord(input, map.footerAt) || !passLeadRecord(input, map.footerAt) ||
+      input.currentOffset() != map.entriesStart) {
+    return std::nullopt;
+  }
+
+  RecordReader reader(input, true);
+  while (std::optional<EntryRecord> record = reader.next()) {
+    if (record->dataLength < 0 || record->missing > 0) return std::nullopt;
+    reader.passData(nullptr);
+    map.records.push_back(std::move(*record));
+  }
+  if (reader.unreadableAt() || input.currentOffset() != map.footerAt) return std::nullopt;
+  return map;
+}
+
+}  // namespace morvik

@@ -1,0 +1,200 @@
+#include "host/replacement_file_posix.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <random>
+#include <string_view>
+#include <utility>
+
+#include "host/host_error_posix.h"
+#include "host/posix_io.h"
+#include "host/posix_read_file.h"
+#include "host/working_tree_posix.h"
+
+namespace morvik::posix {
+namespace {
+
+// How many names are tried for the temp file before the run gives up: each is taken by
+// someone else only by chance, or by someone who plants them.
+constexpr int kTempTries = 100;
+// The longest name that a file system takes for sure, in bytes.
+constexpr std::size_t kLongestName = 255;
+
+// Random enough that a name someone planted in the directory is not met twice; O_EXCL, not
+// the name, keeps the temp file from being anyone else's.
+uint64_t nextRandom() {
+  static uint64_t state = [] {
+    std::random_device device;
+    return (uint64_t{device()} << 32) ^ device() ^
+           static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+           (static_cast<uint64_t>(::getpid()) << 16);
+  }();
+  // splitmix64
+  uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+// ".NAME.morvik-XXXXXX": hidden from a plain ls, and telling whose it is and what it will
+// become. A long name is cut short, at the start of a UTF-8 sequence, to leave room for the
+// rest.
+std::string tempNameFor(std::string_view leaf) {
+  constexpr std::string_view kTag = ".morvik-";
+  constexpr std::size_t kRandom = 6;
+  const std::size_t room = kLongestName - 1 - kTag.size() - kRandom;
+  if (leaf.size() > room) {
+    std::size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(leaf[cut]) & 0xC0) == 0x80) --cut;
+    leaf = leaf.substr(0, cut);
+  }
+  std::string name = ".";
+  name += leaf;
+  name += kTag;
+  uint64_t bits = nextRandom();
+  for (std::size_t i = 0; i < kRandom; ++i, bits /= 36) {
+    name += "0123456789abcdefghijklmnopqrstuvwxyz"[bits % 36];
+  }
+  return name;
+}
+
+// The directory of `path` and the name of its last component.
+std::pair<std::string, std::string> splitPath(const std::string& path) {
+  const std::size_t cut = path.rfind('/');
+  if (cut == std::string::npos) return {".", path};
+  return {cut == 0 ? "/" : path.substr(0, cut), path.substr(cut + 1)};
+}
+
+class PosixReplacementFile final : public ReplacementFile {
+ public:
+  // Takes the open directory `dir`, and `fd`, its file `temp`, recorded as unfinished.
+  PosixReplacementFile(int dir, std::string leaf, std::string temp, int fd)
+      : dir_(dir), leaf_(std::move(leaf)), temp_(std::move(temp)), fd_(fd) {
+    struct stat info {};
+    if (::fstat(fd_, &info) == 0) {
+      device_ = info.st_dev;
+      inode_ = info.st_ino;
+    }
+  }
+  ~PosixReplacementFile() override { discard(); }
+  PosixReplacementFile(const PosixReplacementFile&) = delete;
+  PosixReplacementFile& operator=(const PosixReplacementFile&) = delete;
+
+  void append(std::span<const char> bytes) override {
+    if (!writeAll(fd_, bytes)) throw hostFailure(Site::TempWrite, ErrorNumber::DeviceIoError);
+  }
+
+  int64_t appendFrom(ReadFile& source, int64_t offset, int64_t count) override {
+    auto* file = dynamic_cast<PosixReadFile*>(&source);
+    if (file == nullptr) return WriteFile::appendFrom(source, offset, count);
+    const off_t start = ::lseek(fd_, 0, SEEK_CUR);
+    const int64_t done = copyRange(file->fd(), offset, fd_, count);
+    if (done >= 0) return done;
+    // The kernel's copy does not tell a failed read from a failed write: the rest goes through
+    // the buffer, which does, so that a source file's read fails where that file says.
+    const off_t now = ::lseek(fd_, 0, SEEK_CUR);
+    if (start < 0 || now < start) throw hostFailure(Site::TempWrite, ErrorNumber::DeviceIoError);
+    const int64_t copied = static_cast<int64_t>(now - start);
+    return copied + WriteFile::appendFrom(source, offset + copied, count - copied);
+  }
+
+  void appendZeros(int64_t count) override {
+    // Growing the file reads back as zero bytes and leaves a hole where the disk allows one.
+    if (count <= 0) return;
+    const off_t end = ::lseek(fd_, 0, SEEK_END);
+    if (end < 0 || ::ftruncate(fd_, end + static_cast<off_t>(count)) != 0 ||
+        ::lseek(fd_, 0, SEEK_END) < 0) {
+      throw hostFailure(Site::TempWrite, ErrorNumber::DeviceIoError);
+    }
+  }
+
+  void commit(std::optional<uint32_t> permissions) override {
+    if (fd_ < 0) throw Failure(ErrorNumber::IllegalFunctionCall, Site::TempMove);
+    // The bits first, so that the flush takes them to the disk with the bytes.
+    if (permissions && ::fchmod(fd_, static_cast<mode_t>(*permissions & 07777)) != 0) {
+      fail(Site::TempMove, ErrorNumber::PermissionDenied);
+    }
+    if (::fsync(fd_) != 0) fail(Site::TempClose, ErrorNumber::DeviceIoError);
+    const int fd = std::exchange(fd_, -1);
+    if (::close(fd) != 0 && errno != EINTR) fail(Site::TempClose, ErrorNumber::DeviceIoError);
+    {
+      WorkingTree::Step step(WorkingTree::instance());
+      if (::renameat(dir_, temp_.c_str(), dir_, leaf_.c_str()) != 0) {
+        fail(Site::TempMove, isOutOfRoom(errno) ? ErrorNumber::DiskFull
+                                                : ErrorNumber::PathFileAccessError);
+      }
+      WorkingTree::instance().dropUnfinished(dir_, temp_);
+    }
+    // The new name on the disk too. The file has taken its place by now, whatever this
+    // answers, and some file systems cannot flush a directory at all.
+    ::fsync(dir_);
+    ::close(std::exchange(dir_, -1));
+  }
+
+ private:
+  // Removes the temp file, if it is still the one made here, and forgets it.
+  void discard() noexcept {
+    if (dir_ < 0) return;
+    WorkingTree& tree = WorkingTree::instance();
+    WorkingTree::Step step(tree);
+    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+    struct stat info {};
+    if (::fstatat(dir_, temp_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        info.st_dev == device_ && info.st_ino == inode_) {
+      ::unlinkat(dir_, temp_.c_str(), 0);
+    }
+    tree.dropUnfinished(dir_, temp_);
+    ::close(std::exchange(dir_, -1));
+  }
+
+  // Gives up the replacement and throws the failure of the step that failed.
+  [[noreturn]] void fail(Site site, ErrorNumber otherwise) {
+    const int error = errno;
+    discard();
+    errno = error;
+    throw hostFailure(site, otherwise);
+  }
+
+  int dir_;  // the directory of the final path, held until the replacement ends
+  std::string leaf_;
+  std::string temp_;
+  int fd_;   // the temp file, until commit closes it
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<ReplacementFile> createReplacementFile(int base, const std::string& path) {
+  auto [dirName, leaf] = splitPath(path);
+  if (leaf.empty() || leaf == "." || leaf == "..") {
+    throw Failure(ErrorNumber::BadFileName, Site::TempOpen, EISDIR);
+  }
+  const int dir = ::openat(base, dirName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) throw hostFailure(Site::TempOpen, ErrorNumber::PathNotFound);
+  WorkingTree& tree = WorkingTree::instance();
+  for (int tries = 0; tries < kTempTries; ++tries) {
+    std::string temp = tempNameFor(leaf);
+    // Made and recorded in one step, so that no signal falls between.
+    WorkingTree::Step step(tree);
+    const int fd =
+        ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      break;
+    }
+    tree.addUnfinished(dir, temp, fd);
+    return std::make_unique<PosixReplacementFile>(dir, std::move(leaf), std::move(temp), fd);
+  }
+  const int error = errno;
+  ::close(dir);
+  errno = error;
+  throw hostFailure(Site::TempOpen, ErrorNumber::PathFileAccessError);
+}
+
+}  // namespace morvik::posix

@@ -1,0 +1,211 @@
+#include "host/replacement_file_win32.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "host/host_error_win32.h"
+#include "host/working_tree_win32.h"
+
+namespace morvik::win32 {
+namespace {
+
+// How many names are tried for the temp file before the run gives up: each is taken by
+// someone else only by chance, or by someone who plants them.
+constexpr int kTempTries = 100;
+// The longest name that NTFS takes, in UTF-16 units.
+constexpr std::size_t kLongestName = 255;
+
+// Random enough that a name someone planted in the directory is not met twice; CREATE_NEW,
+// not the name, keeps the temp file from being anyone else's.
+uint64_t nextRandom() {
+  static uint64_t state = [] {
+    std::random_device device;
+    return (uint64_t{device()} << 32) ^ device() ^
+           static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+           (uint64_t{GetCurrentProcessId()} << 16);
+  }();
+  // splitmix64
+  uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+// ".NAME.morvik-XXXXXX" beside the final name; the X are digits and lower-case letters, which
+// names that ignore letter case tell apart as well.
+// A long name is cut short, never inside a surrogate pair, to leave room for the rest.
+std::wstring tempNameFor(std::wstring_view leaf) {
+  constexpr std::wstring_view kTag = L".morvik-";
+  constexpr std::size_t kRandom = 6;
+  const std::size_t room = kLongestName - 1 - kTag.size() - kRandom;
+  if (leaf.size() > room) {
+    std::size_t cut = room;
+    if (cut > 0 && leaf[cut - 1] >= 0xD800 && leaf[cut - 1] <= 0xDBFF) --cut;
+    leaf = leaf.substr(0, cut);
+  }
+  std::wstring name = L".";
+  name += leaf;
+  name += kTag;
+  uint64_t bits = nextRandom();
+  for (std::size_t i = 0; i < kRandom; ++i, bits /= 36) {
+    name += L"0123456789abcdefghijklmnopqrstuvwxyz"[bits % 36];
+  }
+  return name;
+}
+
+// FileRenameInfoEx, which MinGW's headers declare only for a later _WIN32_WINNT than they set.
+constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+
+// Renames `from` over `to` by the handle of an open `from`, with the POSIX meaning: the name
+// is replaced even while `to` is held open by someone who lets it be deleted, who keeps
+// reading the old file. Windows 10 (1809) and later, on NTFS.
+bool renameOverOpenFile(const std::wstring& from, const std::wstring& to) {
+  HANDLE handle = CreateFileW(from.c_str(), DELETE | SYNCHRONIZE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const std::size_t bytes = sizeof(FILE_RENAME_INFO) + to.size() * sizeof(wchar_t);
+  std::vector<unsigned char> buffer(bytes, 0);
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->Flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(to.size() * sizeof(wchar_t));
+  std::memcpy(rename->FileName, to.data(), to.size() * sizeof(wchar_t));
+  const BOOL renamed = SetFileInformationByHandle(handle, kFileRenameInfoEx, rename,
+                                                  static_cast<DWORD>(bytes));
+  const DWORD error = GetLastError();
+  CloseHandle(handle);
+  SetLastError(error);
+  return renamed;
+}
+
+// The directory part of a full path, its last "\\" included, and the name after it.
+std::pair<std::wstring, std::wstring> splitPath(const std::wstring& path) {
+  const std::size_t cut = path.find_last_of(L"\\/");
+  if (cut == std::wstring::npos) return {std::wstring(), path};
+  return {path.substr(0, cut + 1), path.substr(cut + 1)};
+}
+
+class Win32ReplacementFile final : public ReplacementFile {
+ public:
+  // Takes `handle`, of the temp file `temp`, recorded as unfinished.
+  Win32ReplacementFile(std::wstring final, std::wstring temp, HANDLE handle)
+      : final_(std::move(final)), temp_(std::move(temp)), handle_(handle) {}
+  ~Win32ReplacementFile() override { discard(); }
+  Win32ReplacementFile(const Win32ReplacementFile&) = delete;
+  Win32ReplacementFile& operator=(const Win32ReplacementFile&) = delete;
+
+  void append(std::span<const char> bytes) override {
+    while (!bytes.empty()) {
+      auto want = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+      DWORD put = 0;
+      if (!::WriteFile(handle_, bytes.data(), want, &put, nullptr)) {
+        throw hostFailure(Site::TempWrite, ErrorNumber::DeviceIoError);
+      }
+      bytes = bytes.subspan(put);
+    }
+  }
+
+  void appendZeros(int64_t count) override {
+    // A file grown by moving its end reads back as zero bytes there.
+    if (count <= 0) return;
+    LARGE_INTEGER step;
+    step.QuadPart = count;
+    if (!SetFilePointerEx(handle_, step, nullptr, FILE_END) || !SetEndOfFile(handle_)) {
+      throw hostFailure(Site::TempWrite, ErrorNumber::DeviceIoError);
+    }
+  }
+
+  // Windows keeps no permission bits: the new file takes what its directory gives.
+  void commit(std::optional<uint32_t>) override {
+    if (handle_ == INVALID_HANDLE_VALUE) {
+      throw Failure(ErrorNumber::IllegalFunctionCall, Site::TempMove);
+    }
+    if (!FlushFileBuffers(handle_)) fail(Site::TempClose, ErrorNumber::DeviceIoError);
+    if (!CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE))) {
+      fail(Site::TempClose, ErrorNumber::DeviceIoError);
+    }
+    if (!MoveFileExW(temp_.c_str(), final_.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      // A file held open, even by someone who lets it be deleted, cannot be replaced the old
+      // way: its name stays until the last handle is closed.
+      const DWORD error = GetLastError();
+      if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) {
+        fail(Site::TempMove, ErrorNumber::PathFileAccessError);
+      }
+      // Where neither can (older Windows, FAT, Wine), the file stays as it was: stepping it
+      // aside first would leave its name empty for a moment.
+      if (!renameOverOpenFile(temp_, final_)) {
+        SetLastError(error);
+        fail(Site::TempMove, ErrorNumber::PathFileAccessError);
+      }
+    }
+    WorkingTree::instance().dropUnfinishedPath(temp_);
+    temp_.clear();
+  }
+
+ private:
+  // Removes the temp file and forgets it.
+  void discard() noexcept {
+    if (temp_.empty()) return;
+    if (handle_ != INVALID_HANDLE_VALUE) {
+      // By the handle, so that nothing else that has taken the name meanwhile goes.
+      FILE_DISPOSITION_INFO disposition{TRUE};
+      const bool gone = SetFileInformationByHandle(handle_, FileDispositionInfo, &disposition,
+                                                   sizeof disposition);
+      CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE));
+      if (!gone) DeleteFileW(temp_.c_str());
+    } else {
+      DeleteFileW(temp_.c_str());
+    }
+    WorkingTree::instance().dropUnfinishedPath(temp_);
+    temp_.clear();
+  }
+
+  // Gives up the replacement and throws the failure of the step that failed.
+  [[noreturn]] void fail(Site site, ErrorNumber otherwise) {
+    const DWORD error = GetLastError();
+    discard();
+    SetLastError(error);
+    throw hostFailure(site, otherwise);
+  }
+
+  std::wstring final_;
+  std::wstring temp_;  // empty once the replacement has ended
+  HANDLE handle_;      // the temp file, until commit closes it
+};
+
+}  // namespace
+
+std::unique_ptr<ReplacementFile> createReplacementFile(const std::wstring& path) {
+  const auto [dir, leaf] = splitPath(path);
+  if (leaf.empty() || leaf == L"." || leaf == L"..") {
+    throw Failure(ErrorNumber::BadFileName, Site::TempOpen, ERROR_INVALID_NAME);
+  }
+  WorkingTree& tree = WorkingTree::instance();
+  for (int tries = 0; tries < kTempTries; ++tries) {
+    std::wstring temp = dir + tempNameFor(leaf);
+    // The right to delete lets a replacement given up remove exactly this file; the sharing
+    // lets an early end delete it by its name.
+    HANDLE handle = CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
+                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+      break;
+    }
+    tree.addUnfinishedPath(temp);
+    return std::make_unique<Win32ReplacementFile>(path, std::move(temp), handle);
+  }
+  throw hostFailure(Site::TempOpen, ErrorNumber::PathFileAccessError);
+}
+
+}  // namespace morvik::win32

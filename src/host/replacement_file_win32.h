@@ -1,0 +1,15 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "host/replacement_file.h"
+
+namespace morvik::win32 {
+
+/// A replacement for the file at the full path `path` (in the \\?\ form), its temp file made
+/// in the directory that holds it. Throws Failure at Site::TempOpen when the temp file cannot
+/// be made there.
+std::unique_ptr<ReplacementFile> createReplacementFile(const std::wstring& path);
+
+}  // namespace morvik::win32

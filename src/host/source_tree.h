@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "host/file_system.h"
+
+namespace morvik {
+
+/// What stands at a name in a directory of a source tree, looked at without following a link.
+enum class ItemKind {
+  File,       // a regular file
+  Directory,  // a directory
+  Other,      // anything else: a link, a pipe, a device, a socket; on Windows any reparse point
+};
+
+/// One name in a directory of a source tree.
+struct TreeItem {
+  /// As the file services take names: bytes on POSIX; on Windows UTF-8 once takeUtf8Names has
+  /// been called, else the ANSI code page.
+  std::string name;
+  ItemKind kind = ItemKind::Other;
+  int64_t size = 0;  // a file's size in bytes
+};
+
+/// A directory tree that is read and never written, such as an edited extraction that goes
+/// back into an executable. Below its top, nothing is reached through a link: each directory
+/// is opened from its parent, and what is not a directory or a regular file is not opened.
+class SourceTree {
+ public:
+  virtual ~SourceTree() = default;
+  /// The items of the directory `path` below the top (its parts as `list` named them,
+  /// outermost first; none for the top itself), without "." and "..", in no particular order.
+  /// None when that directory cannot be reached without a link, or cannot be listed.
+  virtual std::optional<std::vector<TreeItem>> list(std::span<const std::string> path) = 0;
+  /// Opens the regular file `leaf` of the directory `path` for reading; its size is taken at
+  /// the open, and `changed` tells when it is written to meanwhile. Null when what stands there
+  /// now is not a regular file reached without a link. Throws Failure at Site::TreeRead, with
+  /// the host's error code, when it is a regular file that cannot be opened; its reads fail
+  /// at Site::TreeRead too.
+  virtual std::unique_ptr<ReadFile> open(std::span<const std::string> path,
+                                         const std::string& leaf) = 0;
+};
+
+}  // namespace morvik

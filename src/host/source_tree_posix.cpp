@@ -1,0 +1,151 @@
+#include "host/source_tree_posix.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string_view>
+#include <vector>
+
+#include "host/host_error_posix.h"
+#include "host/posix_read_file.h"
+
+namespace morvik::posix {
+namespace {
+
+// A name that stands for one entry of its directory: not empty, not "." or "..", no "/".
+bool isEntryName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+}
+
+ItemKind kindOf(const struct stat& info) {
+  if (S_ISREG(info.st_mode)) return ItemKind::File;
+  if (S_ISDIR(info.st_mode)) return ItemKind::Directory;
+  return ItemKind::Other;
+}
+
+// Each directory below the top is opened from its parent, never through a link. A walk goes
+// through the tree one directory at a time, listing a directory and then opening its files,
+// so the last directory reached is kept: the calls for its files and for the directories
+// right below it start from there. At most three descriptors are open at once, whatever the
+// depth: the top, the one kept, and the one a walk is opening from.
+class PosixSourceTree final : public SourceTree {
+ public:
+  explicit PosixSourceTree(int top) : top_(top) {}
+  ~PosixSourceTree() override {
+    if (last_ >= 0) ::close(last_);
+    ::close(top_);
+  }
+  PosixSourceTree(const PosixSourceTree&) = delete;
+  PosixSourceTree& operator=(const PosixSourceTree&) = delete;
+
+  std::optional<std::vector<TreeItem>> list(std::span<const std::string> path) override {
+    const int at = reach(path);
+    if (at < 0) return std::nullopt;
+    // A descriptor of its own, so that reading the directory leaves the kept one as it was.
+    const int fd = ::openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    std::vector<TreeItem> items;
+    for (;;) {
+      errno = 0;
+      const dirent* entry = ::readdir(dir);
+      if (entry == nullptr) break;
+      const std::string_view name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      struct stat info {};
+      if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) continue;  // gone since the directory was read
+        items.push_back({std::string(name), ItemKind::Other, 0});
+        continue;
+      }
+      const ItemKind kind = kindOf(info);
+      items.push_back({std::string(name), kind,
+                       kind == ItemKind::File ? static_cast<int64_t>(info.st_size) : 0});
+    }
+    const int error = errno;
+    ::closedir(dir);
+    if (error != 0) return std::nullopt;
+    return items;
+  }
+
+  std::unique_ptr<ReadFile> open(std::span<const std::string> path,
+                                 const std::string& leaf) override {
+    if (!isEntryName(leaf)) return nullptr;
+    const int at = reach(path);
+    if (at < 0) return nullptr;
+    // Looked at first, so that no device is opened, and then once more once it is open, for
+    // what has taken its place in between.
+    struct stat info {};
+    if (::fstatat(at, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) {
+      return nullptr;
+    }
+    // O_NONBLOCK keeps a named pipe put there in between from stalling the open.
+    const int fd = ::openat(at, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+      const int error = errno;
+      if (::fstatat(at, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+          !S_ISREG(info.st_mode)) {
+        return nullptr;
+      }
+      throw Failure(errorNumberFor(error, ErrorNumber::PathFileAccessError), Site::TreeRead,
+                    static_cast<uint16_t>(error));
+    }
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      ::close(fd);
+      return nullptr;
+    }
+    return std::make_unique<PosixReadFile>(fd, info, Site::TreeRead);
+  }
+
+ private:
+  // The directory `path` below the top, opened without following a link: a descriptor that
+  // the tree owns, or -1.
+  int reach(std::span<const std::string> path) {
+    if (path.empty()) return top_;
+    std::size_t from = 0;
+    int at = top_;
+    if (last_ >= 0 && lastPath_.size() <= path.size() &&
+        std::equal(lastPath_.begin(), lastPath_.end(), path.begin())) {
+      if (lastPath_.size() == path.size()) return last_;
+      from = lastPath_.size();
+      at = last_;
+    }
+    int fd = at;
+    for (std::size_t i = from; i < path.size(); ++i) {
+      int next = -1;
+      if (isEntryName(path[i])) {
+        next = ::openat(fd, path[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      }
+      if (fd != at) ::close(fd);
+      if (next < 0) return -1;
+      fd = next;
+    }
+    if (last_ >= 0) ::close(last_);
+    last_ = fd;
+    lastPath_.assign(path.begin(), path.end());
+    return last_;
+  }
+
+  int top_;
+  int last_ = -1;                      // the directory reached last below the top, or -1
+  std::vector<std::string> lastPath_;  // its path
+};
+
+}  // namespace
+
+std::unique_ptr<SourceTree> openSourceTree(int base, const std::string& path) {
+  if (path.empty()) throw Failure(ErrorNumber::BadFileNameOrNumber, Site::TreeRead);
+  const int top = ::openat(base, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (top < 0) throw hostFailure(Site::TreeRead, ErrorNumber::PathNotFound);
+  return std::make_unique<PosixSourceTree>(top);
+}
+
+}  // namespace morvik::posix

@@ -1,0 +1,65 @@
+#pragma once
+
+// A regular file open for reading on Windows, shared by the file services and the source tree.
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "host/file_system.h"
+#include "host/host_error_win32.h"
+
+namespace morvik::win32 {
+
+/// The file's length and the time of its last change, as they stand now.
+inline bool stateOf(HANDLE handle, LARGE_INTEGER& size, FILETIME& written) {
+  return GetFileSizeEx(handle, &size) && GetFileTime(handle, nullptr, nullptr, &written);
+}
+
+class Win32ReadFile final : public ReadFile {
+ public:
+  /// Takes `handle`, of a file of `size` bytes last written at `written`; a read that fails
+  /// reports `readSite`.
+  Win32ReadFile(HANDLE handle, LARGE_INTEGER size, FILETIME written, Site readSite)
+      : handle_(handle), size_(size.QuadPart), written_(written), readSite_(readSite) {}
+  ~Win32ReadFile() override { CloseHandle(handle_); }
+  Win32ReadFile(const Win32ReadFile&) = delete;
+  Win32ReadFile& operator=(const Win32ReadFile&) = delete;
+
+  int64_t size() const override { return size_; }
+
+  ReadResult readAt(int64_t offset, std::span<char> dest) override {
+    std::size_t done = 0;
+    while (done < dest.size()) {
+      uint64_t at = static_cast<uint64_t>(offset) + done;
+      OVERLAPPED where{};
+      where.Offset = static_cast<DWORD>(at);
+      where.OffsetHigh = static_cast<DWORD>(at >> 32);
+      auto want = static_cast<DWORD>(std::min<std::size_t>(dest.size() - done, 1u << 30));
+      DWORD got = 0;
+      if (!::ReadFile(handle_, dest.data() + done, want, &got, &where)) {
+        if (GetLastError() == ERROR_HANDLE_EOF) break;
+        return {done, hostFailure(readSite_, ErrorNumber::DeviceIoError)};
+      }
+      if (got == 0) break;
+      done += got;
+    }
+    return {done};
+  }
+
+  bool changed() override {
+    LARGE_INTEGER size{};
+    FILETIME written{};
+    return !stateOf(handle_, size, written) || size.QuadPart != size_ ||
+           CompareFileTime(&written, &written_) != 0;
+  }
+
+ private:
+  HANDLE handle_;
+  int64_t size_;
+  FILETIME written_;
+  Site readSite_;
+};
+
+}  // namespace morvik::win32

@@ -1,0 +1,88 @@
+#include "archive/record_map.h"
+
+#include <gtest/gtest.h>
+
+#include "archive/record_writer.h"
+#include "fakes.h"
+#include "fixture.h"
+
+namespace morvik {
+namespace {
+
+using fixture::entry;
+using fixture::Executable;
+
+std::optional<RecordMap> mapOf(const std::string& bytes) {
+  InputFile input(std::make_unique<fakes::MemoryFile>(bytes));
+  const Verdict verdict = validateAppendedData(input);
+  EXPECT_TRUE(verdict.accepted());
+  return mapRecords(input, verdict);
+}
+
+TEST(RecordMap, MapsAWellFormedInputRecordByRecord) {
+  Executable exe;
+  exe.entries = {entry("a.txt", "one"), entry("b\\c", ""), entry("d", "four")};
+  const std::string bytes = exe.bytes();
+  const std::optional<RecordMap> map = mapOf(bytes);
+  ASSERT_TRUE(map);
+  EXPECT_EQ(map->dataStart, exe.dataStart());
+  EXPECT_EQ(map->footerAt, static_cast<int64_t>(bytes.size()) - 8);
+  ASSERT_EQ(map->records.size(), 3u);
+  // Each record's bytes, read back from where the map says, are the record as written.
+  int64_t at = map->entriesStart;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const EntryRecord& record = map->records[i];
+    EXPECT_EQ(record.recordOffset, at);
+    const std::string head = recordHead(record.storedName, record.dataLength);
+    EXPECT_EQ(bytes.substr(static_cast<std::size_t>(at), head.size()), head);
+    EXPECT_EQ(bytes.substr(static_cast<std::size_t>(record.dataOffset),
+                           static_cast<std::size_t>(record.dataLength)),
+              exe.entries[i].data);
+    at = record.dataOffset + record.dataLength;
+  }
+  EXPECT_EQ(at, map->footerAt);
+}
+
+TEST(RecordMap, RefusesWhatIsNotWellFormed) {
+  struct Case {
+    const char* what;
+    std::function<void(Executable&)> change;
+    bool mapped;
+  };
+  const Case cases[] = {
+      {"no entries at all", [](Executable& exe) { exe.entries.clear(); }, true},
+      {"an empty name but for its terminating byte",
+       [](Executable& exe) { exe.entries.push_back(entry("", "x")); }, true},
+      {"data past the end", [](Executable& exe) { exe.entries.back().dataLength = 50; }, false},
+      {"records that end in the footer",
+       [](Executable& exe) { exe.entries.back().dataLength = 2; }, false},
+      {"a negative data length", [](Executable& exe) { exe.entries[0].dataLength = -1; }, false},
+      {"a name count of zero", [](Executable& exe) { exe.entries.push_back({"x", "", 0, {}}); },
+       false},
+      {"a lead record whose data goes back",
+       [](Executable& exe) { exe.lead2.dataLength = -4; }, false},
+      {"a lead record whose data reaches into the footer",
+       [](Executable& exe) {
+         exe.entries.clear();
+         exe.lead2.data = "abcd";
+         exe.lead2.dataLength = 8;
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Executable exe;
+    exe.entries = {entry("a.txt", "one"), entry("b.txt", "two")};
+    c.change(exe);
+    EXPECT_EQ(mapOf(exe.bytes()).has_value(), c.mapped);
+  }
+}
+
+TEST(RecordHead, IsTheTwoLengthsAroundTheName) {
+  EXPECT_EQ(recordHead(std::string("ab\0", 3), 258),
+            std::string("\x03\x00\x00\x00" "ab\x00" "\x02\x01\x00\x00", 11));
+  EXPECT_EQ(recordHead("", 0), std::string(8, '\0'));
+}
+
+}  // namespace
+}  // namespace morvik

@@ -1,0 +1,396 @@
+// Repack: an extraction, edited, written back into the executable by the built program. The
+// new file's bytes are checked against a layout built here, record by record.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <functional>
+#include <random>
+
+#include <nlohmann/json.hpp>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include "fixture.h"
+#include "host/host.h"
+#include "sandbox.h"
+
+namespace morvik {
+namespace {
+
+using fixture::entry;
+using fixture::Executable;
+using fixture::Record;
+using namespace sandbox;
+using Json = nlohmann::json;
+
+const std::string kEol(kHostLineEnd);
+
+/// Each entry object's "change", in order, from a JSON report.
+std::vector<std::string> changes(const std::string& report) {
+  std::vector<std::string> found;
+  std::size_t start = 0;
+  for (std::size_t end; (end = report.find('\n', start)) != std::string::npos; start = end + 1) {
+    const Json object = Json::parse(report.substr(start, end - start));
+    if (object["type"] == "entry") {
+      std::string change = object["change"];
+      if (object.contains("reason")) change += ": " + object["reason"].get<std::string>();
+      found.push_back(change);
+    }
+  }
+  return found;
+}
+
+/// The host's spelling of a path below the work directory given with "/".
+std::string hostSpelling(std::string path) {
+  std::replace(path.begin(), path.end(), '/', kHostSeparator);
+  return path;
+}
+
+Executable sampleMod() {
+  Executable game;
+  game.entries = {entry("media\\title.bmp", "BMP one"), entry("media\\sounds\\click.wav", "WAV"),
+                  entry("readme.txt", "hello"), entry("saves\\scores.dat", "")};
+  return game;
+}
+
+/// A random archive whose names mix what the code page of `charset` holds with what no
+/// extraction places: names that repeat, that differ only in letter case, that are both a
+/// file and a directory, and empty entries.
+Executable randomGame(std::mt19937& random, const std::string& charset) {
+  std::vector<std::string> pieces = {"a", "B", "Media", "media", "x y", "readme.txt", "..",
+                                     "a:b", "CON", "t.", "deep"};
+  if (charset == "cp932") {
+    pieces.insert(pieces.end(), {"\x95\x5C", "\x82\xA0\x82\xA2", "\x83\x5C\x83\x74\x83\x67"});
+  } else if (charset == "windows-1251") {
+    pieces.insert(pieces.end(), {"\xC0\xE1\xE2", "\xD1\xEB\xEE\xE2\xEE"});
+  } else if (charset == "utf-8") {
+    pieces.insert(pieces.end(), {"\xC3\xA9t\xC3\xA9", "\xFF", "\xE2\x82"});
+  } else {
+    pieces.insert(pieces.end(), {"\xE9t\xE9", "\x81", "\xC4\xD6"});
+  }
+  auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+  Executable game;
+  const std::size_t count = 1 + pick(12);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string name;
+    if (!game.entries.empty() && pick(5) == 0) {
+      // One name twice, or once more in other letter case.
+      name = game.entries[pick(game.entries.size())].name;
+      name.pop_back();
+      if (pick(2) == 0) {
+        for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      }
+    } else {
+      for (std::size_t part = 0, parts = 1 + pick(3); part < parts; ++part) {
+        if (part > 0) name += '\\';
+        name += pieces[pick(pieces.size())];
+      }
+    }
+    std::string data(pick(3) == 0 ? 0 : pick(60), '\0');
+    for (char& c : data) c = static_cast<char>(pick(256));
+    game.entries.push_back(entry(name, data));
+  }
+  return game;
+}
+
+TEST(Repack, AnUnchangedTreeGivesTheInputBackByteForByteInEveryCharset) {
+  std::mt19937 random(19);
+  for (const std::string charset : {"", "cp932", "windows-1251", "utf-8", "raw"}) {
+    for (int round = 0; round < 4; ++round) {
+      SCOPED_TRACE("charset '" + charset + "', round " + std::to_string(round));
+      Sandbox box;
+      const std::string game = randomGame(random, charset).bytes();
+      box.write("game.exe", game);
+      std::vector<std::string> extract = {"--quiet", "--output-dir", "T", "game.exe"};
+      std::vector<std::string> repack = {"--json", "--repack", "T", "--output", "new.exe",
+                                         "game.exe"};
+      if (!charset.empty()) {
+        extract.insert(extract.begin(), {"--charset", charset});
+        repack.insert(repack.begin(), {"--charset", charset});
+      }
+      const Outcome extracted = box.run(extract);
+      ASSERT_LE(extracted.status, 1) << extracted.err;
+      const Outcome repacked = box.run(repack);
+      ASSERT_EQ(repacked.status, 0) << repacked.err;
+      EXPECT_EQ(repacked.err, "");
+      EXPECT_EQ(readFile(box.work() / "new.exe"), game);
+      for (const std::string& change : changes(repacked.out)) {
+        EXPECT_TRUE(change == "same" || change.starts_with("kept")) << change;
+      }
+    }
+  }
+}
+
+TEST(Repack, EditsGoBackAsTheLayoutSays) {
+  // What an edit leaves in the tree, and the new file's entries and changes.
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& tree)> edit;
+    std::vector<Record> entries;
+    std::vector<std::string> changes;
+    std::vector<std::string> options = {};
+    int status = 0;
+  };
+  const Executable base = sampleMod();
+  const std::vector<Record>& was = base.entries;
+  auto put = [](const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+  };
+  const std::vector<std::string> allSame = {"same", "same", "same", "same"};
+  std::vector<Case> cases = {
+      {"nothing changed", [](const fs::path&) {}, was, allSame},
+      {"one file replaced, larger",
+       [&](const fs::path& t) { put(t / "media/title.bmp", "a larger bitmap"); },
+       {entry("media\\title.bmp", "a larger bitmap"), was[1], was[2], was[3]},
+       {"replaced", "same", "same", "same"}},
+      {"one file replaced, smaller", [&](const fs::path& t) { put(t / "readme.txt", "hi"); },
+       {was[0], was[1], entry("readme.txt", "hi"), was[3]}, {"same", "same", "replaced", "same"}},
+      {"an empty file filled", [&](const fs::path& t) { put(t / "saves/scores.dat", "999"); },
+       {was[0], was[1], was[2], entry("saves\\scores.dat", "999")},
+       {"same", "same", "same", "replaced"}},
+      {"one file of the same size changed", [&](const fs::path& t) { put(t / "readme.txt", "HELLO"); },
+       {was[0], was[1], entry("readme.txt", "HELLO"), was[3]}, {"same", "same", "replaced", "same"}},
+      {"one removed", [](const fs::path& t) { fs::remove(t / "media/sounds/click.wav"); }, was,
+       {"same", "kept: no file in the tree", "same", "same"}},
+      {"two added, one in a new directory",
+       [&](const fs::path& t) {
+         put(t / "levels/new/one.dat", "LVL");
+         put(t / "aaa.txt", "first");
+       },
+       {was[0], was[1], was[2], was[3], entry("aaa.txt", "first"),
+        entry("levels\\new\\one.dat", "LVL")},
+       {"same", "same", "same", "same", "added", "added"}},
+      {"none added with --no-new", [&](const fs::path& t) { put(t / "aaa.txt", "first"); }, was,
+       allSame, {"--no-new"}},
+      {"one left out by --exclude",
+       [&](const fs::path& t) {
+         put(t / "media/.DS_Store", "junk");
+         put(t / "media/title.bmp", "new bitmap");
+       },
+       {entry("media\\title.bmp", "new bitmap"), was[1], was[2], was[3]},
+       {"replaced", "same", "same", "same"}, {"--exclude", "*.DS_Store"}},
+      {"an entry left out by --include keeps its data",
+       [&](const fs::path& t) { put(t / "readme.txt", "changed"); }, was,
+       {"same", "same", "kept: left out by a pattern", "same"}, {"--include", "media\\*",
+                                                                 "--include", "saves\\*"}},
+      {"an --include that takes nothing", [](const fs::path&) {}, was,
+       std::vector<std::string>(4, "kept: left out by a pattern"), {"--include", "*.none"}, 1},
+      {"a directory only in other letter case",
+       [&](const fs::path& t) {
+         fs::rename(t / "media", t / "MEDIA");
+         put(t / "MEDIA/title.bmp", "moved");
+       },
+       {entry("media\\title.bmp", "moved"), was[1], was[2], was[3]},
+       {"replaced", "same", "same", "same"}},
+  };
+  // A file in other letter case is the entry's where the host takes the two names for one.
+  // Where it keeps them apart, the entry finds no file, and the file is not added: the game's
+  // file system would take the two for one.
+  if (kHostIgnoresCase) {
+    cases.push_back({"a file only in other letter case",
+                     [](const fs::path& t) { fs::rename(t / "readme.txt", t / "README.TXT"); },
+                     was, allSame});
+  } else {
+    cases.push_back({"a file only in other letter case",
+                     [](const fs::path& t) { fs::rename(t / "readme.txt", t / "README.TXT"); },
+                     was, {"same", "same", "kept: no file in the tree", "same"}, {}, 1});
+  }
+  if (kLinksAndPipes) {
+    cases.push_back({"links planted, to a file and to a directory",
+                     [&](const fs::path& t) {
+                       put(t.parent_path() / "outside/secret.txt", "secret");
+                       fs::remove(t / "readme.txt");
+                       fs::create_symlink("../outside/secret.txt", t / "readme.txt");
+                       fs::create_directory_symlink("../outside", t / "linked");
+                       fs::rename(t / "media/sounds", t.parent_path() / "outside/sounds");
+                       fs::create_directory_symlink("../../outside/sounds", t / "media/sounds");
+                     },
+                     was,
+                     {"same", "kept: not a regular file", "kept: not a regular file", "same"}});
+    cases.push_back({"a pipe where a file was",
+                     [&](const fs::path& t) {
+                       fs::remove(t / "readme.txt");
+                       makePipe(t / "readme.txt");
+                     },
+                     was, {"same", "same", "kept: not a regular file", "same"}});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sandbox box;
+    box.write("game.exe", base.bytes());
+    ASSERT_EQ(box.run({"--quiet", "--output-dir", "T", "game.exe"}).status, 0);
+    c.edit(box.work() / "T");
+    std::vector<std::string> args = {"--json", "--repack", "T", "--output", "new.exe", "game.exe"};
+    args.insert(args.begin(), c.options.begin(), c.options.end());
+    const Outcome outcome = box.run(args);
+    ASSERT_EQ(outcome.status, c.status) << outcome.err;
+    Executable expected = base;
+    expected.entries = c.entries;
+    EXPECT_EQ(readFile(box.work() / "new.exe"), expected.bytes());
+    EXPECT_EQ(changes(outcome.out), c.changes);
+    EXPECT_EQ(box.run({"--test", "--quiet", "new.exe"}).status, 0);
+  }
+}
+
+TEST(Repack, OfTwoEntriesOfOneNameTheLastTakesTheFile) {
+  Sandbox box;
+  Executable game;
+  game.entries = {entry("a.txt", "one"), entry("b.txt", "b"), entry("a.txt", "two")};
+  box.write("game.exe", game.bytes());
+  ASSERT_EQ(box.run({"--quiet", "--output-dir", "T", "game.exe"}).status, 0);
+  box.write("T/a.txt", "three");
+  const Outcome outcome = box.run({"--repack", "T", "--output", "new.exe", "game.exe"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out,
+            "        3 a.txt" + kEol + "          (kept: a later entry has the same name)" + kEol +
+                "        1 b.txt" + kEol + "        5 a.txt" + kEol + "          (replaced)" +
+                kEol + std::string(79, '-') + kEol + " 00000200h - data starting address" +
+                kEol + "        9 bytes" + kEol + "        3 files" + kEol);
+  game.entries[2] = entry("a.txt", "three");
+  EXPECT_EQ(readFile(box.work() / "new.exe"), game.bytes());
+}
+
+TEST(Repack, ANewFileWhoseNameCannotBeStoredIsLeftOutAndSaysSo) {
+  Sandbox box;
+  box.write("game.exe", sampleMod().bytes());
+  ASSERT_EQ(box.run({"--quiet", "--charset", "windows-1251", "--output-dir", "T", "game.exe"})
+                .status,
+            0);
+  // Named in UTF-8 on every host, through char8_t: "été", whose letters 1251 lacks, and "да".
+  std::ofstream(box.work() / fs::path(u8"T/\u00E9t\u00E9.txt"), std::ios::binary) << "summer";
+  std::ofstream(box.work() / fs::path(u8"T/\u0434\u0430.txt"), std::ios::binary) << "yes";
+  const Outcome outcome = box.run({"--quiet", "--charset", "windows-1251", "--repack", "T",
+                                   "--output", "new.exe", "game.exe"});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "morvik: " + hostSpelling("T/\xC3\xA9t\xC3\xA9.txt") +
+                             ": the name cannot be written in windows-1251" + kEol);
+  Executable expected = sampleMod();
+  expected.entries.push_back(entry("\xE4\xE0.txt", "yes"));
+  EXPECT_EQ(readFile(box.work() / "new.exe"), expected.bytes());
+}
+
+TEST(Repack, RefusesBeforeAnythingIsMade) {
+  Executable cutShort = sampleMod();
+  cutShort.entries.back().dataLength = 100;  // runs past the end of the file
+  Executable intoFooter = sampleMod();
+  intoFooter.entries.back().dataLength = 4;  // ends inside the footer word
+  Executable unreadable = sampleMod();
+  unreadable.entries.push_back({"x", "", 0, {}});
+  Executable negative = sampleMod();
+  negative.entries[1].dataLength = -3;
+  const std::string notWellFormed =
+      "its entry records do not end where its footer begins ('morvik --test' tells why)";
+  struct Case {
+    const char* what;
+    std::string input;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"data cut short", cutShort.bytes(), "game.exe: " + notWellFormed},
+      {"records that end in the footer", intoFooter.bytes(), "game.exe: " + notWellFormed},
+      {"an unreadable record", unreadable.bytes(), "game.exe: " + notWellFormed},
+      {"a negative data length", negative.bytes(), "game.exe: " + notWellFormed},
+      {"no DarkBasic data", "MZ just a program",
+       "game.exe: not an executable with DarkBasic classic data"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sandbox box;
+    box.write("game.exe", c.input);
+    fs::create_directory(box.work() / "T");
+    box.write("T/readme.txt", "hello");
+    const Tree before = box.tree();
+    const Outcome outcome = box.run({"--repack", "T", "--output", "new.exe", "game.exe"});
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "morvik: " + c.err + kEol);
+    EXPECT_EQ(box.tree(), before);
+  }
+}
+
+TEST(Repack, RefusesSizesBeyondTheFormatBeforeAnythingIsMade) {
+  if (!kLinksAndPipes) GTEST_SKIP() << "needs files with holes";
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, uintmax_t>> files;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"a file too large for an entry", {{"T/readme.txt", uintmax_t{1} << 31}},
+       "T/readme.txt: the file is too large for an entry: 2147483648 bytes, of at most "
+       "2147483647"},
+      {"files too large together",
+       {{"T/media/title.bmp", uintmax_t{1} << 30}, {"T/big.bin", uintmax_t{1} << 30}},
+       "new.exe: the new file would be " +
+           std::to_string(sampleMod().bytes().size() - 7 + (std::size_t{2} << 30) + 16) +
+           " bytes, more than the format's 2147483647"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sandbox box;
+    box.write("game.exe", sampleMod().bytes());
+    ASSERT_EQ(box.run({"--quiet", "--output-dir", "T", "game.exe"}).status, 0);
+    for (const auto& [name, size] : c.files) {
+      box.write(name, "");
+      fs::resize_file(box.work() / name, size);
+    }
+    const Outcome outcome = box.run({"--repack", "T", "--output", "new.exe", "game.exe"});
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err, "morvik: " + c.err + kEol);
+    EXPECT_FALSE(fs::exists(box.work() / "new.exe"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(box.work()), fs::directory_iterator()), 2);
+  }
+}
+
+TEST(Repack, ReplacesTheInputItselfWholeOrNotAtAll) {
+  Sandbox box;
+  const std::string game = sampleMod().bytes();
+  box.write("game.exe", game);
+  ASSERT_EQ(box.run({"--quiet", "--output-dir", "T", "game.exe"}).status, 0);
+  box.write("T/readme.txt", std::string(5000, 'x'));
+#ifndef _WIN32
+  ASSERT_EQ(::chmod((box.work() / "game.exe").c_str(), 0751), 0);
+#endif
+  const std::vector<std::string> inPlace = {"--quiet", "--repack", "T", "--output", "game.exe",
+                                            "game.exe"};
+  if (kFileLimitsAndTerminals) {
+    // Writing fails half way: the input keeps its bytes, and nothing else is left.
+    RunOptions limited;
+    limited.fileSizeLimit = 2000;
+    const Outcome failed = box.run(inPlace, limited);
+    EXPECT_EQ(failed.status, 2);
+    EXPECT_EQ(failed.err, "morvik: game.exe: File too large" + kEol);
+    EXPECT_EQ(readFile(box.work() / "game.exe"), game);
+    EXPECT_EQ(std::distance(fs::directory_iterator(box.work()), fs::directory_iterator()), 2);
+  }
+  const Outcome replaced = box.run(inPlace);
+  ASSERT_EQ(replaced.status, 0) << replaced.err;
+  Executable expected = sampleMod();
+  expected.entries[2] = entry("readme.txt", std::string(5000, 'x'));
+  EXPECT_EQ(readFile(box.work() / "game.exe"), expected.bytes());
+#ifndef _WIN32
+  struct stat info {};
+  ASSERT_EQ(::stat((box.work() / "game.exe").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0751u);
+#endif
+  EXPECT_EQ(std::distance(fs::directory_iterator(box.work()), fs::directory_iterator()), 2);
+}
+
+TEST(Repack, ATreeThatIsNotThereIsOneLine) {
+  Sandbox box;
+  box.write("game.exe", sampleMod().bytes());
+  const Outcome outcome = box.run({"--repack", "missing", "--output", "new.exe", "game.exe"});
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_TRUE(outcome.err.starts_with("morvik: missing: ")) << outcome.err;
+  EXPECT_FALSE(fs::exists(box.work() / "new.exe"));
+}
+
+}  // namespace
+}  // namespace morvik

@@ -1,0 +1,189 @@
+// The host's replacement files, on the real file system of either host.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "host/file_system.h"
+#include "host/replacement_file.h"
+#include "host/source_tree.h"
+#include "sandbox.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
+
+namespace morvik {
+namespace {
+
+namespace fs = std::filesystem;
+using sandbox::Sandbox;
+using sandbox::Tree;
+
+template <class Run>
+std::optional<Site> failureSite(Run&& run) {
+  try {
+    run();
+  } catch (const Failure& failure) {
+    return failure.site;
+  }
+  return std::nullopt;
+}
+
+class ReplacementTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directory(dir());
+    std::ofstream(target(), std::ios::binary) << "old bytes";
+  }
+  fs::path dir() const { return box_.work() / "out"; }
+  fs::path target() const { return dir() / "game.exe"; }
+  std::unique_ptr<ReplacementFile> replace() const {
+    return hostFileSystem().createReplacement(target().string());
+  }
+  Tree untouched() const { return {{"game.exe", "old bytes"}}; }
+
+  Sandbox box_;
+};
+
+TEST_F(ReplacementTest, CommitPutsTheWholeFileInPlaceWithItsBits) {
+  std::ofstream(box_.work() / "data.bin", std::ios::binary) << "copied";
+  std::unique_ptr<ReadFile> data =
+      hostFileSystem().openTree(box_.work().string())->open({}, "data.bin");
+  ASSERT_NE(data, nullptr);
+
+  const std::string bytes("new\0\0opied", 10);
+  std::string old = "old bytes";
+  for (uint32_t mode : {0750u, 0604u}) {
+    std::unique_ptr<ReplacementFile> file = replace();
+    file->append(std::string_view("new"));
+    file->appendZeros(2);
+    EXPECT_EQ(file->appendFrom(*data, 1, 100), 5);  // fewer at the source's end
+    // Meanwhile the final path keeps its old bytes, and the temp file stands beside it.
+    Tree before = sandbox::treeOf(dir());
+    ASSERT_EQ(before.size(), 2u);
+    EXPECT_EQ(before.extract("game.exe").mapped(), old);
+    EXPECT_TRUE(before.begin()->first.starts_with(".game.exe.morvik-")) << before.begin()->first;
+
+    file->commit(mode);
+    EXPECT_EQ(sandbox::treeOf(dir()), (Tree{{"game.exe", bytes}}));
+    old = bytes;
+#ifndef _WIN32
+    struct stat info {};
+    ASSERT_EQ(::stat(target().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode);
+#endif
+  }
+}
+
+// The target held open for reading, as another program may hold it: on Windows one that lets
+// the file be deleted and renamed.
+class HeldReader {
+ public:
+  explicit HeldReader(const fs::path& path) {
+#ifdef _WIN32
+    handle_ = CreateFileW(path.wstring().c_str(), GENERIC_READ,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+#else
+    file_ = hostFileSystem().openRead(path.string());
+#endif
+  }
+  ~HeldReader() {
+#ifdef _WIN32
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+#endif
+  }
+  std::string read() {
+    std::string bytes(64, '\0');
+#ifdef _WIN32
+    DWORD got = 0;
+    const auto want = static_cast<DWORD>(bytes.size());
+    if (!::ReadFile(handle_, bytes.data(), want, &got, nullptr)) got = 0;
+    bytes.resize(got);
+#else
+    bytes.resize(file_->readAt(0, bytes).bytes);
+#endif
+    return bytes;
+  }
+
+ private:
+#ifdef _WIN32
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+#else
+  std::unique_ptr<ReadFile> file_;
+#endif
+};
+
+TEST_F(ReplacementTest, CommitReplacesAFileThatIsHeldOpenForReadingOrLeavesIt) {
+  {
+    HeldReader reader(target());
+    std::unique_ptr<ReplacementFile> file = replace();
+    file->append(std::string_view("new"));
+#ifdef _WIN32
+    // Windows replaces a file held open only where it renames the POSIX way (NTFS, Windows 10
+    // and later); elsewhere, Wine included, the file stays as it was, whole.
+    try {
+      file->commit(std::nullopt);
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.site, Site::TempMove);
+      file.reset();
+      EXPECT_EQ(sandbox::readFile(target()), "old bytes");
+      EXPECT_EQ(reader.read(), "old bytes");
+      GTEST_SKIP() << "this file system does not replace a file held open";
+    }
+#else
+    file->commit(std::nullopt);
+#endif
+    EXPECT_EQ(sandbox::readFile(target()), "new");
+    EXPECT_EQ(reader.read(), "old bytes");  // the reader keeps the file it opened
+  }
+  EXPECT_EQ(sandbox::treeOf(dir()), (Tree{{"game.exe", "new"}}));
+}
+
+TEST_F(ReplacementTest, WhatIsNotCommittedLeavesNoTrace) {
+  {
+    std::unique_ptr<ReplacementFile> file = replace();
+    file->append(std::string_view("abandoned"));
+  }
+  EXPECT_EQ(sandbox::treeOf(dir()), untouched());
+
+  // A run that fails removes the unfinished temp file; a commit then finds it gone.
+  std::unique_ptr<ReplacementFile> file = replace();
+  file->append(std::string_view("abandoned"));
+  hostFileSystem().removeUnfinished();
+#ifndef _WIN32
+  EXPECT_EQ(sandbox::treeOf(dir()), untouched());  // on Windows once the file is closed
+#endif
+  EXPECT_EQ(failureSite([&] { file->commit(std::nullopt); }), Site::TempMove);
+  file.reset();
+  EXPECT_EQ(sandbox::treeOf(dir()), untouched());
+}
+
+TEST_F(ReplacementTest, FailuresLeaveTheFinalPathAsItWas) {
+  EXPECT_EQ(failureSite([&] {
+              hostFileSystem().createReplacement((box_.work() / "missing" / "game.exe").string());
+            }),
+            Site::TempOpen);
+
+  // A directory stands where the file should go.
+  fs::create_directory(dir() / "setup");
+  std::unique_ptr<ReplacementFile> file =
+      hostFileSystem().createReplacement((dir() / "setup").string());
+  file->append(std::string_view("new"));
+  EXPECT_EQ(failureSite([&] { file->commit(std::nullopt); }), Site::TempMove);
+  EXPECT_EQ(sandbox::treeOf(dir()), (Tree{{"game.exe", "old bytes"}, {"setup/", ""}}));
+
+#ifndef _WIN32
+  // The directory has gone, temp file and all.
+  file = replace();
+  fs::remove_all(dir());
+  EXPECT_EQ(failureSite([&] { file->commit(std::nullopt); }), Site::TempMove);
+  EXPECT_FALSE(fs::exists(dir()));
+#endif
+}
+
+}  // namespace
+}  // namespace morvik

@@ -1,0 +1,180 @@
+// The host's source trees, on the real file system of either host.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <utility>
+
+#include "host/file_system.h"
+#include "host/source_tree.h"
+#include "sandbox.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace morvik {
+namespace {
+
+namespace fs = std::filesystem;
+using sandbox::Sandbox;
+
+using Path = std::vector<std::string>;
+
+// A listing by name: the kind of each item, and the size of each file.
+std::map<std::string, std::pair<ItemKind, int64_t>> byName(const std::vector<TreeItem>& items) {
+  std::map<std::string, std::pair<ItemKind, int64_t>> found;
+  for (const TreeItem& item : items) found[item.name] = {item.kind, item.size};
+  return found;
+}
+
+std::string readAll(ReadFile& file) {
+  std::string bytes(static_cast<std::size_t>(file.size()), '\0');
+  const ReadResult read = file.readAt(0, bytes);
+  EXPECT_FALSE(read.failure);
+  bytes.resize(read.bytes);
+  return bytes;
+}
+
+// The site of the Failure that `run` throws; none when it throws none.
+template <class Run>
+std::optional<Site> failureSite(Run&& run) {
+  try {
+    run();
+  } catch (const Failure& failure) {
+    return failure.site;
+  }
+  return std::nullopt;
+}
+
+class SourceTreeTest : public ::testing::Test {
+ protected:
+  void put(const fs::path& relative, const std::string& bytes) const {
+    fs::create_directories((top() / relative).parent_path());
+    std::ofstream(top() / relative, std::ios::binary) << bytes;
+  }
+  fs::path top() const { return box_.work() / "tree"; }
+  std::unique_ptr<SourceTree> open() const { return hostFileSystem().openTree(top().string()); }
+
+  Sandbox box_;
+};
+
+TEST_F(SourceTreeTest, ListsKindsAndSizesAndReachesNothingThroughALink) {
+  put("file.bin", "12345");
+  put("dir/inner.txt", "in");
+  put("dir/.hidden", "");
+  if constexpr (sandbox::kLinksAndPipes) {
+    fs::create_symlink("file.bin", top() / "file link");
+    fs::create_directory_symlink("dir", top() / "dir link");
+    ASSERT_TRUE(sandbox::makePipe(top() / "pipe"));
+  }
+  std::unique_ptr<SourceTree> tree = open();
+
+  std::map<std::string, std::pair<ItemKind, int64_t>> expected = {
+      {"file.bin", {ItemKind::File, 5}}, {"dir", {ItemKind::Directory, 0}}};
+  if constexpr (sandbox::kLinksAndPipes) {
+    expected["file link"] = {ItemKind::Other, 0};
+    expected["dir link"] = {ItemKind::Other, 0};
+    expected["pipe"] = {ItemKind::Other, 0};
+  }
+  std::optional<std::vector<TreeItem>> items = tree->list({});
+  ASSERT_TRUE(items);
+  EXPECT_EQ(byName(*items), expected);
+  items = tree->list(Path{"dir"});
+  ASSERT_TRUE(items);
+  EXPECT_EQ(byName(*items),
+            (std::map<std::string, std::pair<ItemKind, int64_t>>{
+                {"inner.txt", {ItemKind::File, 2}}, {".hidden", {ItemKind::File, 0}}}));
+
+  // What is not a directory reached without a link lists nothing, and what is not a regular
+  // file opens nothing; a pipe does not stall the open.
+  for (const char* name : {"dir link", "file.bin", "missing", "pipe", ".", ".."}) {
+    EXPECT_FALSE(tree->list(Path{name})) << name;
+  }
+  EXPECT_FALSE(tree->list(Path{"dir link", "inner.txt"}));
+  for (const char* name : {"file link", "dir link", "pipe", "dir", "missing", "", ".."}) {
+    EXPECT_EQ(tree->open({}, name), nullptr) << name;
+  }
+  EXPECT_EQ(tree->open(Path{"dir link"}, "inner.txt"), nullptr);
+  std::unique_ptr<ReadFile> file = tree->open({}, "file.bin");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(readAll(*file), "12345");
+}
+
+TEST_F(SourceTreeTest, OpensFilesAtAnyDepthInAnyOrder) {
+  put("a/b/deep.bin", std::string("de\0ep", 5));
+  put("a/mid.txt", "mid");
+  put("a/c/other.txt", "other");
+  put("top.txt", "top");
+#ifndef _WIN32
+  ::chmod((top() / "a/b/deep.bin").c_str(), 0751);
+#endif
+  std::unique_ptr<SourceTree> tree = open();
+
+  // Down, back up, sideways and down again: each from the directories named, wherever the
+  // last call left off.
+  const std::vector<std::pair<Path, std::pair<std::string, std::string>>> steps = {
+      {{"a", "b"}, {"deep.bin", std::string("de\0ep", 5)}},
+      {{"a"}, {"mid.txt", "mid"}},
+      {{"a", "c"}, {"other.txt", "other"}},
+      {{}, {"top.txt", "top"}},
+      {{"a", "b"}, {"deep.bin", std::string("de\0ep", 5)}},
+  };
+  for (const auto& [path, leafAndBytes] : steps) {
+    std::unique_ptr<ReadFile> file = tree->open(path, leafAndBytes.first);
+    ASSERT_NE(file, nullptr) << leafAndBytes.first;
+    EXPECT_EQ(file->size(), static_cast<int64_t>(leafAndBytes.second.size()));
+    EXPECT_EQ(readAll(*file), leafAndBytes.second);
+    EXPECT_FALSE(file->changed());
+  }
+  EXPECT_EQ(tree->open(Path{"a", "c"}, "deep.bin"), nullptr);  // each name in its own directory
+  std::optional<std::vector<TreeItem>> items = tree->list(Path{"a", "b"});
+  ASSERT_TRUE(items);
+  EXPECT_EQ(byName(*items).size(), 1u);
+
+#ifndef _WIN32
+  EXPECT_EQ(tree->open(Path{"a", "b"}, "deep.bin")->permissions(), 0751u);
+#endif
+}
+
+TEST_F(SourceTreeTest, TheTopIsFollowedWhenItIsALinkAndMustBeADirectory) {
+  put("file.bin", "x");
+  if constexpr (sandbox::kLinksAndPipes) {
+    fs::create_directory_symlink(top(), box_.work() / "linked");
+    std::unique_ptr<SourceTree> tree = hostFileSystem().openTree((box_.work() / "linked").string());
+    std::optional<std::vector<TreeItem>> items = tree->list({});
+    ASSERT_TRUE(items);
+    EXPECT_EQ(byName(*items).count("file.bin"), 1u);
+  }
+  for (const fs::path& path : {top() / "file.bin", box_.work() / "missing"}) {
+    EXPECT_EQ(failureSite([&] { hostFileSystem().openTree(path.string()); }), Site::TreeRead)
+        << path;
+  }
+}
+
+#ifndef _WIN32
+TEST_F(SourceTreeTest, AFileThatCannotBeOpenedIsAFailureOfTheTree) {
+  put("locked.bin", "x");
+  ::chmod((top() / "locked.bin").c_str(), 0);
+  std::unique_ptr<SourceTree> tree = open();
+  // Root opens any file: the open is tried as nobody, who may search the directories.
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    for (const fs::path& dir : {box_.work().parent_path(), box_.work(), top()}) {
+      fs::permissions(dir, fs::perms::others_exec, fs::perm_options::add);
+    }
+    if (::seteuid(65534) != 0) GTEST_SKIP() << "cannot act as nobody";
+  }
+  const std::optional<Site> site = failureSite([&] { tree->open({}, "locked.bin"); });
+  if (root) {
+    const int back = ::seteuid(0);
+    ASSERT_EQ(back, 0);
+  }
+  EXPECT_EQ(site, Site::TreeRead);
+}
+#endif
+
+}  // namespace
+}  // namespace morvik
