@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -13,6 +15,7 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include "fixture.h"
@@ -380,6 +383,32 @@ TEST(Repack, ReplacesTheInputItselfWholeOrNotAtAll) {
   EXPECT_EQ(info.st_mode & 07777, 0751u);
 #endif
   EXPECT_EQ(std::distance(fs::directory_iterator(box.work()), fs::directory_iterator()), 2);
+}
+
+TEST(Repack, ADirectoryOfTheTreeThatCannotBeReadEndsTheRunBeforeAnythingIsMade) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs POSIX permissions";
+#else
+  Sandbox box;
+  box.write("game.exe", sampleMod().bytes());
+  ASSERT_EQ(box.run({"--quiet", "--output-dir", "T", "game.exe"}).status, 0);
+  fs::permissions(box.work() / "T/media/sounds", fs::perms::none);
+  // Root is held to no permission: the run is nobody's, who may enter the sandbox.
+  RunOptions options;
+  if (::geteuid() == 0) {
+    options.unprivileged = true;
+    fs::permissions(box.work().parent_path(), fs::perms::others_exec, fs::perm_options::add);
+    fs::permissions(box.work(), fs::perms::others_all, fs::perm_options::add);
+  }
+  const Outcome outcome =
+      box.run({"--repack", "T", "--output", "new.exe", "game.exe"}, options);
+  fs::permissions(box.work() / "T/media/sounds", fs::perms::owner_all);
+  if (!outcome.unstarted.empty()) GTEST_SKIP() << outcome.unstarted;
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err, "morvik: T/media/sounds: " + std::string(std::strerror(EACCES)) + kEol);
+  EXPECT_FALSE(fs::exists(box.work() / "new.exe"));
+#endif
 }
 
 TEST(Repack, ATreeThatIsNotThereIsOneLine) {

@@ -76,8 +76,12 @@ std::string pathOf(const Run& run, const Failure& failure) {
   if (run.request.repack) {
     switch (failure.site) {
       case Site::TreeRead:
-      case Site::TreeChanged:
-        return run.repacking.reading.empty() ? *run.request.repack : run.repacking.reading;
+      case Site::TreeChanged: {
+        if (!run.repacking.reading.empty()) return run.repacking.reading;
+        std::string path = *run.request.repack;
+        for (const std::string& part : run.repacking.listing) path += kHostSeparator + part;
+        return path;
+      }
       case Site::TempOpen:
       case Site::TempWrite:
       case Site::TempClose:

@@ -262,7 +262,7 @@ bool repackInput(const RepackSettings& settings, std::unique_ptr<ReadFile> input
   }
 
   const std::unique_ptr<SourceTree> tree = files.openTree(settings.tree);
-  EditedTree edited(*tree, {kHostIgnoresCase, kHostTrimsNames});
+  EditedTree edited(*tree, {kHostIgnoresCase, kHostTrimsNames}, &progress.listing);
   std::vector<Planned> plan = planEntries(settings, *map, edited);
   if (settings.addNew) {
     std::vector<Planned> added = newFiles(settings, plan, edited, report);

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/report.h"
 #include "archive/selection.h"
@@ -25,10 +26,10 @@ struct RepackSettings {
   bool addNew = true;   // files of the tree that no entry names are added
 };
 
-/// Where a repack stands, for what a failure reports: the file of the tree being read, below
-/// the tree as the host spells it; empty while none is.
+/// Where a repack stands, for what a failure reports.
 struct RepackProgress {
-  std::string reading;
+  std::string reading;               // the file of the tree being read, as the user names it
+  std::vector<std::string> listing;  // the directory being listed, its parts below the tree
 };
 
 /// Writes the input anew as `settings.output`: the program and lead records as they are, each

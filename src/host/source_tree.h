@@ -35,7 +35,8 @@ class SourceTree {
   virtual ~SourceTree() = default;
   /// The items of the directory `path` below the top (its parts as `list` named them,
   /// outermost first; none for the top itself), without "." and "..", in no particular order.
-  /// None when that directory cannot be reached without a link, or cannot be listed.
+  /// None when it is not there, or not a directory reached without a link. Throws Failure at
+  /// Site::TreeRead, with the host's error code, when it is one that cannot be read.
   virtual std::optional<std::vector<TreeItem>> list(std::span<const std::string> path) = 0;
   /// Opens the regular file `leaf` of the directory `path` for reading; its size is taken at
   /// the open, and `changed` tells when it is written to meanwhile. Null when what stands there

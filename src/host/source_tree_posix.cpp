@@ -44,14 +44,20 @@ class PosixSourceTree final : public SourceTree {
 
   std::optional<std::vector<TreeItem>> list(std::span<const std::string> path) override {
     const int at = reach(path);
-    if (at < 0) return std::nullopt;
+    if (at < 0) {
+      // Nothing there, or no directory, or a link: none. A directory that may not be read is
+      // a failure, or its files would be missed without a word.
+      if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP || errno == 0) return std::nullopt;
+      throw unreadable();
+    }
     // A descriptor of its own, so that reading the directory leaves the kept one as it was.
     const int fd = ::openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) throw unreadable();
     DIR* dir = ::fdopendir(fd);
     if (dir == nullptr) {
+      const Failure failure = unreadable();
       ::close(fd);
-      return std::nullopt;
+      throw failure;
     }
     std::vector<TreeItem> items;
     for (;;) {
@@ -72,7 +78,7 @@ class PosixSourceTree final : public SourceTree {
     }
     const int error = errno;
     ::closedir(dir);
-    if (error != 0) return std::nullopt;
+    if (error != 0) throw Failure(ErrorNumber::DeviceIoError, Site::TreeRead, static_cast<uint16_t>(error));
     return items;
   }
 
@@ -106,8 +112,10 @@ class PosixSourceTree final : public SourceTree {
   }
 
  private:
+  static Failure unreadable() { return hostFailure(Site::TreeRead, ErrorNumber::PathFileAccessError); }
+
   // The directory `path` below the top, opened without following a link: a descriptor that
-  // the tree owns, or -1.
+  // the tree owns, or -1 with errno set (0 for a name that cannot be a directory's).
   int reach(std::span<const std::string> path) {
     if (path.empty()) return top_;
     std::size_t from = 0;
@@ -121,11 +129,16 @@ class PosixSourceTree final : public SourceTree {
     int fd = at;
     for (std::size_t i = from; i < path.size(); ++i) {
       int next = -1;
+      errno = 0;
       if (isEntryName(path[i])) {
         next = ::openat(fd, path[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       }
+      const int error = errno;
       if (fd != at) ::close(fd);
-      if (next < 0) return -1;
+      if (next < 0) {
+        errno = error;
+        return -1;
+      }
       fd = next;
     }
     if (last_ >= 0) ::close(last_);

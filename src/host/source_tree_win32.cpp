@@ -90,6 +90,11 @@ class Win32SourceTree final : public SourceTree {
     std::vector<TreeItem> items;
     if (search == INVALID_HANDLE_VALUE) {
       if (GetLastError() == ERROR_FILE_NOT_FOUND) return items;
+      // A directory that may not be read is a failure, or its files would be missed without
+      // a word.
+      if (GetLastError() == ERROR_ACCESS_DENIED) {
+        throw hostFailure(Site::TreeRead, ErrorNumber::PermissionDenied);
+      }
       return std::nullopt;
     }
     do {

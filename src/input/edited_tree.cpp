@@ -31,8 +31,8 @@ struct EditedTree::Directory {
   std::unordered_map<std::string, Leaf> leaves;  // by leafKey
 };
 
-EditedTree::EditedTree(SourceTree& tree, HostNames host)
-    : tree_(tree), host_(host), top_(std::make_unique<Directory>()) {}
+EditedTree::EditedTree(SourceTree& tree, HostNames host, std::vector<std::string>* listing)
+    : tree_(tree), host_(host), listing_(listing), top_(std::make_unique<Directory>()) {}
 
 EditedTree::~EditedTree() = default;
 
@@ -50,7 +50,9 @@ std::string EditedTree::leafKey(std::string_view leaf) const {
 void EditedTree::list(Directory& directory) {
   if (directory.listed) return;
   directory.listed = true;
+  if (listing_ != nullptr) *listing_ = directory.path;
   std::optional<std::vector<TreeItem>> items = tree_.list(directory.path);
+  if (listing_ != nullptr) listing_->clear();
   if (!items) return;
   directory.readable = true;
   directory.items = std::move(*items);

@@ -45,7 +45,9 @@ class EditedTree {
     bool trimmed = false;    // dots and blanks at a name's end are dropped
   };
 
-  EditedTree(SourceTree& tree, HostNames host);
+  /// While a directory is listed, `listing` holds its path below the top, for what a failure
+  /// names.
+  EditedTree(SourceTree& tree, HostNames host, std::vector<std::string>* listing = nullptr);
   ~EditedTree();
   EditedTree(const EditedTree&) = delete;
   EditedTree& operator=(const EditedTree&) = delete;
@@ -70,6 +72,7 @@ class EditedTree {
 
   SourceTree& tree_;
   HostNames host_;
+  std::vector<std::string>* listing_;
   std::unique_ptr<Directory> top_;
 };
 
