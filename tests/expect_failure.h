@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string_view>
 
 #include "host/failure.h"
@@ -17,6 +18,17 @@ void expectFailure(ErrorNumber number, Run&& run, std::string_view what = {}) {
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.number, number) << what;
   }
+}
+
+/// The site of the Failure that `run` throws; none when it throws none.
+template <class Run>
+std::optional<Site> failureSite(Run&& run) {
+  try {
+    run();
+  } catch (const Failure& failure) {
+    return failure.site;
+  }
+  return std::nullopt;
 }
 
 }  // namespace morvik

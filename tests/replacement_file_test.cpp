@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "expect_failure.h"
 #include "host/file_system.h"
 #include "host/replacement_file.h"
 #include "host/source_tree.h"
@@ -21,16 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using sandbox::Sandbox;
 using sandbox::Tree;
-
-template <class Run>
-std::optional<Site> failureSite(Run&& run) {
-  try {
-    run();
-  } catch (const Failure& failure) {
-    return failure.site;
-  }
-  return std::nullopt;
-}
 
 class ReplacementTest : public ::testing::Test {
  protected:

@@ -6,6 +6,7 @@
 #include <map>
 #include <utility>
 
+#include "expect_failure.h"
 #include "host/file_system.h"
 #include "host/source_tree.h"
 #include "sandbox.h"
@@ -36,17 +37,6 @@ std::string readAll(ReadFile& file) {
   EXPECT_FALSE(read.failure);
   bytes.resize(read.bytes);
   return bytes;
-}
-
-// The site of the Failure that `run` throws; none when it throws none.
-template <class Run>
-std::optional<Site> failureSite(Run&& run) {
-  try {
-    run();
-  } catch (const Failure& failure) {
-    return failure.site;
-  }
-  return std::nullopt;
 }
 
 class SourceTreeTest : public ::testing::Test {

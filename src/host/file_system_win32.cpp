@@ -8,6 +8,7 @@
 #include "host/file_system.h"
 #include "host/host.h"
 #include "host/host_error_win32.h"
+#include "host/win32_write.h"
 #include "host/replacement_file_win32.h"
 #include "host/source_tree_win32.h"
 #include "host/utf16_win32.h"
@@ -42,26 +43,10 @@ class Win32WriteFile final : public WriteFile {
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
   }
 
-  void append(std::span<const char> bytes) override {
-    while (!bytes.empty()) {
-      auto want = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-      DWORD put = 0;
-      if (!::WriteFile(handle_, bytes.data(), want, &put, nullptr)) {
-        throw hostFailure(Site::TempWrite, ErrorNumber::DeviceIoError);
-      }
-      bytes = bytes.subspan(put);
-    }
-  }
+  void append(std::span<const char> bytes) override { win32::writeAll(handle_, bytes); }
 
-  void appendZeros(int64_t count) override {
-    // A file grown by moving its end reads back as zero bytes there.
-    if (count <= 0) return;
-    LARGE_INTEGER step;
-    step.QuadPart = count;
-    if (!SetFilePointerEx(handle_, step, nullptr, FILE_END) || !SetEndOfFile(handle_)) {
-      throw hostFailure(Site::TempWrite, ErrorNumber::DeviceIoError);
-    }
-  }
+  // A file grown by moving its end reads back as zero bytes there.
+  void appendZeros(int64_t count) override { win32::growBy(handle_, count); }
 
   void close() override {
     HANDLE handle = std::exchange(handle_, INVALID_HANDLE_VALUE);

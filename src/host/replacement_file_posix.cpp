@@ -5,9 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
-#include <random>
 #include <string_view>
 #include <utility>
 
@@ -15,6 +13,7 @@
 #include "host/posix_io.h"
 #include "host/posix_read_file.h"
 #include "host/working_tree_posix.h"
+#include "names/temp_name.h"
 
 namespace morvik::posix {
 namespace {
@@ -25,42 +24,17 @@ constexpr int kTempTries = 100;
 // The longest name that a file system takes for sure, in bytes.
 constexpr std::size_t kLongestName = 255;
 
-// Random enough that a name someone planted in the directory is not met twice; O_EXCL, not
-// the name, keeps the temp file from being anyone else's.
-uint64_t nextRandom() {
-  static uint64_t state = [] {
-    std::random_device device;
-    return (uint64_t{device()} << 32) ^ device() ^
-           static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-           (static_cast<uint64_t>(::getpid()) << 16);
-  }();
-  // splitmix64
-  uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
-
 // ".NAME.morvik-XXXXXX": hidden from a plain ls, and telling whose it is and what it will
 // become. A long name is cut short, at the start of a UTF-8 sequence, to leave room for the
 // rest.
 std::string tempNameFor(std::string_view leaf) {
-  constexpr std::string_view kTag = ".morvik-";
-  constexpr std::size_t kRandom = 6;
-  const std::size_t room = kLongestName - 1 - kTag.size() - kRandom;
+  const std::size_t room = kLongestName - 1 - kReplacementTagLength;
   if (leaf.size() > room) {
     std::size_t cut = room;
     while (cut > 0 && (static_cast<unsigned char>(leaf[cut]) & 0xC0) == 0x80) --cut;
     leaf = leaf.substr(0, cut);
   }
-  std::string name = ".";
-  name += leaf;
-  name += kTag;
-  uint64_t bits = nextRandom();
-  for (std::size_t i = 0; i < kRandom; ++i, bits /= 36) {
-    name += "0123456789abcdefghijklmnopqrstuvwxyz"[bits % 36];
-  }
-  return name;
+  return "." + std::string(leaf) + replacementTag();
 }
 
 // The directory of `path` and the name of its last component.

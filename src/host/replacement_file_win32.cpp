@@ -3,15 +3,15 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <random>
 #include <utility>
 #include <vector>
 
 #include "host/host_error_win32.h"
+#include "host/win32_write.h"
 #include "host/working_tree_win32.h"
+#include "names/temp_name.h"
 
 namespace morvik::win32 {
 namespace {
@@ -22,42 +22,17 @@ constexpr int kTempTries = 100;
 // The longest name that NTFS takes, in UTF-16 units.
 constexpr std::size_t kLongestName = 255;
 
-// Random enough that a name someone planted in the directory is not met twice; CREATE_NEW,
-// not the name, keeps the temp file from being anyone else's.
-uint64_t nextRandom() {
-  static uint64_t state = [] {
-    std::random_device device;
-    return (uint64_t{device()} << 32) ^ device() ^
-           static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-           (uint64_t{GetCurrentProcessId()} << 16);
-  }();
-  // splitmix64
-  uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
-
-// ".NAME.morvik-XXXXXX" beside the final name; the X are digits and lower-case letters, which
-// names that ignore letter case tell apart as well.
+// ".NAME.morvik-XXXXXX" beside the final name (see replacementTag).
 // A long name is cut short, never inside a surrogate pair, to leave room for the rest.
 std::wstring tempNameFor(std::wstring_view leaf) {
-  constexpr std::wstring_view kTag = L".morvik-";
-  constexpr std::size_t kRandom = 6;
-  const std::size_t room = kLongestName - 1 - kTag.size() - kRandom;
+  const std::size_t room = kLongestName - 1 - kReplacementTagLength;
   if (leaf.size() > room) {
     std::size_t cut = room;
     if (cut > 0 && leaf[cut - 1] >= 0xD800 && leaf[cut - 1] <= 0xDBFF) --cut;
     leaf = leaf.substr(0, cut);
   }
-  std::wstring name = L".";
-  name += leaf;
-  name += kTag;
-  uint64_t bits = nextRandom();
-  for (std::size_t i = 0; i < kRandom; ++i, bits /= 36) {
-    name += L"0123456789abcdefghijklmnopqrstuvwxyz"[bits % 36];
-  }
-  return name;
+  const std::string tag = replacementTag();  // ASCII
+  return L"." + std::wstring(leaf) + std::wstring(tag.begin(), tag.end());
 }
 
 // FileRenameInfoEx, which MinGW's headers declare only for a later _WIN32_WINNT than they set.
@@ -102,26 +77,10 @@ class Win32ReplacementFile final : public ReplacementFile {
   Win32ReplacementFile(const Win32ReplacementFile&) = delete;
   Win32ReplacementFile& operator=(const Win32ReplacementFile&) = delete;
 
-  void append(std::span<const char> bytes) override {
-    while (!bytes.empty()) {
-      auto want = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-      DWORD put = 0;
-      if (!::WriteFile(handle_, bytes.data(), want, &put, nullptr)) {
-        throw hostFailure(Site::TempWrite, ErrorNumber::DeviceIoError);
-      }
-      bytes = bytes.subspan(put);
-    }
-  }
+  void append(std::span<const char> bytes) override { win32::writeAll(handle_, bytes); }
 
-  void appendZeros(int64_t count) override {
-    // A file grown by moving its end reads back as zero bytes there.
-    if (count <= 0) return;
-    LARGE_INTEGER step;
-    step.QuadPart = count;
-    if (!SetFilePointerEx(handle_, step, nullptr, FILE_END) || !SetEndOfFile(handle_)) {
-      throw hostFailure(Site::TempWrite, ErrorNumber::DeviceIoError);
-    }
-  }
+  // A file grown by moving its end reads back as zero bytes there.
+  void appendZeros(int64_t count) override { win32::growBy(handle_, count); }
 
   // Windows keeps no permission bits: the new file takes what its directory gives.
   void commit(std::optional<uint32_t>) override {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -20,6 +22,31 @@ inline std::string tempName(uint32_t index) {
   name += std::to_string(index);
   name += ".tmp";
   return name;
+}
+
+/// How long `replacementTag` is.
+inline constexpr std::size_t kReplacementTagLength = 14;
+
+/// The end of the temp name of a file written beside its final name: ".morvik-" and six
+/// random digits or lower-case letters, which names that ignore letter case tell apart as well.
+/// Random enough that a name someone planted in the directory is not met twice; making the file
+/// only where nothing stands, not the name, keeps it from being anyone else's.
+inline std::string replacementTag() {
+  static uint64_t state = [] {
+    std::random_device device;
+    return (uint64_t{device()} << 32) ^ device() ^
+           static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  }();
+  // splitmix64
+  uint64_t bits = (state += 0x9E3779B97F4A7C15ull);
+  bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9ull;
+  bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBull;
+  bits ^= bits >> 31;
+  std::string tag = ".morvik-";
+  for (std::size_t i = tag.size(); i < kReplacementTagLength; ++i, bits /= 36) {
+    tag += "0123456789abcdefghijklmnopqrstuvwxyz"[bits % 36];
+  }
+  return tag;
 }
 
 }  // namespace morvik
