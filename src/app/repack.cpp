@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <span>
 #include <unordered_set>
 #include <vector>
 
@@ -76,10 +77,47 @@ class Writer {
   /// All of `file`'s bytes, which must be as many as when it was listed.
   void appendFile(ReadFile& file, int64_t size) {
     flush();
-    if (out_.appendFrom(file, 0, size) != size || file.changed()) {
-      throw Failure(ErrorNumber::DeviceIoError, Site::TreeChanged);
-    }
+    if (out_.appendFrom(file, 0, size) != size) changed();
+    unchanged(file);
     written_ += size;
+  }
+  /// Whether `file` holds the input's `count` bytes from `offset` on. With `copying`, its
+  /// bytes are appended on the way: where the host would bring the input's bytes into the
+  /// program anyway, so they are read once, not twice.
+  bool compare(ReadFile& file, int64_t offset, int64_t count, bool copying) {
+    if (copying) flush();
+    const auto chunk = static_cast<std::size_t>(std::min<int64_t>(count, int64_t{1} << 20));
+    std::vector<char> mine(chunk);
+    std::vector<char> theirs(chunk);
+    bool same = true;
+    for (int64_t done = 0; done < count && (same || copying);) {
+      const auto want = static_cast<std::size_t>(
+          std::min<int64_t>(count - done, static_cast<int64_t>(chunk)));
+      const std::span<char> their = std::span<char>(theirs).first(want);
+      const ReadResult read = file.readAt(done, their);
+      if (read.failure) throw *read.failure;
+      if (read.bytes < want) changed();
+      if (same) {
+        input_.readAt(offset + done, std::span<char>(mine).first(want));
+        same = std::equal(their.begin(), their.end(), mine.begin());
+      }
+      if (copying) {
+        out_.append(their);
+        written_ += static_cast<int64_t>(want);
+      }
+      done += static_cast<int64_t>(want);
+    }
+    if (copying) unchanged(file);
+    return same;
+  }
+  /// Whether the host takes the input's bytes from `offset` on to `at` in the new file
+  /// without the program.
+  bool copiesUnread(int64_t offset, int64_t at) { return input_.copiesUnread(out_, offset, at); }
+  [[noreturn]] static void changed() {
+    throw Failure(ErrorNumber::DeviceIoError, Site::TreeChanged);
+  }
+  static void unchanged(ReadFile& file) {
+    if (file.changed()) changed();
   }
   void flush() {
     if (runEnd_ == runStart_) return;
@@ -208,32 +246,38 @@ bool refusedAsTooLarge(const RepackSettings& settings, const RecordMap& map, int
 
 /// Writes one entry of the new file and reports it; returns its data length. An entry that
 /// would take its file keeps the input's bytes when the file holds just those.
-int32_t writeEntry(const RepackSettings& settings, Planned& entry, InputFile& input,
-                SourceTree& tree, Writer& writer, Report& report, RepackProgress& progress) {
+int32_t writeEntry(const RepackSettings& settings, Planned& entry, SourceTree& tree,
+                   Writer& writer, Report& report, RepackProgress& progress) {
   const EntryRecord* record = entry.record;
-  std::unique_ptr<ReadFile> file;
-  if (entry.what != Repacked::Kept) {
-    progress.reading = treePath(settings, entry.file);
-    file = tree.open(entry.file.directory, entry.file.leaf);
-    if (!file || file->size() != entry.file.size) {
-      throw Failure(ErrorNumber::DeviceIoError, Site::TreeChanged);
-    }
-    if (record != nullptr && record->dataLength == entry.file.size &&
-        input.holdsSame(record->dataOffset, *file, entry.file.size)) {
-      entry.what = Repacked::Same;
-    }
-  }
-  const int64_t at = writer.offset();
-  const bool fromInput = entry.what == Repacked::Kept || entry.what == Repacked::Same;
-  const int64_t dataLength = fromInput ? record->dataLength : entry.file.size;
   const std::string_view stored = entry.storedName();
-  if (fromInput) {
+  const int64_t at = writer.offset();
+  if (entry.what == Repacked::Kept) {
     writer.copy(record->recordOffset, record->dataOffset + record->dataLength);
   } else {
-    writer.append(recordHead(stored, static_cast<int32_t>(dataLength)));
-    writer.appendFile(*file, dataLength);
+    progress.reading = treePath(settings, entry.file);
+    std::unique_ptr<ReadFile> file = tree.open(entry.file.directory, entry.file.leaf);
+    if (!file || file->size() != entry.file.size) Writer::changed();
+    const int64_t size = entry.file.size;
+    if (record == nullptr || record->dataLength != size) {
+      writer.append(recordHead(stored, static_cast<int32_t>(size)));
+      writer.appendFile(*file, size);
+    } else {
+      // Of the same length, the entry keeps its head as stored, whatever its data.
+      writer.copy(record->recordOffset, record->dataOffset);
+      if (!writer.copiesUnread(record->recordOffset, at)) {
+        // The input's bytes would be read anyway: the file's go on the way, read once.
+        if (writer.compare(*file, record->dataOffset, size, true)) entry.what = Repacked::Same;
+      } else if (writer.compare(*file, record->dataOffset, size, false)) {
+        // The data from the input, which the host copies unread.
+        entry.what = Repacked::Same;
+        writer.copy(record->dataOffset, record->dataOffset + size);
+      } else {
+        writer.appendFile(*file, size);
+      }
+    }
+    progress.reading.clear();
   }
-  progress.reading.clear();
+  const int64_t dataLength = entry.what == Repacked::Kept ? record->dataLength : entry.file.size;
 
   const std::string text = entry.name ? std::string(entry.name->text()) : entry.file.path();
   const std::string path = entry.what == Repacked::Kept ? std::string() : entry.file.path();
@@ -275,7 +319,7 @@ bool repackInput(const RepackSettings& settings, std::unique_ptr<ReadFile> input
   writer.copy(0, map->entriesStart);
   int32_t totalBytes = 0;  // wrapping as a 32-bit count, as the summary shows it
   for (Planned& entry : plan) {
-    const int32_t dataLength = writeEntry(settings, entry, *input, *tree, writer, report, progress);
+    const int32_t dataLength = writeEntry(settings, entry, *tree, writer, report, progress);
     totalBytes = static_cast<int32_t>(static_cast<uint32_t>(totalBytes) +
                                       static_cast<uint32_t>(dataLength));
   }

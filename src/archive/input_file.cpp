@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "host/failure.h"
 
@@ -144,23 +143,8 @@ std::optional<int64_t> InputFile::readOver(int64_t count) {
   return std::nullopt;
 }
 
-bool InputFile::holdsSame(int64_t offset, ReadFile& other, int64_t count) {
-  if (offset < 0 || count < 0 || offset + count > length_ || other.size() < count) return false;
-  const auto chunk = static_cast<std::size_t>(std::min<int64_t>(count, 1 << 20));
-  std::vector<char> mine(chunk);
-  std::vector<char> theirs(chunk);
-  for (int64_t done = 0; done < count;) {
-    const auto want = static_cast<std::size_t>(
-        std::min<int64_t>(count - done, static_cast<int64_t>(chunk)));
-    const std::span<char> a = std::span<char>(mine).first(want);
-    const std::span<char> b = std::span<char>(theirs).first(want);
-    if (delivered(file_->readAt(offset + done, a)) < want) changedWhileRead();
-    // The other file's failure stays its own: it names the file that could not be read.
-    if (delivered(other.readAt(done, b)) < want) return false;
-    if (!std::equal(a.begin(), a.end(), b.begin())) return false;
-    done += static_cast<int64_t>(want);
-  }
-  return true;
+void InputFile::readAt(int64_t offset, std::span<char> dest) {
+  if (delivered(file_->readAt(offset, dest)) < dest.size()) changedWhileRead();
 }
 
 void InputFile::checkUnchanged() {

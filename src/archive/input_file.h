@@ -39,10 +39,14 @@ class InputFile {
   /// the offset of the first byte that the host could not read, or none. Bytes past the end
   /// of the file are not there to read.
   std::optional<int64_t> readOver(int64_t count);
-  /// Whether the `count` bytes from `offset` on are the first `count` bytes of `other`; the
-  /// offset stays where it is. A read of `other` that fails ends the run, as one of the input
-  /// does.
-  bool holdsSame(int64_t offset, ReadFile& other, int64_t count);
+  /// Reads `dest.size()` bytes at `offset`, which must lie within the file; the offset stays
+  /// where it is.
+  void readAt(int64_t offset, std::span<char> dest);
+  /// Whether `sink` would take the bytes from `offset` on at `at` without the program's
+  /// reading them.
+  bool copiesUnread(WriteFile& sink, int64_t offset, int64_t at) const {
+    return sink.copiesUnread(*file_, offset, at);
+  }
   /// The file's permission bits, where the host keeps them.
   std::optional<uint32_t> permissions() const { return file_->permissions(); }
   /// Ends the run when the file's length or the time of its last change differ from when it

@@ -52,6 +52,12 @@ class WriteFile {
   /// cannot be read. The default moves the bytes through a buffer; a host may copy them
   /// without bringing them into the program.
   virtual int64_t appendFrom(ReadFile& source, int64_t offset, int64_t count);
+  /// Whether `appendFrom` would move the bytes of `source` from `from` on to `to` in this file
+  /// without bringing them into the program (the kernel's copy, which may share the source's
+  /// blocks). The default: no.
+  virtual bool copiesUnread(const ReadFile& /*source*/, int64_t /*from*/, int64_t /*to*/) {
+    return false;
+  }
   /// Appends `count` zero bytes. The default writes them; a host may leave a hole instead.
   virtual void appendZeros(int64_t count);
   /// Closes the file. Throws Failure when the last bytes cannot be written.

@@ -93,16 +93,25 @@ bool writeAll(int fd, std::span<const char> bytes) {
   return true;
 }
 
-int64_t copyRange(int in, int64_t offset, int out, int64_t count) {
-  int64_t done = 0;
+bool copiesInKernel(int64_t offset, int64_t at) {
 #if defined(__linux__) && !defined(MORVIK_NO_LINUX_EXTRAS)
   // Where the input's offset and the output's position lie at different places within their
   // pages, as behind the format's record headers they mostly do, the kernel's copy splits
   // every page: 1 GiB took about 1.4 times as long as cp's aligned copy that way, and about
-  // 1.1 times through the buffer.
+  // 1.1 times through the buffer. So the copy goes through the buffer then.
+  return at >= 0 && (offset - at) % kPage == 0;
+#else
+  (void)offset, (void)at;
+  return false;
+#endif
+}
+
+int64_t copyRange(int in, int64_t offset, int out, int64_t count) {
+  int64_t done = 0;
+#if defined(__linux__) && !defined(MORVIK_NO_LINUX_EXTRAS)
   if (count > kBuffer) {
-    off_t at = ::lseek(out, 0, SEEK_CUR);
-    if (at >= 0 && (offset - at) % kPage != 0) return copyThroughBuffer(in, offset, out, count, at);
+    const off_t at = ::lseek(out, 0, SEEK_CUR);
+    if (!copiesInKernel(offset, at)) return copyThroughBuffer(in, offset, out, count, at < 0 ? 0 : at);
   }
   while (done < count) {
     auto from = static_cast<off_t>(offset + done);

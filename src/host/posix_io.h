@@ -18,6 +18,10 @@ bool writeAll(int fd, std::span<const char> bytes);
 /// host cannot read or write. The kernel moves the bytes where it can.
 int64_t copyRange(int in, int64_t offset, int out, int64_t count);
 
+/// Whether copyRange from `offset` of its input to `at` in its output is made by the kernel,
+/// the bytes never brought into the program.
+bool copiesInKernel(int64_t offset, int64_t at);
+
 /// As copyRange, to an output that may be a pipe or a terminal rather than a file: through
 /// sendfile where the kernel has it. On -1, `readFailed` tells whether reading `in` failed
 /// rather than writing `out`.

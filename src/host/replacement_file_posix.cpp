@@ -34,7 +34,11 @@ std::string tempNameFor(std::string_view leaf) {
     while (cut > 0 && (static_cast<unsigned char>(leaf[cut]) & 0xC0) == 0x80) --cut;
     leaf = leaf.substr(0, cut);
   }
-  return "." + std::string(leaf) + replacementTag();
+  // Built by appending, which GCC 12 does not mistake for an overlapping copy (-Wrestrict).
+  std::string name = ".";
+  name += leaf;
+  name += replacementTag();
+  return name;
 }
 
 // The directory of `path` and the name of its last component.
@@ -61,6 +65,11 @@ class PosixReplacementFile final : public ReplacementFile {
 
   void append(std::span<const char> bytes) override {
     if (!writeAll(fd_, bytes)) throw hostFailure(Site::TempWrite, ErrorNumber::DeviceIoError);
+    wrote(static_cast<int64_t>(bytes.size()));
+  }
+
+  bool copiesUnread(const ReadFile& source, int64_t from, int64_t to) override {
+    return dynamic_cast<const PosixReadFile*>(&source) != nullptr && copiesInKernel(from, to);
   }
 
   int64_t appendFrom(ReadFile& source, int64_t offset, int64_t count) override {
@@ -68,12 +77,16 @@ class PosixReplacementFile final : public ReplacementFile {
     if (file == nullptr) return WriteFile::appendFrom(source, offset, count);
     const off_t start = ::lseek(fd_, 0, SEEK_CUR);
     const int64_t done = copyRange(file->fd(), offset, fd_, count);
-    if (done >= 0) return done;
+    if (done >= 0) {
+      wrote(done);
+      return done;
+    }
     // The kernel's copy does not tell a failed read from a failed write: the rest goes through
     // the buffer, which does, so that a source file's read fails where that file says.
     const off_t now = ::lseek(fd_, 0, SEEK_CUR);
     if (start < 0 || now < start) throw hostFailure(Site::TempWrite, ErrorNumber::DeviceIoError);
     const int64_t copied = static_cast<int64_t>(now - start);
+    wrote(copied);
     return copied + WriteFile::appendFrom(source, offset + copied, count - copied);
   }
 
@@ -111,6 +124,19 @@ class PosixReplacementFile final : public ReplacementFile {
   }
 
  private:
+  // The disk starts on the bytes while more are written, so that the flush at the commit
+  // waits for little more than the last of them: flushing 1 GiB only once it was all written
+  // took about as long again as writing it.
+  void wrote(int64_t bytes) {
+    written_ += bytes;
+#if defined(__linux__) && !defined(MORVIK_NO_LINUX_EXTRAS)
+    constexpr int64_t kWriteBehind = int64_t{8} << 20;
+    if (written_ - started_ < kWriteBehind) return;
+    ::sync_file_range(fd_, started_, written_ - started_, SYNC_FILE_RANGE_WRITE);
+    started_ = written_;
+#endif
+  }
+
   // Removes the temp file, if it is still the one made here, and forgets it.
   void discard() noexcept {
     if (dir_ < 0) return;
@@ -137,7 +163,9 @@ class PosixReplacementFile final : public ReplacementFile {
   int dir_;  // the directory of the final path, held until the replacement ends
   std::string leaf_;
   std::string temp_;
-  int fd_;   // the temp file, until commit closes it
+  int fd_;
+  int64_t written_ = 0;  // bytes appended so far
+  int64_t started_ = 0;  // of them, those the disk has been told to write   // the temp file, until commit closes it
   dev_t device_ = 0;
   ino_t inode_ = 0;
 };
