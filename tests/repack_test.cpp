@@ -97,6 +97,10 @@ Executable randomGame(std::mt19937& random, const std::string& charset) {
     std::string data(pick(3) == 0 ? 0 : pick(60), '\0');
     for (char& c : data) c = static_cast<char>(pick(256));
     game.entries.push_back(entry(name, data));
+    // The name's length as the walk reads it: its low 16 bits, whatever stands above them.
+    if (pick(8) == 0) {
+      game.entries.back().nameLength = static_cast<int32_t>(name.size() + 1) | 0x10000;
+    }
   }
   return game;
 }
@@ -159,6 +163,14 @@ TEST(Repack, EditsGoBackAsTheLayoutSays) {
        {"same", "same", "same", "replaced"}},
       {"one file of the same size changed", [&](const fs::path& t) { put(t / "readme.txt", "HELLO"); },
        {was[0], was[1], entry("readme.txt", "HELLO"), was[3]}, {"same", "same", "replaced", "same"}},
+      {"a file grown, and one behind it changed to as many bytes",
+       [&](const fs::path& t) {
+         put(t / "media/title.bmp", "a bitmap of more bytes");
+         put(t / "readme.txt", "HELLO");
+       },
+       {entry("media\\title.bmp", "a bitmap of more bytes"), was[1], entry("readme.txt", "HELLO"),
+        was[3]},
+       {"replaced", "same", "replaced", "same"}},
       {"one removed", [](const fs::path& t) { fs::remove(t / "media/sounds/click.wav"); }, was,
        {"same", "kept: no file in the tree", "same", "same"}},
       {"two added, one in a new directory",
@@ -256,6 +268,26 @@ TEST(Repack, OfTwoEntriesOfOneNameTheLastTakesTheFile) {
                 kEol + std::string(79, '-') + kEol + " 00000200h - data starting address" +
                 kEol + "        9 bytes" + kEol + "        3 files" + kEol);
   game.entries[2] = entry("a.txt", "three");
+  EXPECT_EQ(readFile(box.work() / "new.exe"), game.bytes());
+}
+
+TEST(Repack, AnEntryOfTheSameLengthKeepsItsHeadAsStored) {
+  // Names counted in their length's low 16 bits, with a bit set above them; behind an entry
+  // that grows, so that they move.
+  Executable game;
+  game.entries = {entry("a.txt", "one"), entry("b.txt", "two"), entry("c.txt", "three")};
+  game.entries[1].nameLength = 6 | 0x10000;
+  game.entries[2].nameLength = 6 | 0x20000;
+  Sandbox box;
+  box.write("game.exe", game.bytes());
+  ASSERT_EQ(box.run({"--quiet", "--output-dir", "T", "game.exe"}).status, 0);
+  box.write("T/a.txt", "one more");
+  box.write("T/b.txt", "TWO");
+  const Outcome outcome = box.run({"--json", "--repack", "T", "--output", "new.exe", "game.exe"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(changes(outcome.out), (std::vector<std::string>{"replaced", "replaced", "same"}));
+  game.entries[0].data = "one more";
+  game.entries[1].data = "TWO";
   EXPECT_EQ(readFile(box.work() / "new.exe"), game.bytes());
 }
 
