@@ -36,6 +36,9 @@ expect "--skip-existing --stdout " --s
 expect "windows-1250 windows-1251 windows-1252 windows-1253 windows-1254 windows-1255 windows-1256 windows-1257 windows-1258 " --charset win
 expect "big5 " --charset b
 expect "media " --output-dir m
+expect "media " --repack m
+expect "--no-new " --no
+expect "notes.txt " --repack media --output n
 expect "GAME.EXE media other.exe " --list ""
 expect "GAME.EXE " --test G
 expect "" --include x
