@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -271,11 +272,12 @@ TEST(Repack, OfTwoEntriesOfOneNameTheLastTakesTheFile) {
   EXPECT_EQ(readFile(box.work() / "new.exe"), game.bytes());
 }
 
-TEST(Repack, AnEntryOfTheSameLengthKeepsItsHeadAsStored) {
-  // Names counted in their length's low 16 bits, with a bit set above them; behind an entry
-  // that grows, so that they move.
+TEST(Repack, AnEntryKeepsItsNameLengthAsStored) {
+  // Names counted in their length's low 16 bits, with a bit set above them: one that grows,
+  // and behind it two of the same length, which move.
   Executable game;
   game.entries = {entry("a.txt", "one"), entry("b.txt", "two"), entry("c.txt", "three")};
+  game.entries[0].nameLength = 6 | 0x40000;
   game.entries[1].nameLength = 6 | 0x10000;
   game.entries[2].nameLength = 6 | 0x20000;
   Sandbox box;
@@ -289,6 +291,70 @@ TEST(Repack, AnEntryOfTheSameLengthKeepsItsHeadAsStored) {
   game.entries[0].data = "one more";
   game.entries[1].data = "TWO";
   EXPECT_EQ(readFile(box.work() / "new.exe"), game.bytes());
+}
+
+TEST(Repack, AnEntryLeftOutByAPatternStillTakesItsFile) {
+  // Extraction merges the two directories, which the pattern, blind to the case of a-z
+  // alone, tells apart: the file holds the second entry's bytes.
+  Executable game;
+  game.entries = {entry("\xE9\\a.txt", "first"), entry("\xC9\\a.txt", "second!")};
+  Sandbox box;
+  box.write("game.exe", game.bytes());
+  ASSERT_EQ(box.run({"--quiet", "--charset", "windows-1252", "--output-dir", "T", "game.exe"})
+                .status,
+            0);
+  const Outcome outcome =
+      box.run({"--json", "--charset", "windows-1252", "--exclude", "\xC3\x89\\*", "--repack",
+               "T", "--output", "new.exe", "game.exe"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(changes(outcome.out),
+            (std::vector<std::string>{"kept: later entry of the same name",
+                                      "kept: left out by a pattern"}));
+  EXPECT_EQ(readFile(box.work() / "new.exe"), game.bytes());
+}
+
+TEST(Repack, ANewFileWhoseNameIsTooLongToBeReadBackIsLeftOut) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a path beyond 32 KiB needs a POSIX host";
+#else
+  Sandbox box;
+  box.write("game.exe", sampleMod().bytes());
+  ASSERT_EQ(box.run({"--quiet", "--output-dir", "T", "game.exe"}).status, 0);
+  // 140 directories of 240 bytes: a stored name beyond the 32,767 bytes of its count. Made
+  // from directory to directory, as no path that long can be given at once.
+  const std::string part(240, 'd');
+  int at = ::open((box.work() / "T").c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(at, 0);
+  std::string shown = "T";
+  for (int i = 0; i < 140; ++i) {
+    ASSERT_EQ(::mkdirat(at, part.c_str(), 0755), 0);
+    const int below = ::openat(at, part.c_str(), O_RDONLY | O_DIRECTORY);
+    ::close(at);
+    at = below;
+    ASSERT_GE(at, 0);
+    shown += "/" + part;
+  }
+  const int file = ::openat(at, "x.txt", O_WRONLY | O_CREAT, 0644);
+  ASSERT_GE(file, 0);
+  ::close(file);
+  ::close(at);
+  const Outcome outcome = box.run({"--quiet", "--repack", "T", "--output", "new.exe", "game.exe"});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "morvik: " + shown + "/x.txt: the name is too long to be stored\n");
+  EXPECT_EQ(readFile(box.work() / "new.exe"), sampleMod().bytes());
+  // The sandbox goes the same way.
+  at = ::open((box.work() / "T").c_str(), O_RDONLY | O_DIRECTORY);
+  std::vector<int> chain{at};
+  for (int i = 0; i < 140; ++i) {
+    chain.push_back(::openat(chain.back(), part.c_str(), O_RDONLY | O_DIRECTORY));
+  }
+  ::unlinkat(chain.back(), "x.txt", 0);
+  for (int i = 140; i > 0; --i) {
+    ::close(chain[i]);
+    ::unlinkat(chain[i - 1], part.c_str(), AT_REMOVEDIR);
+  }
+  ::close(chain[0]);
+#endif
 }
 
 TEST(Repack, ANewFileWhoseNameCannotBeStoredIsLeftOutAndSaysSo) {
@@ -308,6 +374,24 @@ TEST(Repack, ANewFileWhoseNameCannotBeStoredIsLeftOutAndSaysSo) {
   Executable expected = sampleMod();
   expected.entries.push_back(entry("\xE4\xE0.txt", "yes"));
   EXPECT_EQ(readFile(box.work() / "new.exe"), expected.bytes());
+}
+
+TEST(Repack, ANewFileThatWindowsCannotSpellInItsCodePageIsLeftOutAndSaysSo) {
+#ifndef _WIN32
+  GTEST_SKIP() << "POSIX names are bytes, each spelt as it is";
+#else
+  Sandbox box;
+  box.write("game.exe", sampleMod().bytes());
+  ASSERT_EQ(box.run({"--quiet", "--output-dir", "T", "game.exe"}).status, 0);
+  std::ofstream(box.work() / fs::path(u8"T/\u65E5\u672C.txt"), std::ios::binary) << "x";
+  const Outcome outcome = box.run({"--quiet", "--repack", "T", "--output", "new.exe", "game.exe"});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_TRUE(outcome.err.starts_with("morvik: T\\")) << outcome.err;
+  EXPECT_NE(outcome.err.find(": the name cannot be spelt in the system's code page"),
+            std::string::npos)
+      << outcome.err;
+  EXPECT_EQ(readFile(box.work() / "new.exe"), sampleMod().bytes());
+#endif
 }
 
 TEST(Repack, RefusesBeforeAnythingIsMade) {

@@ -27,6 +27,8 @@ namespace {
 /// The largest length, and the largest size of the whole file, that the format's signed 32-bit
 /// fields and offsets hold.
 constexpr int64_t kLargest = 0x7FFFFFFF;
+/// The longest stored name, its terminating byte included, that the walk reads back.
+constexpr std::size_t kLongestName = 0x7FFF;
 
 /// One entry of the new file, as planned before anything is written.
 struct Planned {
@@ -107,7 +109,7 @@ class Writer {
       }
       done += static_cast<int64_t>(want);
     }
-    if (copying) unchanged(file);
+    unchanged(file);
     return same;
   }
   /// Whether the host takes the input's bytes from `offset` on to `at` in the new file
@@ -159,6 +161,11 @@ std::vector<Planned> newFiles(const RepackSettings& settings, const std::vector<
     const std::string text = file.path();
     if (settings.selection != nullptr && !settings.selection->selects(text)) continue;
     const std::string path = treePath(settings, file);
+    if (!file.spelt) {
+      report.notAdded({path, "the name cannot be spelt in the system's code page (--charset "
+                             "takes names in full)"});
+      continue;
+    }
     // A "\" inside a name of the tree would be a separator once stored.
     const bool split = std::any_of(file.directory.begin(), file.directory.end(),
                                    [](const std::string& part) {
@@ -172,6 +179,11 @@ std::vector<Planned> newFiles(const RepackSettings& settings, const std::vector<
     std::optional<std::string> stored = settings.names->encode(text);
     if (!stored) {
       report.notAdded({path, "the name cannot be written in " + settings.charset});
+      continue;
+    }
+    // The walk counts a name in 16 bits, its terminating byte included.
+    if (stored->size() + 1 > kLongestName) {
+      report.notAdded({path, "the name is too long to be stored"});
       continue;
     }
     if (!names.insert(foldCase(text)).second) {
@@ -200,16 +212,17 @@ std::vector<Planned> planEntries(const RepackSettings& settings, const RecordMap
     Planned entry;
     entry.record = &record;
     entry.name = std::make_unique<EntryName>(record.name(), settings.decoding);
-    if (settings.selection != nullptr && !settings.selection->selects(entry.name->text())) {
-      entry.why = KeptBecause::LeftOut;
-      plan.push_back(std::move(entry));
-      continue;
-    }
+    // An entry left out still claims its file: the file is its, not new, and an earlier entry
+    // of its name keeps its own data, whatever a pattern tells apart that extraction merged.
     std::optional<int64_t> taken;
     const Lookup lookup =
         edited.find(*entry.name, static_cast<int64_t>(plan.size()), entry.file, taken);
     entry.what = lookup == Lookup::Found ? Repacked::Replaced : Repacked::Kept;
     entry.why = keptFor(lookup);
+    if (settings.selection != nullptr && !settings.selection->selects(entry.name->text())) {
+      entry.what = Repacked::Kept;
+      entry.why = KeptBecause::LeftOut;
+    }
     if (taken) {
       Planned& earlier = plan[static_cast<std::size_t>(*taken)];
       earlier.what = Repacked::Kept;
@@ -258,8 +271,13 @@ int32_t writeEntry(const RepackSettings& settings, Planned& entry, SourceTree& t
     std::unique_ptr<ReadFile> file = tree.open(entry.file.directory, entry.file.leaf);
     if (!file || file->size() != entry.file.size) Writer::changed();
     const int64_t size = entry.file.size;
-    if (record == nullptr || record->dataLength != size) {
+    if (record == nullptr) {
       writer.append(recordHead(stored, static_cast<int32_t>(size)));
+      writer.appendFile(*file, size);
+    } else if (record->dataLength != size) {
+      // The name's length and bytes as stored, and the file's length.
+      writer.copy(record->recordOffset, record->dataOffset - 4);
+      writer.append(lengthField(static_cast<int32_t>(size)));
       writer.appendFile(*file, size);
     } else {
       // Of the same length, the entry keeps its head as stored, whatever its data.

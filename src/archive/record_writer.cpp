@@ -9,6 +9,12 @@ void putInt32(std::string& bytes, uint32_t value) {
 
 }  // namespace
 
+std::string lengthField(int32_t length) {
+  std::string field;
+  putInt32(field, static_cast<uint32_t>(length));
+  return field;
+}
+
 std::string recordHead(std::string_view storedName, int32_t dataLength) {
   std::string head;
   head.reserve(storedName.size() + 8);

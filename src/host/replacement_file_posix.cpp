@@ -163,9 +163,9 @@ class PosixReplacementFile final : public ReplacementFile {
   int dir_;  // the directory of the final path, held until the replacement ends
   std::string leaf_;
   std::string temp_;
-  int fd_;
+  int fd_;               // the temp file, until commit closes it
   int64_t written_ = 0;  // bytes appended so far
-  int64_t started_ = 0;  // of them, those the disk has been told to write   // the temp file, until commit closes it
+  int64_t started_ = 0;  // of them, those the disk has been told to write
   dev_t device_ = 0;
   ino_t inode_ = 0;
 };

@@ -25,6 +25,9 @@ struct TreeItem {
   std::string name;
   ItemKind kind = ItemKind::Other;
   int64_t size = 0;  // a file's size in bytes
+  /// False where the host's spelling cannot give the name exactly (Windows, without UTF-8
+  /// names, for a name beyond the ANSI code page): the item is then Other, never opened.
+  bool spelt = true;
 };
 
 /// A directory tree that is read and never written, such as an edited extraction that goes

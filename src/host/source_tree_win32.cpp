@@ -92,17 +92,15 @@ class Win32SourceTree final : public SourceTree {
       if (GetLastError() == ERROR_FILE_NOT_FOUND) return items;
       // A directory that may not be read is a failure, or its files would be missed without
       // a word.
-      if (GetLastError() == ERROR_ACCESS_DENIED) {
-        throw hostFailure(Site::TreeRead, ErrorNumber::PermissionDenied);
-      }
-      return std::nullopt;
+      if (GetLastError() == ERROR_PATH_NOT_FOUND) return std::nullopt;
+      throw hostFailure(Site::TreeRead, ErrorNumber::PermissionDenied);
     }
     do {
       const std::wstring_view name = found.cFileName;
       if (name == L"." || name == L"..") continue;
       auto [spelt, exact] = spell(name);
       const DWORD attributes = found.dwFileAttributes;
-      TreeItem item{std::move(spelt), ItemKind::Other, 0};
+      TreeItem item{std::move(spelt), ItemKind::Other, 0, exact};
       if (exact && isPlainDirectory(attributes)) {
         item.kind = ItemKind::Directory;
       } else if (exact && isPlainFile(attributes)) {
@@ -114,7 +112,10 @@ class Win32SourceTree final : public SourceTree {
     } while (FindNextFileW(search, &found));
     const DWORD error = GetLastError();
     FindClose(search);
-    if (error != ERROR_NO_MORE_FILES) return std::nullopt;
+    if (error != ERROR_NO_MORE_FILES) {
+      SetLastError(error);
+      throw hostFailure(Site::TreeRead, ErrorNumber::DeviceIoError);
+    }
     return items;
   }
 

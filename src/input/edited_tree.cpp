@@ -20,7 +20,6 @@ std::string TreeFile::path() const {
 struct EditedTree::Directory {
   std::vector<std::string> path;  // from the top down, as spelt in the tree
   bool listed = false;
-  bool readable = false;
   std::vector<TreeItem> items;  // sorted by name, so that of two names that fold alike the
                                 // first in byte order is the one matched
   std::unordered_map<std::string, std::unique_ptr<Directory>> directories;  // by folded name
@@ -54,7 +53,6 @@ void EditedTree::list(Directory& directory) {
   std::optional<std::vector<TreeItem>> items = tree_.list(directory.path);
   if (listing_ != nullptr) listing_->clear();
   if (!items) return;
-  directory.readable = true;
   directory.items = std::move(*items);
   std::sort(directory.items.begin(), directory.items.end(),
             [](const TreeItem& a, const TreeItem& b) { return a.name < b.name; });
@@ -119,6 +117,10 @@ void EditedTree::gather(Directory& directory, std::vector<TreeFile>& files) {
         other.path.push_back(item.name);
         gather(other, files);
       }
+      continue;
+    }
+    if (!item.spelt) {
+      files.push_back({directory.path, item.name, 0, false});
       continue;
     }
     if (item.kind != ItemKind::File) continue;

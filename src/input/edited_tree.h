@@ -18,6 +18,9 @@ struct TreeFile {
   std::vector<std::string> directory;  // the directories from the top down
   std::string leaf;
   int64_t size = 0;
+  /// False for a name that the host's spelling cannot give: a file or a directory that is
+  /// never opened, and so never added.
+  bool spelt = true;
 
   /// Its path below the top, "\" between parts.
   std::string path() const;
@@ -58,7 +61,8 @@ class EditedTree {
   Lookup find(const EntryName& name, int64_t index, TreeFile& file, std::optional<int64_t>& taken);
 
   /// Every regular file of the tree that no entry claimed, in no particular order: all of the
-  /// tree is listed for them.
+  /// tree is listed for them. So is every name that the host cannot spell (see TreeItem), as a
+  /// file that is not spelt.
   std::vector<TreeFile> unclaimed();
 
  private:
