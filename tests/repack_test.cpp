@@ -55,6 +55,12 @@ std::string hostSpelling(std::string path) {
   return path;
 }
 
+/// Writes `game` as game.exe and extracts it into T, as a modder begins: whether that went well.
+bool extracted(const Sandbox& box, const std::string& game) {
+  box.write("game.exe", game);
+  return box.run({"--quiet", "--output-dir", "T", "game.exe"}).status == 0;
+}
+
 Executable sampleMod() {
   Executable game;
   game.entries = {entry("media\\title.bmp", "BMP one"), entry("media\\sounds\\click.wav", "WAV"),
@@ -239,8 +245,7 @@ TEST(Repack, EditsGoBackAsTheLayoutSays) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Sandbox box;
-    box.write("game.exe", base.bytes());
-    ASSERT_EQ(box.run({"--quiet", "--output-dir", "T", "game.exe"}).status, 0);
+    ASSERT_TRUE(extracted(box, base.bytes()));
     c.edit(box.work() / "T");
     std::vector<std::string> args = {"--json", "--repack", "T", "--output", "new.exe", "game.exe"};
     args.insert(args.begin(), c.options.begin(), c.options.end());
@@ -258,8 +263,7 @@ TEST(Repack, OfTwoEntriesOfOneNameTheLastTakesTheFile) {
   Sandbox box;
   Executable game;
   game.entries = {entry("a.txt", "one"), entry("b.txt", "b"), entry("a.txt", "two")};
-  box.write("game.exe", game.bytes());
-  ASSERT_EQ(box.run({"--quiet", "--output-dir", "T", "game.exe"}).status, 0);
+  ASSERT_TRUE(extracted(box, game.bytes()));
   box.write("T/a.txt", "three");
   const Outcome outcome = box.run({"--repack", "T", "--output", "new.exe", "game.exe"});
   ASSERT_EQ(outcome.status, 0) << outcome.err;
@@ -281,8 +285,7 @@ TEST(Repack, AnEntryKeepsItsNameLengthAsStored) {
   game.entries[1].nameLength = 6 | 0x10000;
   game.entries[2].nameLength = 6 | 0x20000;
   Sandbox box;
-  box.write("game.exe", game.bytes());
-  ASSERT_EQ(box.run({"--quiet", "--output-dir", "T", "game.exe"}).status, 0);
+  ASSERT_TRUE(extracted(box, game.bytes()));
   box.write("T/a.txt", "one more");
   box.write("T/b.txt", "TWO");
   const Outcome outcome = box.run({"--json", "--repack", "T", "--output", "new.exe", "game.exe"});
@@ -318,8 +321,7 @@ TEST(Repack, ANewFileWhoseNameIsTooLongToBeReadBackIsLeftOut) {
   GTEST_SKIP() << "a path beyond 32 KiB needs a POSIX host";
 #else
   Sandbox box;
-  box.write("game.exe", sampleMod().bytes());
-  ASSERT_EQ(box.run({"--quiet", "--output-dir", "T", "game.exe"}).status, 0);
+  ASSERT_TRUE(extracted(box, sampleMod().bytes()));
   // 140 directories of 240 bytes: a stored name beyond the 32,767 bytes of its count. Made
   // from directory to directory, as no path that long can be given at once.
   const std::string part(240, 'd');
@@ -381,8 +383,7 @@ TEST(Repack, ANewFileThatWindowsCannotSpellInItsCodePageIsLeftOutAndSaysSo) {
   GTEST_SKIP() << "POSIX names are bytes, each spelt as it is";
 #else
   Sandbox box;
-  box.write("game.exe", sampleMod().bytes());
-  ASSERT_EQ(box.run({"--quiet", "--output-dir", "T", "game.exe"}).status, 0);
+  ASSERT_TRUE(extracted(box, sampleMod().bytes()));
   std::ofstream(box.work() / fs::path(u8"T/\u65E5\u672C.txt"), std::ios::binary) << "x";
   const Outcome outcome = box.run({"--quiet", "--repack", "T", "--output", "new.exe", "game.exe"});
   EXPECT_EQ(outcome.status, 1);
@@ -453,8 +454,7 @@ TEST(Repack, RefusesSizesBeyondTheFormatBeforeAnythingIsMade) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Sandbox box;
-    box.write("game.exe", sampleMod().bytes());
-    ASSERT_EQ(box.run({"--quiet", "--output-dir", "T", "game.exe"}).status, 0);
+    ASSERT_TRUE(extracted(box, sampleMod().bytes()));
     for (const auto& [name, size] : c.files) {
       box.write(name, "");
       fs::resize_file(box.work() / name, size);
@@ -470,8 +470,7 @@ TEST(Repack, RefusesSizesBeyondTheFormatBeforeAnythingIsMade) {
 TEST(Repack, ReplacesTheInputItselfWholeOrNotAtAll) {
   Sandbox box;
   const std::string game = sampleMod().bytes();
-  box.write("game.exe", game);
-  ASSERT_EQ(box.run({"--quiet", "--output-dir", "T", "game.exe"}).status, 0);
+  ASSERT_TRUE(extracted(box, game));
   box.write("T/readme.txt", std::string(5000, 'x'));
 #ifndef _WIN32
   ASSERT_EQ(::chmod((box.work() / "game.exe").c_str(), 0751), 0);
@@ -506,8 +505,7 @@ TEST(Repack, ADirectoryOfTheTreeThatCannotBeReadEndsTheRunBeforeAnythingIsMade) 
   GTEST_SKIP() << "needs POSIX permissions";
 #else
   Sandbox box;
-  box.write("game.exe", sampleMod().bytes());
-  ASSERT_EQ(box.run({"--quiet", "--output-dir", "T", "game.exe"}).status, 0);
+  ASSERT_TRUE(extracted(box, sampleMod().bytes()));
   fs::permissions(box.work() / "T/media/sounds", fs::perms::none);
   // Root is held to no permission: the run is nobody's, who may enter the sandbox.
   RunOptions options;

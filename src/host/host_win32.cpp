@@ -48,13 +48,11 @@ NameLimits hostNameLimits() { return {255, 32767 - 8, true}; }
 const std::string_view kHostLineEnd = "\r\n";
 
 std::string takeUtf8Names(std::string_view name) {
-  std::wstring wide = win32::wideName(name);  // still read in the ANSI code page
-  win32::takeUtf8Names();
-  return narrow(wide);
+  return takeUtf8Names(std::vector<std::string>{std::string(name)}).front();
 }
 
 std::vector<std::string> takeUtf8Names(const std::vector<std::string>& names) {
-  std::vector<std::wstring> wide;
+  std::vector<std::wstring> wide;  // still read in the ANSI code page
   for (const std::string& name : names) wide.push_back(win32::wideName(name));
   win32::takeUtf8Names();
   std::vector<std::string> respelt;
