@@ -1,7 +1,5 @@
 #include "app/problem_finder.h"
 
-#include "names/case_fold.h"
-#include "names/parts.h"
 #include "names/placeable.h"
 
 namespace morvik {
@@ -17,16 +15,9 @@ void ProblemFinder::entryDone(const ReportedEntry& entry, Placement placement, i
     problem(entry, Problem::TooLong, 0);
   }
 
-  const std::string name = foldCase(entry.name);
-  if (!files_.insert(name).second) problem(entry, Problem::SameName, 0);
-  bool fileAndDirectory = directories_.contains(name);
-  for (const Part& part : partsOf(name)) {
-    if (part.last) break;
-    std::string directory(part.path);
-    if (files_.contains(directory)) fileAndDirectory = true;
-    directories_.insert(std::move(directory));
-  }
-  if (fileAndDirectory) problem(entry, Problem::FileAndDirectory, 0);
+  const FoldedNames::Clash clash = names_.add(entry.name);
+  if (clash.sameName) problem(entry, Problem::SameName, 0);
+  if (clash.fileAndDirectory) problem(entry, Problem::FileAndDirectory, 0);
   report_.entryDone(entry, placement, missing);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <string>
-#include <unordered_set>
 
 #include "app/report.h"
+#include "names/folded_names.h"
 #include "names/name_limits.h"
 
 namespace morvik {
@@ -40,8 +40,7 @@ class ProblemFinder final : public Report {
   std::string outputDir_;
   NameLimits limits_;
   int64_t problems_ = 0;
-  std::unordered_set<std::string> files_;        // folded names of the entries met
-  std::unordered_set<std::string> directories_;  // folded directory parts, every level
+  FoldedNames names_;  // the entries met
 };
 
 }  // namespace morvik

@@ -66,6 +66,7 @@ DirectoryIndex::Id Extraction::spell(const EntryName& name) {
   }
   lastPart_ = name.directory().text;
   lastSpelled_ = pathOf(at);
+  lastId_ = at;
   return at;
 }
 
@@ -98,6 +99,7 @@ Destination Extraction::open(const EntryName& name) {
   if (name.directory().text != lastPart_) spell(name);
   const std::string_view leaf = name.leaf().text;
   placed_ = lastSpelled_.empty() ? std::string(leaf) : lastSpelled_ + '\\' + std::string(leaf);
+  leafSize_ = leaf.size();
   making_ = placed_;
 
   switch (out_.files.standingOf(out_.outputDir + "\\" + placed_)) {
@@ -131,8 +133,9 @@ Placement Extraction::finish() {
   Placement placement = place();
   making_.clear();
   if (placement == Placement::Written) {
-    std::string name = out_.caseBlindNames ? foldCase(placed_) : placed_;
-    if (!written_.insert(std::move(name)).second) placement = Placement::Rewritten;
+    const std::string_view leaf = std::string_view(placed_).substr(placed_.size() - leafSize_);
+    const std::string name = out_.caseBlindNames ? foldCase(leaf) : std::string(leaf);
+    if (!written_.insert(lastId_, name, 0).second) placement = Placement::Rewritten;
   }
   return placement;
 }

@@ -3,11 +3,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
-#include "output/entry_sink.h"
+#include "names/name_table.h"
 #include "output/directory_index.h"
+#include "output/entry_sink.h"
 #include "output/output_tree.h"
 #include "output/temp_file.h"
 
@@ -58,12 +58,14 @@ class Extraction final : public EntrySink {
   // entry's open.
   std::string lastPart_;
   std::string lastSpelled_;
+  DirectoryIndex::Id lastId_ = DirectoryIndex::kTop;
   TempFile temp_;
   bool beside_ = false;    // the temp file stands beside the entry's final name
   std::string placed_;     // the entry's path below the output directory, as spelt there
+  std::size_t leafSize_ = 0;  // of which its file's own name takes the last bytes
   std::string making_;
-  // The paths written so far, as the host compares names.
-  std::unordered_set<std::string> written_;
+  // The files written so far, each by its directory and its name as the host compares names.
+  NameTable written_;
 };
 
 }  // namespace morvik
