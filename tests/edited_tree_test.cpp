@@ -16,12 +16,12 @@ class NameTree final : public SourceTree {
  public:
   explicit NameTree(std::map<std::string, int64_t> items) : items_(std::move(items)) {}
 
-  std::optional<std::vector<TreeItem>> list(std::span<const std::string> path) override {
+  bool list(std::span<const std::string_view> path, const Each& each) override {
     std::string prefix;
-    for (const std::string& part : path) prefix += part + "/";
-    if (!prefix.empty() && !items_.contains(prefix)) return std::nullopt;
+    for (std::string_view part : path) prefix += std::string(part) + "/";
+    if (!prefix.empty() && !items_.contains(prefix)) return false;
     ++listings;
-    std::vector<TreeItem> found;
+    std::vector<std::pair<std::string, TreeItem>> found;
     for (const auto& [name, size] : items_) {
       if (!name.starts_with(prefix) || name == prefix) continue;
       std::string rest = name.substr(prefix.size());
@@ -31,13 +31,17 @@ class NameTree final : public SourceTree {
       if (rest.ends_with('/')) kind = ItemKind::Directory;
       if (rest.ends_with('@')) kind = ItemKind::Other;
       if (kind != ItemKind::File) rest.pop_back();
-      found.push_back({rest, kind, size});
+      found.push_back({rest, {{}, kind, size}});
     }
     std::reverse(found.begin(), found.end());  // in no particular order
-    return found;
+    for (auto& [name, item] : found) {
+      item.name = name;
+      each(item);
+    }
+    return true;
   }
 
-  std::unique_ptr<ReadFile> open(std::span<const std::string>, const std::string&) override {
+  std::unique_ptr<ReadFile> open(std::span<const std::string_view>, std::string_view) override {
     return nullptr;
   }
 
@@ -55,11 +59,9 @@ struct Found {
 };
 
 Found find(EditedTree& tree, std::string_view name, int64_t index = 0) {
-  const EntryName entry(name, nullptr);
-  TreeFile file;
-  std::optional<int64_t> taken;
-  const Lookup lookup = tree.find(entry, index, file, taken);
-  return {lookup, lookup == Lookup::Found ? file.path() : "", taken};
+  const EditedTree::Found found = tree.find(EntryName(name, nullptr), index);
+  return {found.lookup, found.lookup == Lookup::Found ? tree.pathOf(found.item) : "",
+          found.taken};
 }
 
 void PrintTo(const Found& found, std::ostream* out) {
@@ -92,9 +94,9 @@ TEST(EditedTree, FindsEachEntryWhereExtractionPlacedIt) {
       {"link", {Lookup::NotRegular}, {Lookup::NotRegular}},
       {"linked\\x", {Lookup::NotRegular}, {Lookup::NotRegular}},  // never through a link
       {"media", {Lookup::NoFile}, {Lookup::NotRegular}},  // a directory, to one host
-      // Of two directories whose names fold alike, the first in byte order is matched.
+      // Directories whose names fold alike are one: a file is found in any of them.
       {"DIR\\b", {Lookup::Found, "Dir\\b"}, {Lookup::Found, "Dir\\b"}},
-      {"dir\\a", {Lookup::NoFile}, {Lookup::NoFile}},
+      {"dir\\a", {Lookup::Found, "dir\\a"}, {Lookup::Found, "dir\\a"}},
       {"Dir\\b", {Lookup::Found, "Dir\\b"}, {Lookup::Found, "Dir\\b"}},
       // Windows makes "MEDIA." as "MEDIA", and "title.bmp " as "title.bmp".
       {"MEDIA.\\title.bmp ", {Lookup::NoFile}, {Lookup::Found, "MEDIA\\title.bmp"}},
@@ -122,10 +124,12 @@ TEST(EditedTree, TheLastEntryOfANameTakesItsFileAndTheRestIsNew) {
   EXPECT_EQ(listedByEntries, 2);  // the top and MEDIA, each once
 
   std::vector<std::string> rest;
-  for (const TreeFile& file : tree.unclaimed()) rest.push_back(file.path() + " " + std::to_string(file.size));
+  for (EditedTree::Item item : tree.unclaimed()) {
+    rest.push_back(tree.pathOf(item) + " " + std::to_string(tree.sizeOf(item)));
+  }
   std::sort(rest.begin(), rest.end());
   EXPECT_EQ(rest, (std::vector<std::string>{"Dir\\b 4", "MEDIA\\Sounds\\click.wav 52",
-                                            "Readme.txt 1", "dir\\a 3",
+                                            "Readme.txt 1", "dir\\a 3", "link 0", "linked 0",
                                             "unseen\\deep\\new.dat 5"}));
 }
 

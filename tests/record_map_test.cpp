@@ -31,14 +31,14 @@ TEST(RecordMap, MapsAWellFormedInputRecordByRecord) {
   // Each record's bytes, read back from where the map says, are the record as written.
   int64_t at = map->entriesStart;
   for (std::size_t i = 0; i < 3; ++i) {
-    const EntryRecord& record = map->records[i];
+    const MappedRecord& record = map->records[i];
     EXPECT_EQ(record.recordOffset, at);
-    const std::string head = recordHead(record.storedName, record.dataLength);
+    const std::string head = recordHead(map->storedName(record), record.dataLength);
     EXPECT_EQ(bytes.substr(static_cast<std::size_t>(at), head.size()), head);
-    EXPECT_EQ(bytes.substr(static_cast<std::size_t>(record.dataOffset),
+    EXPECT_EQ(bytes.substr(static_cast<std::size_t>(record.dataOffset()),
                            static_cast<std::size_t>(record.dataLength)),
               exe.entries[i].data);
-    at = record.dataOffset + record.dataLength;
+    at = record.dataOffset() + record.dataLength;
   }
   EXPECT_EQ(at, map->footerAt);
 }

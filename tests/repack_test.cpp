@@ -234,7 +234,8 @@ TEST(Repack, EditsGoBackAsTheLayoutSays) {
                        fs::create_directory_symlink("../../outside/sounds", t / "media/sounds");
                      },
                      was,
-                     {"same", "kept: not a regular file", "kept: not a regular file", "same"}});
+                     {"same", "kept: not a regular file", "kept: not a regular file", "same"},
+                     {}, 1});  // the link to a directory is not added, and says so
     cases.push_back({"a pipe where a file was",
                      [&](const fs::path& t) {
                        fs::remove(t / "readme.txt");

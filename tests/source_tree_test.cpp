@@ -22,12 +22,17 @@ namespace {
 namespace fs = std::filesystem;
 using sandbox::Sandbox;
 
-using Path = std::vector<std::string>;
+using Path = std::vector<std::string_view>;
+using Listing = std::map<std::string, std::pair<ItemKind, int64_t>>;
 
-// A listing by name: the kind of each item, and the size of each file.
-std::map<std::string, std::pair<ItemKind, int64_t>> byName(const std::vector<TreeItem>& items) {
-  std::map<std::string, std::pair<ItemKind, int64_t>> found;
-  for (const TreeItem& item : items) found[item.name] = {item.kind, item.size};
+// A listing by name: the kind of each item, and the size of each file; none when the tree
+// lists nothing there.
+std::optional<Listing> listOf(SourceTree& tree, const Path& path) {
+  Listing found;
+  const bool listed = tree.list(path, [&found](const TreeItem& item) {
+    found[std::string(item.name)] = {item.kind, item.size};
+  });
+  if (!listed) return std::nullopt;
   return found;
 }
 
@@ -69,21 +74,21 @@ TEST_F(SourceTreeTest, ListsKindsAndSizesAndReachesNothingThroughALink) {
     expected["dir link"] = {ItemKind::Other, 0};
     expected["pipe"] = {ItemKind::Other, 0};
   }
-  std::optional<std::vector<TreeItem>> items = tree->list({});
+  std::optional<Listing> items = listOf(*tree, {});
   ASSERT_TRUE(items);
-  EXPECT_EQ(byName(*items), expected);
-  items = tree->list(Path{"dir"});
+  EXPECT_EQ((*items), expected);
+  items = listOf(*tree, Path{"dir"});
   ASSERT_TRUE(items);
-  EXPECT_EQ(byName(*items),
-            (std::map<std::string, std::pair<ItemKind, int64_t>>{
+  EXPECT_EQ((*items),
+            (Listing{
                 {"inner.txt", {ItemKind::File, 2}}, {".hidden", {ItemKind::File, 0}}}));
 
   // What is not a directory reached without a link lists nothing, and what is not a regular
   // file opens nothing; a pipe does not stall the open.
   for (const char* name : {"dir link", "file.bin", "missing", "pipe", ".", ".."}) {
-    EXPECT_FALSE(tree->list(Path{name})) << name;
+    EXPECT_FALSE(listOf(*tree, Path{name})) << name;
   }
-  EXPECT_FALSE(tree->list(Path{"dir link", "inner.txt"}));
+  EXPECT_FALSE(listOf(*tree, Path{"dir link", "inner.txt"}));
   for (const char* name : {"file link", "dir link", "pipe", "dir", "missing", "", ".."}) {
     EXPECT_EQ(tree->open({}, name), nullptr) << name;
   }
@@ -120,9 +125,9 @@ TEST_F(SourceTreeTest, OpensFilesAtAnyDepthInAnyOrder) {
     EXPECT_FALSE(file->changed());
   }
   EXPECT_EQ(tree->open(Path{"a", "c"}, "deep.bin"), nullptr);  // each name in its own directory
-  std::optional<std::vector<TreeItem>> items = tree->list(Path{"a", "b"});
+  std::optional<Listing> items = listOf(*tree, Path{"a", "b"});
   ASSERT_TRUE(items);
-  EXPECT_EQ(byName(*items).size(), 1u);
+  EXPECT_EQ((*items).size(), 1u);
 
 #ifndef _WIN32
   EXPECT_EQ(tree->open(Path{"a", "b"}, "deep.bin")->permissions(), 0751u);
@@ -134,9 +139,9 @@ TEST_F(SourceTreeTest, TheTopIsFollowedWhenItIsALinkAndMustBeADirectory) {
   if constexpr (sandbox::kLinksAndPipes) {
     fs::create_directory_symlink(top(), box_.work() / "linked");
     std::unique_ptr<SourceTree> tree = hostFileSystem().openTree((box_.work() / "linked").string());
-    std::optional<std::vector<TreeItem>> items = tree->list({});
+    std::optional<Listing> items = listOf(*tree, {});
     ASSERT_TRUE(items);
-    EXPECT_EQ(byName(*items).count("file.bin"), 1u);
+    EXPECT_EQ((*items).count("file.bin"), 1u);
   }
   for (const fs::path& path : {top() / "file.bin", box_.work() / "missing"}) {
     EXPECT_EQ(failureSite([&] { hostFileSystem().openTree(path.string()); }), Site::TreeRead)

@@ -79,7 +79,7 @@ std::string pathOf(const Run& run, const Failure& failure) {
       case Site::TreeChanged: {
         if (!run.repacking.reading.empty()) return run.repacking.reading;
         std::string path = *run.request.repack;
-        for (const std::string& part : run.repacking.listing) path += kHostSeparator + part;
+        if (!run.repacking.listing.empty()) path += kHostSeparator + run.repacking.listing;
         return path;
       }
       case Site::TempOpen:

@@ -1,10 +1,12 @@
 #include "app/repack.h"
 
 #include <algorithm>
+#include <deque>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "app/report_format.h"
@@ -17,8 +19,8 @@
 #include "host/replacement_file.h"
 #include "host/source_tree.h"
 #include "input/edited_tree.h"
-#include "names/case_fold.h"
 #include "names/entry_name.h"
+#include "names/folded_names.h"
 #include "names/placeable.h"
 
 namespace morvik {
@@ -30,20 +32,30 @@ constexpr int64_t kLargest = 0x7FFFFFFF;
 /// The longest stored name, its terminating byte included, that the walk reads back.
 constexpr std::size_t kLongestName = 0x7FFF;
 
-/// One entry of the new file, as planned before anything is written.
-struct Planned {
-  const EntryRecord* record = nullptr;  // the input's, for an entry of the input
-  std::unique_ptr<EntryName> name;
-  std::string stored;                   // a new file's stored name, its terminating byte included
-  Repacked what = Repacked::Kept;       // Replaced stands for "take the file", until compared
+/// What becomes of one entry of the input, planned before anything is written.
+struct EntryPlan {
+  Repacked what = Repacked::Kept;  // Replaced stands for "take the file", until compared
   KeptBecause why = KeptBecause::None;
-  TreeFile file;
+  EditedTree::Item file = 0;       // its file in the tree, unless it is kept
+};
 
-  std::string_view storedName() const { return record ? record->storedName : stored; }
-  /// The bytes it takes in the new file.
-  int64_t bytes() const {
-    if (what == Repacked::Kept) return record->dataOffset + record->dataLength - record->recordOffset;
-    return 8 + static_cast<int64_t>(storedName().size()) + file.size;
+/// A file of the tree that goes into the new file behind the input's entries.
+struct AddedFile {
+  EditedTree::Item file = 0;
+  uint32_t nameAt = 0;        // its stored name in AddedFiles::names, terminating byte included,
+  uint32_t storedLength = 0;  // and then its text
+  uint32_t textLength = 0;
+};
+
+struct AddedFiles {
+  std::vector<AddedFile> files;  // in the byte order of their stored names
+  std::string names;
+
+  std::string_view storedName(const AddedFile& file) const {
+    return std::string_view(names).substr(file.nameAt, file.storedLength);
+  }
+  std::string_view text(const AddedFile& file) const {
+    return std::string_view(names).substr(file.nameAt + file.storedLength, file.textLength);
   }
 };
 
@@ -139,96 +151,110 @@ class Writer {
 
 /// A file of the tree as the user names it: below the tree as given, the host's separator
 /// between parts (a "\\" inside a POSIX name stays what it is).
-std::string treePath(const RepackSettings& settings, const TreeFile& file) {
-  std::string path = settings.tree;
-  for (const std::string& part : file.directory) path += kHostSeparator + part;
-  return path + kHostSeparator + file.leaf;
+std::string treePath(const RepackSettings& settings, const EditedTree& edited,
+                     EditedTree::Item file) {
+  return settings.tree + kHostSeparator + edited.pathOf(file, kHostSeparator);
 }
 
-/// The files of the tree that no entry names, as new entries sorted by their stored names. A
-/// file whose name cannot be stored, would not be placed where it stands, or is another
-/// entry's but for letter case (which the game's file system ignores) is told of and left out.
-std::vector<Planned> newFiles(const RepackSettings& settings, const std::vector<Planned>& plan,
-                              EditedTree& edited, Report& report) {
-  std::unordered_set<std::string> names;
-  for (const Planned& entry : plan) names.insert(foldCase(entry.name->text()));
-  std::vector<TreeFile> files = edited.unclaimed();
-  // Of new files whose names fold alike, the first in byte order is added.
-  std::sort(files.begin(), files.end(),
-            [](const TreeFile& a, const TreeFile& b) { return a.path() < b.path(); });
-  std::vector<Planned> added;
-  for (TreeFile& file : files) {
-    const std::string text = file.path();
+/// The files of the tree that no entry names, as new entries sorted by their stored names.
+/// Each directory of a new file's name is spelt as the input's entries spell it, so that the
+/// next extraction puts the file where it was found. A file is told of and left out when it
+/// is not a regular file, when its name cannot be stored, when extraction would not place it
+/// where it stands, and when its name would meet another's in the game, whose file system
+/// ignored letter case: the same name, or a name that is a file where the other has a
+/// directory.
+AddedFiles newFiles(const RepackSettings& settings, const RecordMap& map, EditedTree& edited,
+                  Report& report) {
+  AddedFiles added;
+  std::vector<std::pair<std::string, EditedTree::Item>> found;
+  for (EditedTree::Item file : edited.unclaimed()) found.emplace_back(edited.pathOf(file), file);
+  if (found.empty()) return added;
+  // Of new files whose names meet, the first in byte order is added.
+  std::sort(found.begin(), found.end());
+
+  FoldedNames names;
+  for (const MappedRecord& record : map.records) {
+    names.add(EntryName(map.name(record), settings.decoding).text());
+  }
+  for (const auto& [path, file] : found) {
+    const std::string text = names.spell(path);
     if (settings.selection != nullptr && !settings.selection->selects(text)) continue;
-    const std::string path = treePath(settings, file);
-    if (!file.spelt) {
-      report.notAdded({path, "the name cannot be spelt in the system's code page (--charset "
-                             "takes names in full)"});
+    const auto leftOut = [&](std::string_view cause) {
+      report.notAdded({treePath(settings, edited, file), cause});
+    };
+    if (!edited.speltOf(file)) {
+      leftOut("the name cannot be spelt in the system's code page (--charset takes names in "
+              "full)");
+      continue;
+    }
+    if (edited.kindOf(file) != ItemKind::File) {
+      leftOut("not a regular file");
       continue;
     }
     // A "\" inside a name of the tree would be a separator once stored.
-    const bool split = std::any_of(file.directory.begin(), file.directory.end(),
-                                   [](const std::string& part) {
-                                     return part.find('\\') != std::string::npos;
-                                   }) ||
-                       file.leaf.find('\\') != std::string::npos;
-    if (split || !isPlaceableEntryName(text)) {
-      report.notAdded({path, "extraction would not place a file of this name"});
+    if (edited.holdsBackslash(file) || !isPlaceableEntryName(text)) {
+      leftOut("extraction would not place a file of this name");
       continue;
     }
-    std::optional<std::string> stored = settings.names->encode(text);
-    if (!stored) {
-      report.notAdded({path, "the name cannot be written in " + settings.charset});
+    std::optional<std::string> name = settings.names->encode(text);
+    if (!name) {
+      leftOut("the name cannot be written in " + settings.charset);
       continue;
     }
     // The walk counts a name in 16 bits, its terminating byte included.
-    if (stored->size() + 1 > kLongestName) {
-      report.notAdded({path, "the name is too long to be stored"});
+    if (name->size() + 1 > kLongestName) {
+      leftOut("the name is too long to be stored");
       continue;
     }
-    if (!names.insert(foldCase(text)).second) {
-      report.notAdded({path, "another entry has this name but for letter case"});
+    const FoldedNames::Clash clash = names.check(text);
+    if (clash.sameName) {
+      leftOut("another entry has this name but for letter case");
       continue;
     }
-    Planned entry;
-    entry.stored = std::move(*stored);
-    entry.stored += '\0';
-    entry.what = Repacked::Added;
-    entry.file = std::move(file);
-    added.push_back(std::move(entry));
+    if (clash.fileAndDirectory) {
+      leftOut("another entry's name makes it both a file and a directory");
+      continue;
+    }
+    names.add(text);
+    if (added.names.size() + name->size() + 1 + text.size() > UINT32_MAX) throw std::bad_alloc();
+    added.files.push_back({file, static_cast<uint32_t>(added.names.size()),
+                           static_cast<uint32_t>(name->size() + 1),
+                           static_cast<uint32_t>(text.size())});
+    added.names += *name;
+    added.names += '\0';
+    added.names += text;
   }
-  std::sort(added.begin(), added.end(),
-            [](const Planned& a, const Planned& b) { return a.stored < b.stored; });
+  std::sort(added.files.begin(), added.files.end(),
+            [&added](const AddedFile& a, const AddedFile& b) {
+              return added.storedName(a) < added.storedName(b);
+            });
   return added;
 }
 
 /// Each entry of the input with what becomes of it: its file found as extraction placed it,
 /// and of two entries of one name the last taking it.
-std::vector<Planned> planEntries(const RepackSettings& settings, const RecordMap& map,
-                                 EditedTree& edited) {
-  std::vector<Planned> plan;
-  plan.reserve(map.records.size());
-  for (const EntryRecord& record : map.records) {
-    Planned entry;
-    entry.record = &record;
-    entry.name = std::make_unique<EntryName>(record.name(), settings.decoding);
+std::deque<EntryPlan> planEntries(const RepackSettings& settings, const RecordMap& map,
+                                  EditedTree& edited) {
+  std::deque<EntryPlan> plan;
+  for (const MappedRecord& record : map.records) {
+    const EntryName name(map.name(record), settings.decoding);
     // An entry left out still claims its file: the file is its, not new, and an earlier entry
     // of its name keeps its own data, whatever a pattern tells apart that extraction merged.
-    std::optional<int64_t> taken;
-    const Lookup lookup =
-        edited.find(*entry.name, static_cast<int64_t>(plan.size()), entry.file, taken);
-    entry.what = lookup == Lookup::Found ? Repacked::Replaced : Repacked::Kept;
-    entry.why = keptFor(lookup);
-    if (settings.selection != nullptr && !settings.selection->selects(entry.name->text())) {
+    const EditedTree::Found found = edited.find(name, static_cast<int64_t>(plan.size()));
+    EntryPlan entry;
+    entry.what = found.lookup == Lookup::Found ? Repacked::Replaced : Repacked::Kept;
+    entry.why = keptFor(found.lookup);
+    entry.file = found.item;
+    if (settings.selection != nullptr && !settings.selection->selects(name.text())) {
       entry.what = Repacked::Kept;
       entry.why = KeptBecause::LeftOut;
     }
-    if (taken) {
-      Planned& earlier = plan[static_cast<std::size_t>(*taken)];
+    if (found.taken) {
+      EntryPlan& earlier = plan[static_cast<std::size_t>(*found.taken)];
       earlier.what = Repacked::Kept;
       earlier.why = KeptBecause::LaterSameName;
     }
-    plan.push_back(std::move(entry));
+    plan.push_back(entry);
   }
   return plan;
 }
@@ -236,18 +262,31 @@ std::vector<Planned> planEntries(const RepackSettings& settings, const RecordMap
 /// Refuses what the format cannot hold: a file too large for an entry, or a new file too large
 /// to be addressed. True when it did.
 bool refusedAsTooLarge(const RepackSettings& settings, const RecordMap& map, int64_t inputLength,
-                       const std::vector<Planned>& plan, Report& report) {
+                       const std::deque<EntryPlan>& plan, const AddedFiles& added,
+                       const EditedTree& edited, Report& report) {
   int64_t total = map.entriesStart + (inputLength - map.footerAt);
-  for (const Planned& entry : plan) {
-    if (entry.what != Repacked::Kept && entry.file.size > kLargest) {
-      const std::string path = treePath(settings, entry.file);
+  const auto fits = [&](EditedTree::Item file, std::size_t storedLength) {
+    const int64_t size = edited.sizeOf(file);
+    if (size > kLargest) {
       report.refused(RefusalKind::TooLarge, settings.input,
-                     {path, "the file is too large for an entry: " +
-                                std::to_string(entry.file.size) + " bytes, of at most " +
-                                std::to_string(kLargest)});
+                     {treePath(settings, edited, file),
+                      "the file is too large for an entry: " + std::to_string(size) +
+                          " bytes, of at most " + std::to_string(kLargest)});
+      return false;
+    }
+    total += kRecordHeads + static_cast<int64_t>(storedLength) + size;
+    return true;
+  };
+  for (std::size_t i = 0; i < plan.size(); ++i) {
+    const MappedRecord& record = map.records[i];
+    if (plan[i].what == Repacked::Kept) {
+      total += record.end() - record.recordOffset;
+    } else if (!fits(plan[i].file, record.nameLength)) {
       return true;
     }
-    total += entry.bytes();
+  }
+  for (const AddedFile& file : added.files) {
+    if (!fits(file.file, file.storedLength)) return true;
   }
   if (total <= kLargest) return false;
   report.refused(RefusalKind::TooLarge, settings.input,
@@ -257,52 +296,77 @@ bool refusedAsTooLarge(const RepackSettings& settings, const RecordMap& map, int
   return true;
 }
 
-/// Writes one entry of the new file and reports it; returns its data length. An entry that
-/// would take its file keeps the input's bytes when the file holds just those.
-int32_t writeEntry(const RepackSettings& settings, Planned& entry, SourceTree& tree,
+/// Opens a file of the tree that is to be written, which must be as it was listed.
+std::unique_ptr<ReadFile> openTreeFile(const RepackSettings& settings, EditedTree& edited,
+                                       EditedTree::Item item, RepackProgress& progress) {
+  progress.reading = treePath(settings, edited, item);
+  std::unique_ptr<ReadFile> file = edited.open(item);
+  if (!file || file->size() != edited.sizeOf(item)) Writer::changed();
+  return file;
+}
+
+/// Writes one entry of the input into the new file and reports it; returns its data length.
+/// An entry that would take its file keeps the input's bytes when the file holds just those.
+int32_t writeEntry(const RepackSettings& settings, const RecordMap& map,
+                   const MappedRecord& record, EntryPlan& entry, EditedTree& edited,
                    Writer& writer, Report& report, RepackProgress& progress) {
-  const EntryRecord* record = entry.record;
-  const std::string_view stored = entry.storedName();
   const int64_t at = writer.offset();
+  const int64_t dataOffset = record.dataOffset();
+  int64_t dataLength = record.dataLength;
   if (entry.what == Repacked::Kept) {
-    writer.copy(record->recordOffset, record->dataOffset + record->dataLength);
+    writer.copy(record.recordOffset, record.end());
   } else {
-    progress.reading = treePath(settings, entry.file);
-    std::unique_ptr<ReadFile> file = tree.open(entry.file.directory, entry.file.leaf);
-    if (!file || file->size() != entry.file.size) Writer::changed();
-    const int64_t size = entry.file.size;
-    if (record == nullptr) {
-      writer.append(recordHead(stored, static_cast<int32_t>(size)));
-      writer.appendFile(*file, size);
-    } else if (record->dataLength != size) {
+    std::unique_ptr<ReadFile> file = openTreeFile(settings, edited, entry.file, progress);
+    const int64_t size = edited.sizeOf(entry.file);
+    dataLength = size;
+    if (record.dataLength != size) {
       // The name's length and bytes as stored, and the file's length.
-      writer.copy(record->recordOffset, record->dataOffset - 4);
+      writer.copy(record.recordOffset, dataOffset - kLengthField);
       writer.append(lengthField(static_cast<int32_t>(size)));
       writer.appendFile(*file, size);
     } else {
       // Of the same length, the entry keeps its head as stored, whatever its data.
-      writer.copy(record->recordOffset, record->dataOffset);
-      if (!writer.copiesUnread(record->recordOffset, at)) {
+      writer.copy(record.recordOffset, dataOffset);
+      if (!writer.copiesUnread(record.recordOffset, at)) {
         // The input's bytes would be read anyway: the file's go on the way, read once.
-        if (writer.compare(*file, record->dataOffset, size, true)) entry.what = Repacked::Same;
-      } else if (writer.compare(*file, record->dataOffset, size, false)) {
+        if (writer.compare(*file, dataOffset, size, true)) entry.what = Repacked::Same;
+      } else if (writer.compare(*file, dataOffset, size, false)) {
         // The data from the input, which the host copies unread.
         entry.what = Repacked::Same;
-        writer.copy(record->dataOffset, record->dataOffset + size);
+        writer.copy(dataOffset, dataOffset + size);
       } else {
         writer.appendFile(*file, size);
       }
     }
     progress.reading.clear();
   }
-  const int64_t dataLength = entry.what == Repacked::Kept ? record->dataLength : entry.file.size;
 
-  const std::string text = entry.name ? std::string(entry.name->text()) : entry.file.path();
-  const std::string path = entry.what == Repacked::Kept ? std::string() : entry.file.path();
-  report.repacked({stored.substr(0, stored.size() - 1), text, static_cast<int32_t>(dataLength),
-                   at + 8 + static_cast<int64_t>(stored.size()), path},
+  const EntryName name(map.name(record), settings.decoding);
+  const std::string path = entry.what == Repacked::Kept ? std::string() : edited.pathOf(entry.file);
+  report.repacked({name.stored(), name.text(), static_cast<int32_t>(dataLength),
+                   at + (dataOffset - record.recordOffset), path},
                   entry.what, entry.why);
   return static_cast<int32_t>(dataLength);
+}
+
+/// Writes one new file into the new file and reports it; returns its data length.
+int32_t writeNewFile(const RepackSettings& settings, const AddedFiles& added, const AddedFile& entry,
+                     EditedTree& edited, Writer& writer, Report& report,
+                     RepackProgress& progress) {
+  const int64_t at = writer.offset();
+  const std::string_view stored = added.storedName(entry);
+  std::unique_ptr<ReadFile> file = openTreeFile(settings, edited, entry.file, progress);
+  const int64_t size = edited.sizeOf(entry.file);
+  writer.append(recordHead(stored, static_cast<int32_t>(size)));
+  writer.appendFile(*file, size);
+  progress.reading.clear();
+
+  report.repacked({stored.substr(0, stored.size() - 1), added.text(entry),
+                   static_cast<int32_t>(size),
+                   at + kRecordHeads + static_cast<int64_t>(stored.size()),
+                   edited.pathOf(entry.file)},
+                  Repacked::Added, KeptBecause::None);
+  return static_cast<int32_t>(size);
 }
 
 }  // namespace
@@ -324,22 +388,25 @@ bool repackInput(const RepackSettings& settings, std::unique_ptr<ReadFile> input
   }
 
   const std::unique_ptr<SourceTree> tree = files.openTree(settings.tree);
-  EditedTree edited(*tree, {kHostIgnoresCase, kHostTrimsNames}, &progress.listing);
-  std::vector<Planned> plan = planEntries(settings, *map, edited);
-  if (settings.addNew) {
-    std::vector<Planned> added = newFiles(settings, plan, edited, report);
-    for (Planned& entry : added) plan.push_back(std::move(entry));
+  EditedTree edited(*tree, {kHostIgnoresCase, kHostTrimsNames}, &progress.listing,
+                    kHostSeparator);
+  std::deque<EntryPlan> plan = planEntries(settings, *map, edited);
+  const AddedFiles added = settings.addNew ? newFiles(settings, *map, edited, report) : AddedFiles{};
+  if (refusedAsTooLarge(settings, *map, input->fileLength(), plan, added, edited, report)) {
+    return true;
   }
-  if (refusedAsTooLarge(settings, *map, input->fileLength(), plan, report)) return true;
 
   const std::unique_ptr<ReplacementFile> out = files.createReplacement(settings.output);
   Writer writer(*input, *out);
   writer.copy(0, map->entriesStart);
-  int32_t totalBytes = 0;  // wrapping as a 32-bit count, as the summary shows it
-  for (Planned& entry : plan) {
-    const int32_t dataLength = writeEntry(settings, entry, *tree, writer, report, progress);
-    totalBytes = static_cast<int32_t>(static_cast<uint32_t>(totalBytes) +
-                                      static_cast<uint32_t>(dataLength));
+  uint32_t totalBytes = 0;  // wrapping as a 32-bit count, as the summary shows it
+  for (std::size_t i = 0; i < plan.size(); ++i) {
+    totalBytes += static_cast<uint32_t>(
+        writeEntry(settings, *map, map->records[i], plan[i], edited, writer, report, progress));
+  }
+  for (const AddedFile& file : added.files) {
+    totalBytes += static_cast<uint32_t>(
+        writeNewFile(settings, added, file, edited, writer, report, progress));
   }
   writer.copy(map->footerAt, input->fileLength());
   writer.flush();
@@ -349,7 +416,8 @@ bool repackInput(const RepackSettings& settings, std::unique_ptr<ReadFile> input
   const std::optional<uint32_t> permissions = input->permissions();
   input.reset();
   out->commit(permissions);
-  report.summary({map->dataStart, totalBytes, static_cast<int64_t>(plan.size())});
+  report.summary({map->dataStart, static_cast<int32_t>(totalBytes),
+                  static_cast<int64_t>(plan.size() + added.files.size())});
   return true;
 }
 

@@ -28,8 +28,9 @@ struct RepackSettings {
 
 /// Where a repack stands, for what a failure reports.
 struct RepackProgress {
-  std::string reading;               // the file of the tree being read, as the user names it
-  std::vector<std::string> listing;  // the directory being listed, its parts below the tree
+  std::string reading;  // the file of the tree being read, as the user names it
+  std::string listing;  // the directory being listed, below the tree, the host's separator
+                        // between parts
 };
 
 /// Writes the input anew as `settings.output`: the program and lead records as they are, each

@@ -18,6 +18,10 @@ namespace morvik {
 // Every record is: nameLength (int32), name bytes, dataLength (int32), data bytes. Integers are
 // 4-byte little-endian two's complement. The format holds no record count.
 
+/// A record's length field, and the two of them that every record has.
+inline constexpr int64_t kLengthField = 4;
+inline constexpr int64_t kRecordHeads = 2 * kLengthField;
+
 /// The verdict of `validateAppendedData`.
 struct Verdict {
   /// What failed: nothing, the trailer (the file is too short to hold one, or it points

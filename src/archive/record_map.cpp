@@ -1,5 +1,7 @@
 #include "archive/record_map.h"
 
+#include <new>
+
 namespace morvik {
 namespace {
 
@@ -29,9 +31,17 @@ std::optional<RecordMap> mapRecords(InputFile& input, const Verdict& verdict) {
 
   RecordReader reader(input, true);
   while (std::optional<EntryRecord> record = reader.next()) {
-    if (record->dataLength < 0 || record->missing > 0) return std::nullopt;
+    const std::size_t nameLength = record->storedName.size();
+    if (record->dataLength < 0 || record->missing > 0 || nameLength == 0 ||
+        record->dataOffset != record->recordOffset + kRecordHeads + static_cast<int64_t>(nameLength)) {
+      return std::nullopt;
+    }
+    if (map.names.size() + nameLength > UINT32_MAX) throw std::bad_alloc();
     reader.passData(nullptr);
-    map.records.push_back(std::move(*record));
+    map.records.push_back({record->recordOffset, record->dataLength,
+                           static_cast<uint32_t>(map.names.size()),
+                           static_cast<uint16_t>(nameLength)});
+    map.names += record->storedName;
   }
   if (reader.unreadableAt() || input.currentOffset() != map.footerAt) return std::nullopt;
   return map;

@@ -1,14 +1,29 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
-#include <vector>
+#include <string>
+#include <string_view>
 
 #include "archive/input_file.h"
 #include "archive/layout.h"
 #include "archive/record_reader.h"
 
 namespace morvik {
+
+/// One entry record of a well-formed input: 24 bytes, its name aside.
+struct MappedRecord {
+  int64_t recordOffset = 0;  // where the record starts in the file: its name length
+  int32_t dataLength = 0;
+  uint32_t nameAt = 0;       // its stored name in RecordMap::names
+  uint16_t nameLength = 0;   // the name field's bytes, the compiler's terminating byte included
+
+  /// Where its data starts: behind the two length fields and the name.
+  int64_t dataOffset() const { return recordOffset + kRecordHeads + nameLength; }
+  /// Where the record after it starts.
+  int64_t end() const { return dataOffset() + dataLength; }
+};
 
 /// Where everything stands in a well-formed input, for writing it anew: the program and the
 /// two lead records before `entriesStart`, the entry records back to back from there, and the
@@ -17,7 +32,17 @@ struct RecordMap {
   int32_t dataStart = 0;
   int64_t entriesStart = 0;  // the first entry record
   int64_t footerAt = 0;      // the footer word: 8 bytes before the end
-  std::vector<EntryRecord> records;
+  std::deque<MappedRecord> records;
+  std::string names;         // the stored names, one after the other
+
+  /// The record's name field, its terminating byte included.
+  std::string_view storedName(const MappedRecord& record) const {
+    return std::string_view(names).substr(record.nameAt, record.nameLength);
+  }
+  /// The entry's name: the stored name without its last byte.
+  std::string_view name(const MappedRecord& record) const {
+    return storedName(record).substr(0, record.nameLength - 1);
+  }
 };
 
 /// Reads every record of an input that `validateAppendedData` accepted, from where it left the

@@ -1,11 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <optional>
 #include <span>
-#include <string>
-#include <vector>
+#include <string_view>
 
 #include "host/file_system.h"
 
@@ -18,11 +17,11 @@ enum class ItemKind {
   Other,      // anything else: a link, a pipe, a device, a socket; on Windows any reparse point
 };
 
-/// One name in a directory of a source tree.
+/// One name in a directory of a source tree, while its listing goes on.
 struct TreeItem {
   /// As the file services take names: bytes on POSIX; on Windows UTF-8 once takeUtf8Names has
   /// been called, else the ANSI code page.
-  std::string name;
+  std::string_view name;
   ItemKind kind = ItemKind::Other;
   int64_t size = 0;  // a file's size in bytes
   /// False where the host's spelling cannot give the name exactly (Windows, without UTF-8
@@ -36,18 +35,20 @@ struct TreeItem {
 class SourceTree {
  public:
   virtual ~SourceTree() = default;
-  /// The items of the directory `path` below the top (its parts as `list` named them,
-  /// outermost first; none for the top itself), without "." and "..", in no particular order.
-  /// None when it is not there, or not a directory reached without a link. Throws Failure at
-  /// Site::TreeRead, with the host's error code, when it is one that cannot be read.
-  virtual std::optional<std::vector<TreeItem>> list(std::span<const std::string> path) = 0;
+  using Each = std::function<void(const TreeItem&)>;
+  /// Hands `each` the items of the directory `path` below the top (its parts as `list` named
+  /// them, outermost first; none for the top itself), without "." and "..", in no particular
+  /// order, one at a time. False when it is not there, or not a directory reached without a
+  /// link. Throws Failure at Site::TreeRead, with the host's error code, when it is one that
+  /// cannot be read.
+  virtual bool list(std::span<const std::string_view> path, const Each& each) = 0;
   /// Opens the regular file `leaf` of the directory `path` for reading; its size is taken at
   /// the open, and `changed` tells when it is written to meanwhile. Null when what stands there
   /// now is not a regular file reached without a link. Throws Failure at Site::TreeRead, with
   /// the host's error code, when it is a regular file that cannot be opened; its reads fail
   /// at Site::TreeRead too.
-  virtual std::unique_ptr<ReadFile> open(std::span<const std::string> path,
-                                         const std::string& leaf) = 0;
+  virtual std::unique_ptr<ReadFile> open(std::span<const std::string_view> path,
+                                         std::string_view leaf) = 0;
 };
 
 }  // namespace morvik

@@ -42,12 +42,12 @@ class PosixSourceTree final : public SourceTree {
   PosixSourceTree(const PosixSourceTree&) = delete;
   PosixSourceTree& operator=(const PosixSourceTree&) = delete;
 
-  std::optional<std::vector<TreeItem>> list(std::span<const std::string> path) override {
+  bool list(std::span<const std::string_view> path, const Each& each) override {
     const int at = reach(path);
     if (at < 0) {
       // Nothing there, or no directory, or a link: none. A directory that may not be read is
       // a failure, or its files would be missed without a word.
-      if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP || errno == 0) return std::nullopt;
+      if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP || errno == 0) return false;
       throw unreadable();
     }
     // A descriptor of its own, so that reading the directory leaves the kept one as it was.
@@ -59,7 +59,8 @@ class PosixSourceTree final : public SourceTree {
       ::close(fd);
       throw failure;
     }
-    std::vector<TreeItem> items;
+    // Closed whatever `each` throws.
+    const std::unique_ptr<DIR, int (*)(DIR*)> held(dir, ::closedir);
     for (;;) {
       errno = 0;
       const dirent* entry = ::readdir(dir);
@@ -69,24 +70,24 @@ class PosixSourceTree final : public SourceTree {
       struct stat info {};
       if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT) continue;  // gone since the directory was read
-        items.push_back({std::string(name), ItemKind::Other, 0});
+        each({name, ItemKind::Other, 0});
         continue;
       }
       const ItemKind kind = kindOf(info);
-      items.push_back({std::string(name), kind,
-                       kind == ItemKind::File ? static_cast<int64_t>(info.st_size) : 0});
+      each({name, kind, kind == ItemKind::File ? static_cast<int64_t>(info.st_size) : 0});
     }
-    const int error = errno;
-    ::closedir(dir);
-    if (error != 0) throw Failure(ErrorNumber::DeviceIoError, Site::TreeRead, static_cast<uint16_t>(error));
-    return items;
+    if (errno != 0) {
+      throw Failure(ErrorNumber::DeviceIoError, Site::TreeRead, static_cast<uint16_t>(errno));
+    }
+    return true;
   }
 
-  std::unique_ptr<ReadFile> open(std::span<const std::string> path,
-                                 const std::string& leaf) override {
-    if (!isEntryName(leaf)) return nullptr;
+  std::unique_ptr<ReadFile> open(std::span<const std::string_view> path,
+                                 std::string_view leafName) override {
+    if (!isEntryName(leafName)) return nullptr;
     const int at = reach(path);
     if (at < 0) return nullptr;
+    const std::string leaf(leafName);
     // Looked at first, so that no device is opened, and then once more once it is open, for
     // what has taken its place in between.
     struct stat info {};
@@ -116,23 +117,37 @@ class PosixSourceTree final : public SourceTree {
 
   // The directory `path` below the top, opened without following a link: a descriptor that
   // the tree owns, or -1 with errno set (0 for a name that cannot be a directory's).
-  int reach(std::span<const std::string> path) {
+  int reach(std::span<const std::string_view> path) {
     if (path.empty()) return top_;
+    // The path as one text, each part ended by "/", which no part holds: the kept directory's
+    // path is a prefix of it exactly when the kept directory is on its way.
+    std::size_t length = 0;
+    for (std::string_view part : path) length += part.size() + 1;
+    std::string joined;
+    joined.reserve(length);
+    for (std::string_view part : path) {
+      if (part.empty() || part == "." || part == "..") {
+        errno = 0;
+        return -1;
+      }
+      joined.append(part).push_back('/');
+    }
+    if (static_cast<std::size_t>(std::count(joined.begin(), joined.end(), '/')) != path.size()) {
+      errno = 0;  // a part that holds "/"
+      return -1;
+    }
     std::size_t from = 0;
     int at = top_;
-    if (last_ >= 0 && lastPath_.size() <= path.size() &&
-        std::equal(lastPath_.begin(), lastPath_.end(), path.begin())) {
-      if (lastPath_.size() == path.size()) return last_;
-      from = lastPath_.size();
+    if (last_ >= 0 && joined.starts_with(lastPath_)) {
+      if (joined.size() == lastPath_.size()) return last_;
+      from = lastDepth_;
       at = last_;
     }
     int fd = at;
     for (std::size_t i = from; i < path.size(); ++i) {
-      int next = -1;
+      const std::string part(path[i]);
       errno = 0;
-      if (isEntryName(path[i])) {
-        next = ::openat(fd, path[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      }
+      const int next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       const int error = errno;
       if (fd != at) ::close(fd);
       if (next < 0) {
@@ -143,13 +158,15 @@ class PosixSourceTree final : public SourceTree {
     }
     if (last_ >= 0) ::close(last_);
     last_ = fd;
-    lastPath_.assign(path.begin(), path.end());
+    lastPath_ = std::move(joined);
+    lastDepth_ = path.size();
     return last_;
   }
 
   int top_;
-  int last_ = -1;                      // the directory reached last below the top, or -1
-  std::vector<std::string> lastPath_;  // its path
+  int last_ = -1;          // the directory reached last below the top, or -1
+  std::string lastPath_;   // its path, each part ended by "/"
+  std::size_t lastDepth_ = 0;
 };
 
 }  // namespace

@@ -24,7 +24,7 @@ UINT namesCodePage() { return utf8Names() ? CP_UTF8 : CP_ACP; }
 
 // `name` in UTF-16 when it stands for one entry of its directory: not empty, not "." or
 // "..", and nothing that Windows reads as a separator, a wildcard or a stream.
-std::optional<std::wstring> entryName(const std::string& name) {
+std::optional<std::wstring> entryName(std::string_view name) {
   std::wstring wide = widen(name, namesCodePage());
   if (wide.empty() || wide == L"." || wide == L"..") return std::nullopt;
   for (wchar_t unit : wide) {
@@ -81,26 +81,30 @@ class Win32SourceTree final : public SourceTree {
   Win32SourceTree(const Win32SourceTree&) = delete;
   Win32SourceTree& operator=(const Win32SourceTree&) = delete;
 
-  std::optional<std::vector<TreeItem>> list(std::span<const std::string> path) override {
+  bool list(std::span<const std::string_view> path, const Each& each) override {
     const std::optional<std::wstring> dir = reach(path);
-    if (!dir) return std::nullopt;
+    if (!dir) return false;
     WIN32_FIND_DATAW found{};
     HANDLE search = FindFirstFileExW(joined(*dir, L"*").c_str(), FindExInfoBasic, &found,
                                      FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-    std::vector<TreeItem> items;
     if (search == INVALID_HANDLE_VALUE) {
-      if (GetLastError() == ERROR_FILE_NOT_FOUND) return items;
+      if (GetLastError() == ERROR_FILE_NOT_FOUND) return true;
       // A directory that may not be read is a failure, or its files would be missed without
       // a word.
-      if (GetLastError() == ERROR_PATH_NOT_FOUND) return std::nullopt;
+      if (GetLastError() == ERROR_PATH_NOT_FOUND) return false;
       throw hostFailure(Site::TreeRead, ErrorNumber::PermissionDenied);
     }
+    // The search is closed whatever `each` throws.
+    struct Search {
+      HANDLE handle;
+      ~Search() { FindClose(handle); }
+    } held{search};
     do {
       const std::wstring_view name = found.cFileName;
       if (name == L"." || name == L"..") continue;
-      auto [spelt, exact] = spell(name);
+      const auto [spelt, exact] = spell(name);
       const DWORD attributes = found.dwFileAttributes;
-      TreeItem item{std::move(spelt), ItemKind::Other, 0, exact};
+      TreeItem item{spelt, ItemKind::Other, 0, exact};
       if (exact && isPlainDirectory(attributes)) {
         item.kind = ItemKind::Directory;
       } else if (exact && isPlainFile(attributes)) {
@@ -108,19 +112,16 @@ class Win32SourceTree final : public SourceTree {
         item.size = static_cast<int64_t>((uint64_t{found.nFileSizeHigh} << 32) |
                                          found.nFileSizeLow);
       }
-      items.push_back(std::move(item));
+      each(item);
     } while (FindNextFileW(search, &found));
-    const DWORD error = GetLastError();
-    FindClose(search);
-    if (error != ERROR_NO_MORE_FILES) {
-      SetLastError(error);
+    if (GetLastError() != ERROR_NO_MORE_FILES) {
       throw hostFailure(Site::TreeRead, ErrorNumber::DeviceIoError);
     }
-    return items;
+    return true;
   }
 
-  std::unique_ptr<ReadFile> open(std::span<const std::string> path,
-                                 const std::string& leaf) override {
+  std::unique_ptr<ReadFile> open(std::span<const std::string_view> path,
+                                 std::string_view leaf) override {
     const std::optional<std::wstring> name = entryName(leaf);
     if (!name) return nullptr;
     const std::optional<std::wstring> dir = reach(path);
@@ -160,7 +161,7 @@ class Win32SourceTree final : public SourceTree {
 
   // The full path of the directory `path` below the top, each directory on its way held;
   // none when one of them is missing, is no directory or is a reparse point.
-  std::optional<std::wstring> reach(std::span<const std::string> path) {
+  std::optional<std::wstring> reach(std::span<const std::string_view> path) {
     std::wstring dir = base_;
     std::size_t kept = 0;
     for (; kept < path.size() && kept < held_.size(); ++kept) {

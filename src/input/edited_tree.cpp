@@ -1,39 +1,75 @@
 #include "input/edited_tree.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
+#include "host/failure.h"
 #include "names/case_fold.h"
 #include "names/placeable.h"
 
 namespace morvik {
 
-std::string TreeFile::path() const {
-  std::string path;
-  for (const std::string& part : directory) {
-    path += part;
-    path += '\\';
-  }
-  return path + leaf;
+EditedTree::EditedTree(SourceTree& tree, HostNames host, std::string* listing, char separator)
+    : tree_(tree), host_(host), listing_(listing), separator_(separator) {
+  folders_.push_back({kTop});
+  onDisk_.push_back({kTop, 0, 0, kTop, NameTable::kNone});
 }
 
-struct EditedTree::Directory {
-  std::vector<std::string> path;  // from the top down, as spelt in the tree
-  bool listed = false;
-  std::vector<TreeItem> items;  // sorted by name, so that of two names that fold alike the
-                                // first in byte order is the one matched
-  std::unordered_map<std::string, std::unique_ptr<Directory>> directories;  // by folded name
-  struct Leaf {
-    const TreeItem* item;
-    std::optional<int64_t> claimedBy;
+std::string_view EditedTree::nameOf(Item item) const {
+  const ItemRecord& record = items_[item];
+  return names_.at(record.nameAt, record.nameLength);
+}
+
+std::span<const std::string_view> EditedTree::partsOf(uint32_t directory) {
+  // Up from the directory to where its path meets the last one.
+  std::vector<uint32_t> up;
+  uint32_t at = directory;
+  for (; at != kTop; at = onDisk_[at].parent) {
+    const uint32_t depth = onDisk_[at].depth;
+    if (depth <= chain_.size() && chain_[depth - 1] == at) break;
+    up.push_back(at);
+  }
+  const std::size_t kept = at == kTop ? 0 : onDisk_[at].depth;
+  chain_.resize(kept);
+  chainParts_.resize(kept);
+  for (auto below = up.rbegin(); below != up.rend(); ++below) {
+    chain_.push_back(*below);
+    chainParts_.push_back(nameOf(onDisk_[*below].item));
+  }
+  return chainParts_;
+}
+
+std::string EditedTree::pathOf(Item item, char separator) const {
+  // Filled from its end, walking up from the file.
+  std::size_t length = nameOf(item).size();
+  for (uint32_t at = items_[item].directory; at != kTop; at = onDisk_[at].parent) {
+    length += nameOf(onDisk_[at].item).size() + 1;
+  }
+  std::string path(length, separator);
+  std::size_t end = length;
+  const auto put = [&](std::string_view name) {
+    end -= name.size();
+    path.replace(end, name.size(), name);
+    if (end > 0) --end;  // the separator before it
   };
-  std::unordered_map<std::string, Leaf> leaves;  // by leafKey
-};
+  put(nameOf(item));
+  for (uint32_t at = items_[item].directory; at != kTop; at = onDisk_[at].parent) {
+    put(nameOf(onDisk_[at].item));
+  }
+  return path;
+}
 
-EditedTree::EditedTree(SourceTree& tree, HostNames host, std::vector<std::string>* listing)
-    : tree_(tree), host_(host), listing_(listing), top_(std::make_unique<Directory>()) {}
+bool EditedTree::holdsBackslash(Item item) const {
+  for (uint32_t at = items_[item].directory; at != kTop; at = onDisk_[at].parent) {
+    if (nameOf(onDisk_[at].item).find('\\') != std::string_view::npos) return true;
+  }
+  return nameOf(item).find('\\') != std::string_view::npos;
+}
 
-EditedTree::~EditedTree() = default;
+std::unique_ptr<ReadFile> EditedTree::open(Item item) {
+  return tree_.open(partsOf(items_[item].directory), nameOf(item));
+}
 
 std::string_view EditedTree::made(std::string_view part) const {
   if (host_.trimmed) {
@@ -46,95 +82,105 @@ std::string EditedTree::leafKey(std::string_view leaf) const {
   return host_.caseBlind ? foldCase(leaf) : std::string(leaf);
 }
 
-void EditedTree::list(Directory& directory) {
-  if (directory.listed) return;
-  directory.listed = true;
-  if (listing_ != nullptr) *listing_ = directory.path;
-  std::optional<std::vector<TreeItem>> items = tree_.list(directory.path);
-  if (listing_ != nullptr) listing_->clear();
-  if (!items) return;
-  directory.items = std::move(*items);
-  std::sort(directory.items.begin(), directory.items.end(),
-            [](const TreeItem& a, const TreeItem& b) { return a.name < b.name; });
-  for (const TreeItem& item : directory.items) {
-    if (item.kind == ItemKind::Directory) {
-      auto [at, added] = directory.directories.try_emplace(foldCase(item.name));
-      if (added) {
-        at->second = std::make_unique<Directory>();
-        at->second->path = directory.path;
-        at->second->path.push_back(item.name);
-      }
-    }
-    directory.leaves.try_emplace(leafKey(item.name), Directory::Leaf{&item, std::nullopt});
+void EditedTree::list(uint32_t folder) {
+  if (folders_[folder].listed) return;
+  folders_[folder].listed = true;
+  for (uint32_t at = folders_[folder].firstOnDisk; at != NameTable::kNone;
+       at = onDisk_[at].nextOnDisk) {
+    listOnDisk(at, folder);
   }
 }
 
-EditedTree::Directory* EditedTree::child(Directory& parent, std::string_view part) {
-  list(parent);
-  auto found = parent.directories.find(foldCase(part));
-  return found == parent.directories.end() ? nullptr : found->second.get();
+void EditedTree::listOnDisk(uint32_t directory, uint32_t folder) {
+  const std::span<const std::string_view> parts = partsOf(directory);
+  const std::size_t first = items_.size();
+  try {
+    tree_.list(parts, [&](const TreeItem& item) {
+      if (item.name.size() > UINT16_MAX || items_.size() >= NameTable::kNone) {
+        throw std::bad_alloc();
+      }
+      items_.push_back({directory, names_.keep(item.name),
+                        static_cast<uint16_t>(item.name.size()), item.kind, item.spelt,
+                        kUnclaimed, item.size});
+    });
+  } catch (const Failure&) {
+    if (listing_ != nullptr) {
+      listing_->clear();
+      for (std::string_view part : parts) {
+        if (!listing_->empty()) *listing_ += separator_;
+        *listing_ += part;
+      }
+    }
+    throw;
+  }
+
+  // In byte order, so that of two names that fold alike the first is the one matched.
+  const auto begin = items_.begin() + static_cast<std::ptrdiff_t>(first);
+  std::sort(begin, items_.end(), [this](const ItemRecord& a, const ItemRecord& b) {
+    return names_.at(a.nameAt, a.nameLength) < names_.at(b.nameAt, b.nameLength);
+  });
+  for (std::size_t i = first; i < items_.size(); ++i) {
+    const auto item = static_cast<Item>(i);
+    const std::string_view name = nameOf(item);
+    leaves_.insert(folder, leafKey(name), item);
+    if (items_[i].kind != ItemKind::Directory) continue;
+    // A directory joins the folder below this one that its name folds to, as one more
+    // directory on disk of it: the last, so that the folder's first stays the first met.
+    const auto onDisk = static_cast<uint32_t>(onDisk_.size());
+    const auto [below, added] =
+        folderNames_.insert(folder, foldCase(name), static_cast<uint32_t>(folders_.size()));
+    onDisk_.push_back({directory, onDisk_[directory].depth + 1, item, below, NameTable::kNone});
+    if (added) {
+      folders_.push_back({onDisk});
+      continue;
+    }
+    uint32_t last = folders_[below].firstOnDisk;
+    while (onDisk_[last].nextOnDisk != NameTable::kNone) last = onDisk_[last].nextOnDisk;
+    onDisk_[last].nextOnDisk = onDisk;
+  }
 }
 
-Lookup EditedTree::find(const EntryName& name, int64_t index, TreeFile& file,
-                        std::optional<int64_t>& taken) {
-  taken.reset();
-  if (!isPlaceableEntryName(name.text())) return Lookup::NotPlaced;
-  Directory* at = top_.get();
+EditedTree::Found EditedTree::find(const EntryName& name, int64_t index) {
+  if (!isPlaceableEntryName(name.text())) return {Lookup::NotPlaced};
+  uint32_t folder = kTop;
   const std::vector<NamePiece>& parts = name.parts();
   for (auto part = parts.begin(); part + 1 != parts.end(); ++part) {
-    Directory* below = child(*at, made(part->text));
-    if (below == nullptr) {
+    list(folder);
+    const uint32_t below = folderNames_.find(folder, foldCase(made(part->text)));
+    if (below == NameTable::kNone) {
       // A link where the directory should be is told apart from nothing at all.
-      auto item = at->leaves.find(leafKey(made(part->text)));
-      const bool other = item != at->leaves.end() && item->second.item->kind == ItemKind::Other;
-      return other ? Lookup::NotRegular : Lookup::NoFile;
-    }
-    at = below;
-  }
-  list(*at);
-  auto leaf = at->leaves.find(leafKey(made(name.leaf().text)));
-  if (leaf == at->leaves.end()) return Lookup::NoFile;
-  if (leaf->second.item->kind != ItemKind::File) return Lookup::NotRegular;
-  taken = std::exchange(leaf->second.claimedBy, index);
-  file.directory = at->path;
-  file.leaf = leaf->second.item->name;
-  file.size = leaf->second.item->size;
-  return Lookup::Found;
-}
-
-void EditedTree::gather(Directory& directory, std::vector<TreeFile>& files) {
-  list(directory);
-  for (const TreeItem& item : directory.items) {
-    if (item.kind == ItemKind::Directory) {
-      Directory* below = directory.directories.at(foldCase(item.name)).get();
-      // Of two directories whose names fold alike only the one matched is reached by name;
-      // the other is read under its own spelling.
-      if (below->path.back() == item.name) {
-        gather(*below, files);
-      } else {
-        Directory other;
-        other.path = directory.path;
-        other.path.push_back(item.name);
-        gather(other, files);
+      const Item item = leaves_.find(folder, leafKey(made(part->text)));
+      if (item == NameTable::kNone || items_[item].kind != ItemKind::Other) {
+        return {Lookup::NoFile};
       }
-      continue;
+      items_[item].claimedBy = static_cast<int32_t>(index);
+      return {Lookup::NotRegular, item};
     }
-    if (!item.spelt) {
-      files.push_back({directory.path, item.name, 0, false});
-      continue;
-    }
-    if (item.kind != ItemKind::File) continue;
-    const Directory::Leaf& leaf = directory.leaves.at(leafKey(item.name));
-    // Of two files whose names the host takes for one, the one matched stands for both.
-    if (leaf.claimedBy || leaf.item != &item) continue;
-    files.push_back({directory.path, item.name, item.size});
+    folder = below;
   }
+  list(folder);
+  const Item item = leaves_.find(folder, leafKey(made(name.leaf().text)));
+  if (item == NameTable::kNone) return {Lookup::NoFile};
+  ItemRecord& record = items_[item];
+  const int32_t before = std::exchange(record.claimedBy, static_cast<int32_t>(index));
+  if (record.kind != ItemKind::File) return {Lookup::NotRegular, item};
+  Found found{Lookup::Found, item};
+  if (before != kUnclaimed) found.taken = before;
+  return found;
 }
 
-std::vector<TreeFile> EditedTree::unclaimed() {
-  std::vector<TreeFile> files;
-  gather(*top_, files);
-  return files;
+std::vector<EditedTree::Item> EditedTree::unclaimed() {
+  // Folders are numbered as they are met, so that listing each in turn lists the folders
+  // below it before the loop gets there.
+  for (uint32_t folder = 0; folder < folders_.size(); ++folder) list(folder);
+  std::vector<Item> left;
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    const ItemRecord& record = items_[i];
+    if (record.kind != ItemKind::Directory && record.claimedBy == kUnclaimed) {
+      left.push_back(static_cast<Item>(i));
+    }
+  }
+  return left;
 }
 
 }  // namespace morvik

@@ -1,30 +1,20 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "host/source_tree.h"
 #include "names/entry_name.h"
+#include "names/name_table.h"
+#include "names/text_store.h"
 
 namespace morvik {
-
-/// A file of an edited tree: where it stands below the top, spelt as it is there.
-struct TreeFile {
-  std::vector<std::string> directory;  // the directories from the top down
-  std::string leaf;
-  int64_t size = 0;
-  /// False for a name that the host's spelling cannot give: a file or a directory that is
-  /// never opened, and so never added.
-  bool spelt = true;
-
-  /// Its path below the top, "\" between parts.
-  std::string path() const;
-};
 
 /// What stands in an edited tree where extraction would have placed an entry.
 enum class Lookup {
@@ -36,10 +26,14 @@ enum class Lookup {
 };
 
 /// An earlier extraction, edited, read back: each entry's file is found where extraction would
-/// have placed it, and what is left over is new. Directories are matched ignoring letter case
-/// (see foldCase), as extraction merges them, file names as the host compares them. Each
-/// directory is listed once, when an entry first reaches it, and nothing is reached through a
-/// link.
+/// have placed it, and what is left over is new. Directories whose names fold alike (see
+/// foldCase) are one directory, as extraction merges them, wherever they stand in the tree;
+/// file names are compared as the host compares them. Each directory is listed once, when an
+/// entry first reaches it, nothing is reached through a link, and nothing walks the tree by
+/// calling itself.
+///
+/// What it keeps is what the tree holds, once: each name below its directory, with no path
+/// kept per directory or per file.
 class EditedTree {
  public:
   /// How the host treats the names it is given to make.
@@ -48,36 +42,95 @@ class EditedTree {
     bool trimmed = false;    // dots and blanks at a name's end are dropped
   };
 
-  /// While a directory is listed, `listing` holds its path below the top, for what a failure
-  /// names.
-  EditedTree(SourceTree& tree, HostNames host, std::vector<std::string>* listing = nullptr);
-  ~EditedTree();
+  /// One name that a listing of the tree gave.
+  using Item = uint32_t;
+
+  /// Where an entry's file was looked for, and what stood there.
+  struct Found {
+    Lookup lookup = Lookup::NoFile;
+    Item item = 0;                  // what stood there, for Found
+    std::optional<int64_t> taken = {};  // the entry that had claimed the file before, if any
+  };
+
+  /// When a directory cannot be listed, `listing` is given its path below the top, `separator`
+  /// between parts, for what the failure names.
+  EditedTree(SourceTree& tree, HostNames host, std::string* listing = nullptr,
+             char separator = '\\');
   EditedTree(const EditedTree&) = delete;
   EditedTree& operator=(const EditedTree&) = delete;
 
   /// Finds the file of entry `index` and, when there is one, claims it for that entry: the
-  /// entry that claimed it before, if any, is returned in `taken`, since extraction leaves the
-  /// file with what the last entry of a name wrote.
-  Lookup find(const EntryName& name, int64_t index, TreeFile& file, std::optional<int64_t>& taken);
+  /// entry that claimed it before is returned, since extraction leaves the file with what the
+  /// last entry of a name wrote. What stands there but is not a regular file is claimed too,
+  /// so that it is not told of again as a file left over.
+  Found find(const EntryName& name, int64_t index);
 
-  /// Every regular file of the tree that no entry claimed, in no particular order: all of the
-  /// tree is listed for them. So is every name that the host cannot spell (see TreeItem), as a
-  /// file that is not spelt.
-  std::vector<TreeFile> unclaimed();
+  /// Every item of the tree that no entry claimed and that is not a directory, in no
+  /// particular order: all of the tree is listed for them.
+  std::vector<Item> unclaimed();
+
+  ItemKind kindOf(Item item) const { return items_[item].kind; }
+  int64_t sizeOf(Item item) const { return items_[item].size; }
+  /// False for a name that the host's spelling cannot give (see TreeItem).
+  bool speltOf(Item item) const { return items_[item].spelt; }
+  /// Its path below the top as it stands there, `separator` between parts.
+  std::string pathOf(Item item, char separator = '\\') const;
+  /// Whether a part of its path holds "\", which a stored name would take for a separator.
+  bool holdsBackslash(Item item) const;
+  /// Opens it, as SourceTree::open does.
+  std::unique_ptr<ReadFile> open(Item item);
 
  private:
-  struct Directory;
-  Directory* child(Directory& parent, std::string_view part);
-  void list(Directory& directory);
+  static constexpr uint32_t kTop = 0;  // the top, as a folder and as a directory on disk
+  static constexpr int32_t kUnclaimed = -1;
+
+  // A directory as extraction makes it: every directory on disk below the same folder whose
+  // name folds alike. Its listing is complete once its parent folder's is.
+  struct Folder {
+    uint32_t firstOnDisk;   // its first directory on disk; those after it follow `nextOnDisk`
+    bool listed = false;
+  };
+  // A directory as it stands on disk.
+  struct OnDisk {
+    uint32_t parent;      // the directory on disk that holds it
+    uint32_t depth;       // how many directories its path has below the top, itself included
+    Item item;            // its name in its parent's listing
+    uint32_t folder;      // the folder it is one of
+    uint32_t nextOnDisk;  // the next directory on disk of its folder; kNone after the last
+  };
+  struct ItemRecord {
+    uint32_t directory;   // the directory on disk that holds it
+    uint32_t nameAt;      // its name in `names_`, which never moves
+    uint16_t nameLength;
+    ItemKind kind;
+    bool spelt;
+    int32_t claimedBy;    // the entry that claimed it, or kUnclaimed
+    int64_t size;
+  };
+
+  std::string_view nameOf(Item item) const;
+  /// The names of a directory's path on disk, from the top down; good until the next call.
+  std::span<const std::string_view> partsOf(uint32_t directory);
+  void list(uint32_t folder);
+  void listOnDisk(uint32_t directory, uint32_t folder);
   /// A name of an entry's path as the host made it.
   std::string_view made(std::string_view part) const;
   std::string leafKey(std::string_view leaf) const;
-  void gather(Directory& directory, std::vector<TreeFile>& files);
 
   SourceTree& tree_;
   HostNames host_;
-  std::vector<std::string>* listing_;
-  std::unique_ptr<Directory> top_;
+  std::string* listing_;
+  char separator_;
+  std::deque<Folder> folders_;
+  std::deque<OnDisk> onDisk_;
+  std::deque<ItemRecord> items_;
+  TextStore names_;
+  // The path of the directory that partsOf gave last, from the top down, so that the next
+  // one is found from there: a walk goes from a directory to the ones below it and beside it.
+  std::vector<uint32_t> chain_;
+  std::vector<std::string_view> chainParts_;
+  NameTable folderNames_;  // (parent folder, folded name) -> folder
+  NameTable leaves_;       // (folder, leafKey) -> item
 };
 
 }  // namespace morvik

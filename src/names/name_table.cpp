@@ -7,8 +7,8 @@
 namespace morvik {
 namespace {
 
-void put(std::string& text, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) text += static_cast<char>((value >> (8 * i)) & 0xFF);
+void put(char* at, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) at[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
 uint32_t get(const char* at, int bytes) {
@@ -27,12 +27,12 @@ uint32_t NameTable::hashOf(uint32_t parent, std::string_view name) {
 }
 
 bool NameTable::holds(uint32_t at, uint32_t parent, std::string_view name) const {
-  const char* record = text_.data() + at;
+  const char* record = text_.data(at);
   return get(record, 4) == parent && get(record + 8, 2) == name.size() &&
          std::memcmp(record + kHead, name.data(), name.size()) == 0;
 }
 
-uint32_t NameTable::valueAt(uint32_t at) const { return get(text_.data() + at + 4, 4); }
+uint32_t NameTable::valueAt(uint32_t at) const { return get(text_.data(at) + 4, 4); }
 
 std::size_t NameTable::slotOf(uint32_t parent, std::string_view name, uint32_t hash) const {
   const std::size_t mask = slots_.size() - 1;
@@ -51,14 +51,14 @@ std::pair<uint32_t, bool> NameTable::insert(uint32_t parent, std::string_view na
                                             uint32_t value) {
   const std::size_t slot = slotOf(parent, name, hashOf(parent, name));
   if (slots_[slot] != 0) return {valueAt(slots_[slot] - 1), false};
-  if (name.size() > UINT16_MAX || text_.size() + kHead + name.size() >= UINT32_MAX) {
-    throw std::bad_alloc();
-  }
-  slots_[slot] = static_cast<uint32_t>(text_.size()) + 1;
-  put(text_, parent, 4);
-  put(text_, value, 4);
-  put(text_, static_cast<uint32_t>(name.size()), 2);
-  text_ += name;
+  if (name.size() > UINT16_MAX) throw std::bad_alloc();
+  char head[kHead];
+  put(head, parent, 4);
+  put(head + 4, value, 4);
+  put(head + 8, static_cast<uint32_t>(name.size()), 2);
+  const uint32_t at = text_.keep(std::string_view(head, kHead), name);
+  // A record is never at the store's last position, so that + 1 stays within 32 bits.
+  slots_[slot] = at + 1;
   if (++count_ * 2 > slots_.size()) grow();
   return {value, true};
 }
@@ -69,8 +69,7 @@ void NameTable::assign(uint32_t parent, std::string_view name, uint32_t value) {
     insert(parent, name, value);
     return;
   }
-  char* record = text_.data() + slots_[slot] - 1 + 4;
-  for (int i = 0; i < 4; ++i) record[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  put(text_.data(slots_[slot] - 1) + 4, value, 4);
 }
 
 void NameTable::grow() {
@@ -78,7 +77,7 @@ void NameTable::grow() {
   const std::size_t mask = slots.size() - 1;
   for (const uint32_t held : slots_) {
     if (held == 0) continue;
-    const char* record = text_.data() + held - 1;
+    const char* record = text_.data(held - 1);
     const std::string_view name(record + kHead, get(record + 8, 2));
     std::size_t slot = hashOf(get(record, 4), name) & mask;
     while (slots[slot] != 0) slot = (slot + 1) & mask;

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "names/text_store.h"
 
 namespace morvik {
 
@@ -25,7 +26,7 @@ class NameTable {
   uint32_t find(uint32_t parent, std::string_view name) const;
   /// Holds `value` for `name` below `parent` unless a number is held for it already: the
   /// number held then, and whether it is `value`, newly held. Throws std::bad_alloc when the
-  /// names outgrow 4 GiB.
+  /// names outgrow 4 GiB, or a name is longer than 65535 bytes.
   std::pair<uint32_t, bool> insert(uint32_t parent, std::string_view name, uint32_t value);
   /// Holds `value` for `name` below `parent`, in place of any held before.
   void assign(uint32_t parent, std::string_view name, uint32_t value);
@@ -34,7 +35,7 @@ class NameTable {
 
  private:
   // Each name's record in `text_`: its parent, its number and its length, 4, 4 and 2 bytes
-  // little-endian, then the name's bytes.
+  // little-endian, then the name's bytes. The store grows without copying what it holds.
   static constexpr std::size_t kHead = 10;
 
   static uint32_t hashOf(uint32_t parent, std::string_view name);
@@ -44,7 +45,7 @@ class NameTable {
   uint32_t valueAt(uint32_t at) const;
   void grow();
 
-  std::string text_;
+  TextStore text_;
   std::vector<uint32_t> slots_;  // where a record starts in `text_`, + 1; 0 for an empty slot
   std::size_t count_ = 0;
 };
