@@ -61,6 +61,12 @@ bool extracted(const Sandbox& box, const std::string& game) {
   return box.run({"--quiet", "--output-dir", "T", "game.exe"}).status == 0;
 }
 
+/// Writes `bytes` as the file `path`, making its directories.
+void put(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
 Executable sampleMod() {
   Executable game;
   game.entries = {entry("media\\title.bmp", "BMP one"), entry("media\\sounds\\click.wav", "WAV"),
@@ -152,10 +158,6 @@ TEST(Repack, EditsGoBackAsTheLayoutSays) {
   };
   const Executable base = sampleMod();
   const std::vector<Record>& was = base.entries;
-  auto put = [](const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-  };
   const std::vector<std::string> allSame = {"same", "same", "same", "same"};
   std::vector<Case> cases = {
       {"nothing changed", [](const fs::path&) {}, was, allSame},
@@ -377,6 +379,174 @@ TEST(Repack, ANewFileWhoseNameCannotBeStoredIsLeftOutAndSaysSo) {
   Executable expected = sampleMod();
   expected.entries.push_back(entry("\xE4\xE0.txt", "yes"));
   EXPECT_EQ(readFile(box.work() / "new.exe"), expected.bytes());
+}
+
+TEST(Repack, ANewFileWhoseNameWouldMeetAnotherInTheGameIsLeftOutAndSaysSo) {
+  // The game's file system ignored letter case, so a new file may not be a file where another
+  // name has a directory, or the other way round, nor another's name in other letter case:
+  // the game written would fail its test, and extraction could not make the file.
+  const std::string bothWays = ": another entry's name makes it both a file and a directory";
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> edit;  // of the tree
+    std::vector<std::string> notAdded;  // each path, with its cause
+    std::vector<Record> added;
+    bool caseKept = false;  // needs names that differ only in letter case side by side
+  };
+  const std::vector<Case> cases = {
+      {"a directory where an entry is a file",
+       [](const fs::path& t) {
+         fs::remove(t / "readme.txt");
+         put(t / "readme.txt/inner.txt", "in");
+       },
+       {"T/readme.txt/inner.txt" + bothWays},
+       {}},
+      {"a file where entries have a directory", [](const fs::path& t) { put(t / "SAVES", "s"); },
+       {"T/SAVES" + bothWays}, {}, true},
+      {"a directory of an entry's name but for letter case",
+       [](const fs::path& t) { put(t / "README.TXT/inner.txt", "in"); },
+       {"T/README.TXT/inner.txt" + bothWays}, {}, true},
+      {"two new files, one where the other has a directory",
+       [](const fs::path& t) {
+         put(t / "X", "file");
+         put(t / "x/X", "below");
+       },
+       {"T/x/X" + bothWays}, {entry("X", "file")}, true},
+      {"a new file of an entry's name but for letter case",
+       [](const fs::path& t) { put(t / "README.txt", "other"); },
+       {"T/README.txt: another entry has this name but for letter case"}, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.caseKept && kHostIgnoresCase) continue;
+    Sandbox box;
+    ASSERT_TRUE(extracted(box, sampleMod().bytes()));
+    c.edit(box.work() / "T");
+    const Outcome outcome = box.run({"--quiet", "--repack", "T", "--output", "new.exe", "game.exe"});
+    EXPECT_EQ(outcome.status, 1);
+    std::string err;
+    for (const std::string& line : c.notAdded) err += "morvik: " + hostSpelling(line) + kEol;
+    EXPECT_EQ(outcome.err, err);
+    Executable expected = sampleMod();
+    expected.entries.insert(expected.entries.end(), c.added.begin(), c.added.end());
+    EXPECT_EQ(readFile(box.work() / "new.exe"), expected.bytes());
+    EXPECT_EQ(box.run({"--test", "--quiet", "new.exe"}).status, 0);
+  }
+}
+
+TEST(Repack, ANewFileInADirectoryOfOtherLetterCaseGoesInUnderTheEntriesSpelling) {
+  if (kHostIgnoresCase) GTEST_SKIP() << "the host keeps one spelling of a directory";
+  Sandbox box;
+  ASSERT_TRUE(extracted(box, sampleMod().bytes()));
+  put(box.work() / "T/MEDIA/new.bmp", "new");
+  Outcome outcome = box.run({"--quiet", "--repack", "T", "--output", "new.exe", "game.exe"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  Executable expected = sampleMod();
+  expected.entries.push_back(entry("media\\new.bmp", "new"));
+  EXPECT_EQ(readFile(box.work() / "new.exe"), expected.bytes());
+
+  // Edited where it was made, it is found there: the two directories are one, as the next
+  // extraction makes them.
+  box.write("T/MEDIA/new.bmp", "newer");
+  outcome = box.run({"--quiet", "--repack", "T", "--output", "newer.exe", "new.exe"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  expected.entries.back() = entry("media\\new.bmp", "newer");
+  EXPECT_EQ(readFile(box.work() / "newer.exe"), expected.bytes());
+}
+
+TEST(Repack, WhatIsNotARegularFileInTheTreeIsNotAddedAndSaysSo) {
+  if (!kLinksAndPipes) GTEST_SKIP() << "needs links and named pipes";
+  Sandbox box;
+  ASSERT_TRUE(extracted(box, sampleMod().bytes()));
+  box.write("asset.bmp", "outside");
+  fs::create_symlink("../asset.bmp", box.work() / "T/media/asset.bmp");
+  fs::create_directory_symlink("../..", box.work() / "T/media/up");
+  ASSERT_TRUE(makePipe(box.work() / "T/fifo"));
+  const Outcome outcome = box.run({"--json", "--repack", "T", "--output", "new.exe", "game.exe"});
+  EXPECT_EQ(outcome.status, 1);
+  std::vector<std::string> told;
+  for (std::size_t start = 0, end; (end = outcome.out.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    const Json object = Json::parse(outcome.out.substr(start, end - start));
+    if (object["type"] == "problem") told.push_back(object.dump());
+  }
+  std::sort(told.begin(), told.end());
+  std::vector<std::string> expected;
+  for (const char* path : {"T/fifo", "T/media/asset.bmp", "T/media/up"}) {
+    expected.push_back(Json{{"type", "problem"}, {"path", path},
+                            {"problem", "not added"}, {"cause", "not a regular file"}}
+                           .dump());
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(told, expected);
+  EXPECT_EQ(readFile(box.work() / "new.exe"), sampleMod().bytes());
+}
+
+TEST(Repack, WhateverTheEditsTheGameWrittenPassesItsTestAndComesBackFromItsExtraction) {
+  // Random edits of a game's extraction, with names that meet in letter case, files where
+  // directories were and directories where files were, links and pipes.
+  std::mt19937 random(24);
+  auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+  const std::vector<std::string> pieces = {"a", "A", "media", "MEDIA", "Media", "readme.txt",
+                                           "README.TXT", "x"};
+  auto randomName = [&](char separator) {
+    std::string name;
+    for (std::size_t part = 0, parts = 1 + pick(3); part < parts; ++part) {
+      if (part > 0) name += separator;
+      name += pieces[pick(pieces.size())];
+    }
+    return name;
+  };
+  auto randomBytes = [&] {
+    std::string bytes(pick(20), '\0');
+    for (char& c : bytes) c = static_cast<char>('a' + pick(26));
+    return bytes;
+  };
+  for (int round = 0; round < 16; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    Sandbox box;
+    // A game that passes its test, as the cautious user's does.
+    Executable game;
+    do {
+      game.entries.clear();
+      for (std::size_t i = 0, count = 1 + pick(6); i < count; ++i) {
+        game.entries.push_back(entry(randomName('\\'), randomBytes()));
+      }
+      box.write("game.exe", game.bytes());
+    } while (box.run({"--test", "--quiet", "game.exe"}).status != 0);
+    ASSERT_EQ(box.run({"--quiet", "--output-dir", "T", "game.exe"}).status, 0);
+
+    const fs::path tree = box.work() / "T";
+    for (std::size_t edit = 0, edits = 2 + pick(6); edit < edits; ++edit) {
+      const fs::path at = tree / randomName('/');
+      std::error_code error;
+      switch (pick(kLinksAndPipes ? 5 : 3)) {
+        case 0:  // a new file, or new bytes for one
+        case 1:
+          fs::create_directories(at.parent_path(), error);
+          if (!error && !fs::is_directory(at)) std::ofstream(at, std::ios::binary) << randomBytes();
+          break;
+        case 2:
+          fs::remove_all(at, error);
+          break;
+        case 3:
+          fs::create_directories(at.parent_path(), error);
+          if (!error) fs::create_symlink("elsewhere", at, error);
+          break;
+        case 4:
+          fs::create_directories(at.parent_path(), error);
+          if (!error && !fs::exists(fs::symlink_status(at))) makePipe(at);
+          break;
+      }
+    }
+    const Outcome repacked = box.run({"--quiet", "--repack", "T", "--output", "new.exe", "game.exe"});
+    ASSERT_LE(repacked.status, 1) << repacked.err;
+    EXPECT_EQ(box.run({"--test", "--quiet", "new.exe"}).status, 0);
+    ASSERT_EQ(box.run({"--quiet", "--output-dir", "T2", "new.exe"}).status, 0);
+    const Outcome again = box.run({"--quiet", "--repack", "T2", "--output", "again.exe", "new.exe"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(readFile(box.work() / "again.exe"), readFile(box.work() / "new.exe"));
+  }
 }
 
 TEST(Repack, ANewFileThatWindowsCannotSpellInItsCodePageIsLeftOutAndSaysSo) {
