@@ -128,7 +128,9 @@ void ConsoleReport::cutShortLine(const ReportedEntry& entry, int64_t missing) {
   cutShortShown_ = true;
   owedEntryLine(entry);
   console_.put(kIndent);
-  console_.line("(" + cutShortText(missing) + ")");
+  std::string note = cutShortText(missing);
+  note.insert(note.begin(), '(');
+  console_.line(note + ')');
 }
 
 void ConsoleReport::entryDone(const ReportedEntry& entry, Placement placement, int64_t missing) {
