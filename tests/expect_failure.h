@@ -31,4 +31,15 @@ std::optional<Site> failureSite(Run&& run) {
   return std::nullopt;
 }
 
+/// The Failure that `run` throws, with its detail; none when it throws none.
+template <class Run>
+std::optional<Failure> failureOf(Run&& run) {
+  try {
+    run();
+  } catch (const Failure& failure) {
+    return failure;
+  }
+  return std::nullopt;
+}
+
 }  // namespace morvik

@@ -124,6 +124,35 @@ TEST(OptionErrors, ADirectoryAsTheInput) {
   EXPECT_EQ(outcome.status, 2);
 }
 
+TEST(OptionErrors, ADeviceOrANamedPipeAsTheInputIsNotARegularFile) {
+  Sandbox box;
+  std::vector<std::string> inputs;
+  if (kLinksAndPipes) {
+    ASSERT_TRUE(makePipe(box.work() / "pipe.exe"));
+    inputs = {"pipe.exe", "/dev/zero"};
+  } else {
+    inputs = {"NUL"};
+  }
+  // A run that opened the pipe to read would wait for a writer forever.
+  RunOptions guarded;
+  if (kFileLimitsAndTerminals) guarded.timeLimit = 60;
+  for (const std::string& input : inputs) {
+    for (const std::string mode : {"--list", "--test", "--"}) {
+      SCOPED_TRACE(mode + " " + input);
+      const Outcome outcome = box.run({mode, input}, guarded);
+      EXPECT_EQ(outcome.out, "");
+      EXPECT_EQ(outcome.err, trouble(input, "not a regular file"));
+      EXPECT_EQ(outcome.status, 2);
+    }
+  }
+  // Plain mode says what the DOS tool said.
+  if (kLinksAndPipes) {
+    const Outcome plain = box.run({"-L", "pipe.exe"}, guarded);
+    EXPECT_NE(plain.out.find("PIPE.EXE - file not found\r\n"), std::string::npos) << plain.out;
+    EXPECT_EQ(plain.err, "");
+  }
+}
+
 TEST(OptionErrors, AFailureInAnEntryNamesItsFileAndInJsonItsNameAndIndex) {
   if (!kFileLimitsAndTerminals) GTEST_SKIP() << "no file size limit on this host";
   Executable exe;

@@ -484,6 +484,15 @@ TEST(OptionMode, SeveralInputsInTurnEachIntoItsOwnDirectory) {
   std::vector<std::string> expected(6, "a.exe");
   expected.insert(expected.end(), 3, "cut.exe");
   EXPECT_EQ(inputs, expected);
+
+  // A listing or a test makes no directory: inputs of one base name go together there.
+  box.write("sub/A.EXE", sample);
+  for (const std::string mode : {"--list", "--test"}) {
+    const Outcome sameName = box.run({mode, "a.exe", "sub/A.EXE"});
+    EXPECT_EQ(sameName.err, "") << mode;
+    EXPECT_EQ(sameName.status, 0) << mode;
+    EXPECT_NE(sameName.out.find(eol + "sub/A.EXE:" + eol), std::string::npos) << sameName.out;
+  }
 }
 
 TEST(OptionMode, WhereEachFileWentAndANameWrittenTwice) {

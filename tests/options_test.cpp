@@ -89,7 +89,7 @@ TEST(Options, NamesTheProblemInOneLine) {
       {{"--list", ""}, "morvik: an input file name is empty"},
       {{"--output-dir", "o", "a.exe", "b.exe"},
        "morvik: option '--output-dir' cannot go with more than one input file"},
-      {{"--list", "x/GAME.EXE", "y/game.bin"},
+      {{"--json", "x/GAME.EXE", "y/game.bin"},
        "morvik: input files 'x/GAME.EXE' and 'y/game.bin' would share the output directory "
        "'game.dir'"},
       {{"--list", "--test", "a.exe"}, "morvik: option '--list' cannot go with '--test'"},
@@ -117,6 +117,14 @@ TEST(Options, NamesTheProblemInOneLine) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(refusal(c.words), c.message) << testing::PrintToString(c.words);
+  }
+}
+
+TEST(Options, InputsThatWouldShareAnOutputDirectoryGoTogetherWhereNoneIsMade) {
+  for (const std::string mode : {"--list", "--test"}) {
+    const std::vector<std::string> words = {mode, "GAME.EXE", "game.exe", "x/Game.bin"};
+    EXPECT_EQ(parsed(words).inputs, (std::vector<std::string>(words.begin() + 1, words.end())))
+        << mode;
   }
 }
 

@@ -36,6 +36,9 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <thread>
+
+#include "host/working_tree_posix.h"
 #endif
 #ifdef __linux__
 #include <sys/mount.h>
@@ -213,6 +216,75 @@ TEST(RacedOutput, AnOutputDirectorySwappedForALinkMidRunRedirectsNothing) {
   }
 }
 
+#ifndef _WIN32
+// What happens once the host has made an option-mode output directory, before it opens it.
+std::function<void()> whenMade;
+void callWhenMade() {
+  if (whenMade) std::exchange(whenMade, nullptr)();
+}
+#endif
+
+TEST(RacedOutput, AnOutputDirectoryMadeByTheRunIsEnteredOnlyAsTheOneMade) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no POSIX links on this host";
+#else
+  Executable exe;
+  exe.entries = {entry("a.txt", "a"), entry("sub\\b.txt", "b")};
+  const Tree extracted = {{"a.txt", "a"}, {"sub/", ""}, {"sub/b.txt", "b"}};
+  struct Case {
+    const char* what;
+    std::vector<std::string> words;
+    std::string output;  // the output directory, in the work directory
+    // Done to it, with the directory `outside` beside the work directory: before the run,
+    // or as soon as the run has made it.
+    std::function<void(const fs::path& output, const fs::path& outside)> before, made;
+    std::string err;        // empty for a run that extracts into `outside`
+    bool asRoot = false;    // gives a directory away to another user
+  };
+  const auto toOutside = [](const fs::path& output, const fs::path& outside) {
+    fs::remove(output);
+    fs::create_directory_symlink(outside, output);
+  };
+  const auto toAnothers = [](const fs::path& output, const fs::path&) {
+    fs::remove(output);
+    fs::create_directory(output);
+    ASSERT_EQ(::chown(output.c_str(), 65534, 65534), 0);
+  };
+  const Case cases[] = {
+      {"a link the user made to a directory elsewhere", {"--output-dir", "chosen", "GAME.EXE"},
+       "chosen", toOutside, nullptr, ""},
+      {"swapped for a link, --output-dir", {"--output-dir", "chosen", "GAME.EXE"}, "chosen",
+       nullptr, toOutside, "morvik: chosen: " + std::string(std::strerror(ENOTDIR)) + "\n"},
+      {"swapped for a link, its own name", {"--", "GAME.EXE"}, "GAME.dir", nullptr, toOutside,
+       "morvik: GAME.dir: " + std::string(std::strerror(ENOTDIR)) + "\n"},
+      {"swapped for another user's directory", {"--output-dir", "chosen", "GAME.EXE"}, "chosen",
+       nullptr, toAnothers, "morvik: chosen: " + std::string(std::strerror(EEXIST)) + "\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.asRoot && ::geteuid() != 0) continue;  // no directory can be given away
+    Sandbox box;
+    box.write("GAME.EXE", exe.bytes());
+    const fs::path outside = box.work().parent_path() / "outside";
+    const fs::path output = box.work() / c.output;
+    fs::create_directory(outside);
+    if (c.before) c.before(output, outside);
+    if (c.made) whenMade = [&] { c.made(output, outside); };
+    posix::outputDirectoryMade = callWhenMade;
+    const Ran ran = runIn(box.work(), c.words, hostFileSystem());
+    posix::outputDirectoryMade = nullptr;
+    EXPECT_EQ(whenMade, nullptr);  // it was made, not found
+    whenMade = nullptr;
+    EXPECT_EQ(ran.err, c.err);
+    EXPECT_EQ(ran.status, c.err.empty() ? kCompleted : kTrouble);
+    EXPECT_EQ(treeOf(outside), c.err.empty() ? extracted : Tree{});
+    if (c.asRoot) {
+      EXPECT_EQ(treeOf(output), Tree{});
+    }
+  }
+#endif
+}
+
 TEST(ChangingInput, AnInputThatChangesWhileAnEntryIsReadEndsTheRunThere) {
   const std::string big = patterned(std::size_t{4} << 20);
   Executable exe;
@@ -231,6 +303,14 @@ TEST(ChangingInput, AnInputThatChangesWhileAnEntryIsReadEndsTheRunThere) {
     const std::string same = readFile(input);
     std::ofstream(input, std::ios::binary | std::ios::trunc) << same;
   };
+  // The same, and then the time of the last write put back as it was (as touch -d can):
+  // only the time of the last change of any kind tells.
+  const Change rewriteAndPutTheTimeBack = [](const fs::path& input) {
+    const fs::file_time_type written = fs::last_write_time(input);
+    const std::string same = readFile(input);
+    std::ofstream(input, std::ios::binary | std::ios::trunc) << same;
+    fs::last_write_time(input, written);
+  };
   struct Case {
     const char* what;
     Change change;
@@ -247,6 +327,9 @@ TEST(ChangingInput, AnInputThatChangesWhileAnEntryIsReadEndsTheRunThere) {
       {"cut to half as the file is made, option mode", truncateToHalf, false, false},
       {"rewritten as the file is made, plain mode", rewriteInPlace, false, true},
       {"rewritten as the file is made, option mode", rewriteInPlace, false, false},
+      {"rewritten, its time put back, in a read", rewriteAndPutTheTimeBack, true, false},
+      {"rewritten, its time put back, as the file is made", rewriteAndPutTheTimeBack, false,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -511,6 +594,65 @@ TEST(TwoRuns, ARunHeldMidEntryAndEndedBySignalLeavesOnlyWhatOthersMade) {
     if (written != 0) {
       EXPECT_EQ(inodeOf(output / "big.bin"), written);  // the second run's file, not replaced
     }
+  }
+#endif
+}
+
+TEST(EndedBySignal, EverySignalThatEndsARunErasesItsStatusLine) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no signals on this host";
+#else
+  const std::string big = patterned(std::size_t{64} << 20);
+  Executable exe;
+  exe.entries = {entry("first.bin", big), entry("second.bin", big), entry("last.txt", "last")};
+  const std::string bytes = exe.bytes();
+  constexpr std::string_view kErase = "\r\x1b[K";
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    Sandbox box;
+    box.write("GAME.EXE", bytes);
+    const fs::path output = box.work() / "GAME.dir";
+    // Standard output a pipe, standard error a terminal: the status line is shown.
+    Background run = box.start({"--", "GAME.EXE"}, true);
+    ASSERT_EQ(run.unstarted, "");
+    ::fcntl(run.terminal, F_SETFL, ::fcntl(run.terminal, F_GETFL) | O_NONBLOCK);
+    std::string shown;
+    auto showing = [&] {
+      char buffer[4096];
+      for (ssize_t got; (got = ::read(run.terminal, buffer, sizeof buffer)) > 0;) {
+        shown.append(buffer, static_cast<std::size_t>(got));
+      }
+      return shown.find("morvik: ") != std::string::npos;
+    };
+    // Held in the first entry past the first second of the run, so that the entry's end draws
+    // the status line; then held again once it is shown, in the second entry.
+    auto inFirst = [&] {
+      std::error_code none;
+      return fs::exists(output, none) && !fs::is_empty(output, none) &&
+             !fs::exists(output / "first.bin", none);
+    };
+    if (holdWhen(run, inFirst) == Hold::Missed) {
+      EXPECT_EQ(finish(run).status, 0);
+      GTEST_SKIP() << "the run copied 64 MiB before it could be held";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    ::kill(static_cast<pid_t>(run.pid), SIGCONT);
+    if (holdWhen(run, showing) == Hold::Missed) {
+      EXPECT_EQ(finish(run).status, 0);
+      GTEST_SKIP() << "the run ended before its status line could be held";
+    }
+    ASSERT_FALSE(shown.ends_with(kErase)) << shown;
+    ::kill(static_cast<pid_t>(run.pid), signal);
+    ::kill(static_cast<pid_t>(run.pid), SIGCONT);
+    // Once the run has ended its side of the terminal, reading it ends.
+    ::fcntl(run.terminal, F_SETFL, ::fcntl(run.terminal, F_GETFL) & ~O_NONBLOCK);
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(run.terminal, buffer, sizeof buffer)) > 0;) {
+      shown.append(buffer, static_cast<std::size_t>(got));
+    }
+    EXPECT_EQ(finish(run).signal, signal);
+    EXPECT_TRUE(shown.ends_with(kErase)) << testing::PrintToString(shown);
+    EXPECT_FALSE(fs::exists(output / "second.bin"));
   }
 #endif
 }

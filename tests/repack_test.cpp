@@ -706,5 +706,45 @@ TEST(Repack, ATreeThatIsNotThereIsOneLine) {
   EXPECT_FALSE(fs::exists(box.work() / "new.exe"));
 }
 
+TEST(Repack, AnOutputThatIsNoRegularFileIsRefusedBeforeAnythingIsWritten) {
+  struct Case {
+    const char* what;
+    std::string output;  // as given
+    std::function<void(const fs::path&)> plant;  // none for the host's own
+  };
+  std::vector<Case> cases = {
+      {"a directory", "out", [](const fs::path& at) { fs::create_directory(at); }},
+  };
+  if (kLinksAndPipes) {
+    cases.push_back({"a named pipe", "pipe", [](const fs::path& at) { makePipe(at); }});
+    cases.push_back({"the null device", "/dev/null", nullptr});
+  } else {
+    cases.push_back({"the null device", "NUL", nullptr});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sandbox box;
+    ASSERT_TRUE(extracted(box, sampleMod().bytes()));
+    box.write("T/readme.txt", "edited");
+    if (c.plant) c.plant(box.work() / c.output);
+    const Tree before = box.tree();
+    RunOptions guarded;
+    // A run that opened the pipe would wait for a reader forever.
+    if (kFileLimitsAndTerminals) guarded.timeLimit = 60;
+    const Outcome outcome =
+        box.run({"--repack", "T", "--output", c.output, "game.exe"}, guarded);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "morvik: " + c.output + ": not a regular file" + kEol);
+    EXPECT_EQ(box.tree(), before);
+#ifndef _WIN32
+    struct stat info {};
+    if (!c.plant) {
+      EXPECT_TRUE(::stat(c.output.c_str(), &info) == 0 && S_ISCHR(info.st_mode));
+    }
+#endif
+  }
+}
+
 }  // namespace
 }  // namespace morvik

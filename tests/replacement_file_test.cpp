@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 
 #include "expect_failure.h"
 #include "host/file_system.h"
@@ -47,24 +49,42 @@ TEST_F(ReplacementTest, CommitPutsTheWholeFileInPlaceWithItsBits) {
 
   const std::string bytes("new\0\0opied", 10);
   std::string old = "old bytes";
-  for (uint32_t mode : {0750u, 0604u}) {
+  uint32_t newFileBits = 0666;  // less the umask
+#ifndef _WIN32
+  const mode_t umask = ::umask(022);
+  ::umask(umask);
+  newFileBits &= ~umask;
+#endif
+  struct Bits {
+    std::optional<uint32_t> given;
+    uint32_t taken;  // POSIX
+  };
+  // As a copy takes them: set-user-ID, set-group-ID and sticky stay behind.
+  for (const Bits bits : {Bits{0750u, 0750u}, Bits{0604u, 0604u}, Bits{04755u, 0755u},
+                          Bits{07777u, 0777u}, Bits{std::nullopt, newFileBits}}) {
     std::unique_ptr<ReplacementFile> file = replace();
     file->append(std::string_view("new"));
     file->appendZeros(2);
     EXPECT_EQ(file->appendFrom(*data, 1, 100), 5);  // fewer at the source's end
-    // Meanwhile the final path keeps its old bytes, and the temp file stands beside it.
+    // Meanwhile the final path keeps its old bytes, and the temp file stands beside it, its
+    // owner's alone.
     Tree before = sandbox::treeOf(dir());
     ASSERT_EQ(before.size(), 2u);
     EXPECT_EQ(before.extract("game.exe").mapped(), old);
-    EXPECT_TRUE(before.begin()->first.starts_with(".game.exe.morvik-")) << before.begin()->first;
+    const std::string temp = before.begin()->first;
+    EXPECT_TRUE(temp.starts_with(".game.exe.morvik-")) << temp;
+#ifndef _WIN32
+    struct stat info {};
+    ASSERT_EQ(::stat((dir() / temp).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+#endif
 
-    file->commit(mode);
+    file->commit(bits.given);
     EXPECT_EQ(sandbox::treeOf(dir()), (Tree{{"game.exe", bytes}}));
     old = bytes;
 #ifndef _WIN32
-    struct stat info {};
     ASSERT_EQ(::stat(target().c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, mode);
+    EXPECT_EQ(info.st_mode & 07777, bits.taken);
 #endif
   }
 }
@@ -159,22 +179,77 @@ TEST_F(ReplacementTest, FailuresLeaveTheFinalPathAsItWas) {
             }),
             Site::TempOpen);
 
-  // A directory stands where the file should go.
-  fs::create_directory(dir() / "setup");
-  std::unique_ptr<ReplacementFile> file =
-      hostFileSystem().createReplacement((dir() / "setup").string());
-  file->append(std::string_view("new"));
-  EXPECT_EQ(failureSite([&] { file->commit(std::nullopt); }), Site::TempMove);
-  EXPECT_EQ(sandbox::treeOf(dir()), (Tree{{"game.exe", "old bytes"}, {"setup/", ""}}));
-
 #ifndef _WIN32
   // The directory has gone, temp file and all.
-  file = replace();
+  std::unique_ptr<ReplacementFile> file = replace();
   fs::remove_all(dir());
   EXPECT_EQ(failureSite([&] { file->commit(std::nullopt); }), Site::TempMove);
   EXPECT_FALSE(fs::exists(dir()));
 #endif
 }
+
+TEST_F(ReplacementTest, WhatIsNoRegularFileIsNeverReplaced) {
+  // Each planted at the final path `name` in dir(); a path that starts with "/" is the host's
+  // own, planted by nobody.
+  struct Case {
+    const char* what;
+    std::string name;
+    std::function<bool(const fs::path&)> plant;
+  };
+  std::vector<Case> cases = {
+      {"a directory", "setup", [](const fs::path& at) { return fs::create_directory(at); }},
+  };
+  if (sandbox::kLinksAndPipes) {
+    cases.push_back({"a named pipe", "pipe", sandbox::makePipe});
+    cases.push_back({"the null device", "/dev/null", nullptr});
+  } else {
+    cases.push_back({"the null device", "NUL", nullptr});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path at = c.plant ? dir() / c.name : fs::path(c.name);
+    if (c.plant) {
+      ASSERT_TRUE(c.plant(at));
+    }
+    const Tree before = sandbox::treeOf(dir());
+    std::error_code none;
+    const fs::file_type type = fs::symlink_status(at, none).type();
+
+    // Refused before anything is made.
+    std::optional<Failure> refused =
+        failureOf([&] { hostFileSystem().createReplacement(at.string()); });
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->site, Site::TempOpen);
+    EXPECT_EQ(refused->detail, kNotRegularFile);
+    EXPECT_EQ(sandbox::treeOf(dir()), before);
+    EXPECT_EQ(fs::symlink_status(at, none).type(), type);
+    if (!c.plant) continue;
+
+    // Or found there at the commit, having come since the replacement began.
+    fs::remove(at);
+    std::unique_ptr<ReplacementFile> file = hostFileSystem().createReplacement(at.string());
+    file->append(std::string_view("new"));
+    ASSERT_TRUE(c.plant(at));
+    refused = failureOf([&] { file->commit(std::nullopt); });
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->site, Site::TempMove);
+    EXPECT_EQ(refused->detail, kNotRegularFile);
+    file.reset();
+    EXPECT_EQ(sandbox::treeOf(dir()), before);
+    EXPECT_EQ(fs::symlink_status(at, none).type(), type);
+  }
+}
+
+#ifndef _WIN32
+TEST_F(ReplacementTest, ALinkAtTheFinalPathIsReplacedNotFollowed) {
+  fs::create_symlink("game.exe", dir() / "link.exe");
+  std::unique_ptr<ReplacementFile> file =
+      hostFileSystem().createReplacement((dir() / "link.exe").string());
+  file->append(std::string_view("new"));
+  file->commit(std::nullopt);
+  EXPECT_EQ(sandbox::treeOf(dir()), (Tree{{"game.exe", "old bytes"}, {"link.exe", "new"}}));
+}
+#endif
 
 }  // namespace
 }  // namespace morvik

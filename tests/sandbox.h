@@ -59,8 +59,8 @@ struct RunOptions {
 };
 
 /// A run of the program that goes on while the test acts on it (where kLinksAndPipes): its
-/// standard output is a pipe whose read end the test holds, its standard error is discarded.
-/// A run still going when this is destroyed is killed.
+/// standard output is a pipe whose read end the test holds, its standard error is discarded
+/// or a terminal of its own. A run still going when this is destroyed is killed.
 class Background {
  public:
   Background() = default;
@@ -70,6 +70,7 @@ class Background {
 
   long pid = -1;          // the process; -1 when it was not started, or once it has ended
   int output = -1;        // the read end of the pipe on its standard output
+  int terminal = -1;      // the test's side of the terminal on its standard error, if any
   std::string unstarted;  // why it could not be started; empty when it runs
 };
 
@@ -79,7 +80,7 @@ struct Ending {
   int signal = 0;   // the signal that ended it, or 0
 };
 
-/// Waits for `run` to end, closes its pipe and says how it ended.
+/// Waits for `run` to end, closes its pipe and its terminal and says how it ended.
 Ending finish(Background& run);
 
 /// How the program names a file typed in upper case and stored in lower case: a POSIX host
@@ -104,8 +105,10 @@ class Sandbox {
   /// Runs the program in `work` with `args` joined by blanks as its command tail, standard
   /// input from the null device, standard output and error captured.
   Outcome run(std::vector<std::string> args, const RunOptions& options = {}) const;
-  /// Starts the program in `work` as `run` does, and returns while it runs.
-  Background start(std::vector<std::string> args) const;
+  /// Starts the program in `work` as `run` does, and returns while it runs; with
+  /// `errorOnTerminal` its standard error is a terminal of its own (where
+  /// kFileLimitsAndTerminals), which shows what it was sent as it was sent.
+  Background start(std::vector<std::string> args, bool errorOnTerminal = false) const;
   /// Runs the program with standard input and output on a terminal of its own, pressing a key
   /// every 100 ms until it ends; `out` is what the terminal showed. Where no terminal can be
   /// opened, `unstarted` says why.

@@ -180,8 +180,17 @@ Outcome Sandbox::runOnTerminal(std::vector<std::string> args) const {
   return outcome;
 }
 
-Background Sandbox::start(std::vector<std::string> args) const {
+Background Sandbox::start(std::vector<std::string> args, bool errorOnTerminal) const {
   Background run;
+  std::string side;  // the terminal's side for the program
+  if (errorOnTerminal) {
+    run.terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (run.terminal < 0 || grantpt(run.terminal) != 0 || unlockpt(run.terminal) != 0) {
+      run.unstarted = std::string("no terminal can be opened: ") + std::strerror(errno);
+      return run;
+    }
+    side = ptsname(run.terminal);
+  }
   int out[2] = {-1, -1};
   if (::pipe2(out, O_CLOEXEC) != 0) {
     run.unstarted = std::string("pipe: ") + std::strerror(errno);
@@ -198,7 +207,17 @@ Background Sandbox::start(std::vector<std::string> args) const {
   if (child == 0) {
     ::close(start.fds[0]);
     int in = open("/dev/null", O_RDONLY);
-    int err = open("/dev/null", O_WRONLY);
+    int err = -1;
+    if (errorOnTerminal) {
+      setsid();
+      err = open(side.c_str(), O_RDWR);
+      termios raw{};
+      tcgetattr(err, &raw);
+      cfmakeraw(&raw);  // the bytes arrive as the program wrote them
+      tcsetattr(err, TCSANOW, &raw);
+    } else {
+      err = open("/dev/null", O_WRONLY);
+    }
     if (in < 0 || err < 0) giveUp(start.fds[1], "opening the standard files");
     dup2(in, 0);
     dup2(out[1], 1);
@@ -217,9 +236,11 @@ Background Sandbox::start(std::vector<std::string> args) const {
 }
 
 Background::Background(Background&& other) noexcept
-    : pid(other.pid), output(other.output), unstarted(std::move(other.unstarted)) {
+    : pid(other.pid), output(other.output), terminal(other.terminal),
+      unstarted(std::move(other.unstarted)) {
   other.pid = -1;
   other.output = -1;
+  other.terminal = -1;
 }
 
 Background::~Background() {
@@ -228,6 +249,7 @@ Background::~Background() {
     finish(*this);
   }
   if (output >= 0) ::close(output);
+  if (terminal >= 0) ::close(terminal);
 }
 
 Ending finish(Background& run) {
@@ -236,6 +258,8 @@ Ending finish(Background& run) {
   run.pid = -1;
   if (run.output >= 0) ::close(run.output);
   run.output = -1;
+  if (run.terminal >= 0) ::close(run.terminal);
+  run.terminal = -1;
   return ending;
 }
 

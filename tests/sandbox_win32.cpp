@@ -69,16 +69,18 @@ Outcome Sandbox::runOnTerminal(std::vector<std::string>) const {
   return notStarted("this host gives the program no terminal");
 }
 
-Background Sandbox::start(std::vector<std::string>) const {
+Background Sandbox::start(std::vector<std::string>, bool) const {
   Background run;
   run.unstarted = "this host starts no background runs";
   return run;
 }
 
 Background::Background(Background&& other) noexcept
-    : pid(other.pid), output(other.output), unstarted(std::move(other.unstarted)) {
+    : pid(other.pid), output(other.output), terminal(other.terminal),
+      unstarted(std::move(other.unstarted)) {
   other.pid = -1;
   other.output = -1;
+  other.terminal = -1;
 }
 
 Background::~Background() = default;

@@ -40,7 +40,10 @@ ExitStatus complain(const Host& host, const std::string& line) {
 
 /// How one run goes, in either mode: what was asked, and what the run made of it.
 struct Run {
-  Request request;
+  /// `request` names this run's input; it is not copied, whose inputs may be many.
+  explicit Run(const Request& request) : request(request) {}
+
+  const Request& request;
   std::string inputName;        // the name the input is opened under
   std::string outputDir;        // relative to the start directory
   std::string outputShown;      // the output directory as the user names it (option mode)
@@ -66,6 +69,7 @@ struct Run {
 std::string causeOf(const Failure& failure) {
   if (failure.site == Site::InputChanged) return "the input changed while it was read";
   if (failure.site == Site::TreeChanged) return "the file changed while it was read";
+  if (failure.detail == kNotRegularFile) return "not a regular file";
   if (failure.detail != 0) return hostErrorText(failure.detail);
   return std::string(messageFor(failure.number));
 }
@@ -293,8 +297,7 @@ std::variant<Request, ExitStatus> readRequest(const Invocation& invocation, cons
 /// headed by its input's name.
 ExitStatus runInput(const Request& request, const Host& host, bool first, bool several,
                     std::set<std::string>& usedOutputs) {
-  Run run;
-  run.request = request;
+  Run run(request);
   run.usedOutputs = &usedOutputs;
   if (request.charset) run.codec = nameCodecFor(*request.charset);
   // Stored names reach the host as its own names: decoded where the host takes UTF-8.

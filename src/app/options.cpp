@@ -159,7 +159,8 @@ std::variant<Request, OptionError> parseOptions(const std::vector<std::string>& 
   if (options.inputs.size() > 1 && options.outputDir) {
     return error("option '--output-dir' cannot go with more than one input file");
   }
-  if (options.repack) return options;
+  // Only an extraction makes a directory for each input.
+  if (options.repack || options.list || options.test) return options;
   // Each input's entries go to a directory named after it: no two may share one.
   std::map<std::string, const std::string*> outputs;
   for (const std::string& input : options.inputs) {

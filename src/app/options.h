@@ -24,7 +24,8 @@ struct OptionError {
 /// is empty or that would be the next word beginning with "--" counts as missing (write
 /// "--name=VALUE" for such a value). Refuses options that cannot take effect together:
 /// "--list" with "--test", "--output-dir" or "--skip-existing" with either, "--output-dir" with
-/// more than one input, and two inputs whose output directories would be one.
+/// more than one input, and two inputs whose output directories would be one in a run that
+/// extracts (neither "--list" nor "--test", which make none).
 std::variant<Request, OptionError> parseOptions(const std::vector<std::string>& words);
 
 /// The usage of both modes with every option; each line ends in "\n".

@@ -34,7 +34,9 @@ class ConsoleDevice {
   /// is not one, whose lines would run into it.
   virtual bool canShowStatus() = 0;
   /// Shows `line` on standard error in place of the status line shown before; an empty one
-  /// erases it. Only where canShowStatus.
+  /// erases it. A signal that ends the run (SIGINT, SIGTERM, SIGHUP; on Windows the console's
+  /// Ctrl+C, Ctrl+Break or close) erases the line shown before the run ends. Only where
+  /// canShowStatus.
   virtual void showStatus(std::string_view line) = 0;
   /// Pauses briefly, discards typed-ahead keys and waits for one key press without echo.
   virtual void awaitKey() = 0;

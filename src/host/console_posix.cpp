@@ -47,12 +47,18 @@ class PosixConsole final : public ConsoleDevice {
   bool canShowStatus() override { return isatty(STDERR_FILENO) && !isatty(STDOUT_FILENO); }
 
   void showStatus(std::string_view line) override {
-    // Back to the line's start, the text, then the rest of the old line cleared.
+    // Back to the line's start, the text, then the rest of the old line cleared. A signal
+    // that ends the run meanwhile erases the line: told so before it can be seen, and until
+    // it is gone.
+    constexpr std::string_view kErase = "\r\x1b[K";
+    posix::WorkingTree& tree = posix::WorkingTree::instance();
+    if (!line.empty()) tree.eraseOnEnd(kErase);
     std::string text = "\r";
     text += line;
     text += "\x1b[K";
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
+    if (line.empty()) tree.eraseOnEnd({});
   }
 
   void awaitKey() override {

@@ -71,8 +71,13 @@ class Win32Console final : public ConsoleDevice {
     if (line.size() < shown_) text.append(shown_ - line.size(), ' ');
     if (line.empty()) text += '\r';
     shown_ = line.size();
+    // A run ended at the console meanwhile erases the line: told so before it can be seen,
+    // and until it is gone.
+    win32::WorkingTree& tree = win32::WorkingTree::instance();
+    if (!line.empty()) tree.eraseOnEnd("\r" + std::string(line.size(), ' ') + "\r");
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
+    if (line.empty()) tree.eraseOnEnd({});
   }
 
   void awaitKey() override {

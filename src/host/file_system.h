@@ -32,7 +32,9 @@ class ReadFile {
   /// Reads up to `dest.size()` bytes at `offset` and tells how many the file delivered: fewer,
   /// or none, at the end of the file, or where the host could not read on.
   virtual ReadResult readAt(int64_t offset, std::span<char> dest) = 0;
-  /// Whether the file's length or the time of its last change differ from when it was opened.
+  /// Whether the file's length, the time its bytes were last written, or the time it last
+  /// changed in any way (which no one can set back, so that a rewrite that puts the first time
+  /// back still shows) differ from when it was opened.
   virtual bool changed() = 0;
   /// The file's permission bits (POSIX mode bits), where the host keeps them.
   virtual std::optional<uint32_t> permissions() const { return std::nullopt; }
@@ -81,13 +83,20 @@ struct NewFile {
   Standing standing = Standing::Created;
 };
 
+/// The `detail` of a Failure whose path names something other than a regular file where only
+/// one will do: a device, a named pipe, a socket, or a directory where a file is to be written.
+/// No host error code takes this value; its cause reads "not a regular file".
+inline constexpr uint16_t kNotRegularFile = 0xFFFF;
+
 /// The host's file services.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
   /// Opens an existing regular file for reading, by its path as the host spells it, relative
-  /// to the start directory; never creates one. Throws Failure, with "File not found" for a
-  /// missing file and "Path/File access error" for a directory.
+  /// to the start directory; never creates one, and never waits for a named pipe's writer.
+  /// Throws Failure at Site::InputOpen, with "File not found" for a missing file, "Path/File
+  /// access error" for a directory, and the same with the detail kNotRegularFile for anything
+  /// else that is not a regular file (a device, a named pipe, a socket).
   virtual std::unique_ptr<ReadFile> openRead(const std::string& name) = 0;
   /// Creates a new empty file for writing, relative to the current directory. Nothing that
   /// stands at the name is opened, and no link is followed below the name's first component
@@ -121,8 +130,11 @@ class FileSystem {
   /// and names that hold "\" or ":" are never found.
   virtual std::string findShortName(const std::string& pattern) = 0;
   /// Makes `path` (the host's spelling) the current directory, making it first when it is
-  /// missing; its parent must exist. For a run whose entries go straight into a directory of
-  /// the user's. Throws Failure ("Path not found") when it cannot.
+  /// missing; its parent must exist. What stood at `path` before, a link of the user's
+  /// included, is entered as it leads; a directory made here is entered only as the directory
+  /// made, never through a link that took its place meanwhile. For a run whose entries go
+  /// straight into a directory of the user's. Throws Failure at Site::OutputDirectory ("Path
+  /// not found", with the host's error code) when it cannot.
   virtual void enterOutputDirectory(const std::string& path) = 0;
   /// The run is over: lets go of the output directory it held, and goes back to the directory
   /// that was current before `enterOutputDirectory`, if it was called, for the next input.
@@ -136,8 +148,10 @@ class FileSystem {
   /// opened.
   virtual std::unique_ptr<SourceTree> openTree(const std::string& path) = 0;
   /// A file to be written beside `path` (the host's spelling, relative to the start directory)
-  /// that takes its place whole. Throws Failure at Site::TempOpen, with the host's error code,
-  /// when the temp file cannot be made there.
+  /// that takes its place whole: where nothing stands, or a regular file or a link (which is
+  /// replaced, not followed). Throws Failure at Site::TempOpen, with the host's error code, when
+  /// the temp file cannot be made there, or with the detail kNotRegularFile, before anything
+  /// is made, when something else stands at `path`: a directory, a device, a pipe, a socket.
   virtual std::unique_ptr<ReplacementFile> createReplacement(const std::string& path) = 0;
 };
 

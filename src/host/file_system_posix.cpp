@@ -25,6 +25,15 @@ namespace {
 
 using posix::PosixReadFile;
 
+// A directory opened only to work below it, or to enter it: search permission suffices.
+#if defined(O_PATH) && !defined(MORVIK_NO_LINUX_EXTRAS)
+constexpr int kSearchOnly = O_PATH;
+#elif defined(O_SEARCH)
+constexpr int kSearchOnly = O_SEARCH;
+#else
+constexpr int kSearchOnly = O_RDONLY;
+#endif
+
 /// Standard output, a pipe, terminal or file of the caller's, which is never closed here.
 class StandardOutput final : public WriteFile {
  public:
@@ -98,11 +107,16 @@ class PosixFileSystem final : public FileSystem {
     int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) throw hostFailure(Site::InputOpen, ErrorNumber::FileNotFound);
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-      int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+    if (::fstat(fd, &info) != 0) {
+      const int error = errno;
+      ::close(fd);
+      errno = error;
+      throw hostFailure(Site::InputOpen, ErrorNumber::PathFileAccessError);
+    }
+    if (!S_ISREG(info.st_mode)) {
       ::close(fd);
       throw Failure(ErrorNumber::PathFileAccessError, Site::InputOpen,
-                    static_cast<uint16_t>(error));
+                    S_ISDIR(info.st_mode) ? uint16_t{EISDIR} : kNotRegularFile);
     }
     return std::make_unique<PosixReadFile>(fd, info, Site::InputRead);
   }
@@ -234,10 +248,15 @@ class PosixFileSystem final : public FileSystem {
 #endif
       if (start_ < 0) throw hostFailure(Site::OutputDirectory, ErrorNumber::PathNotFound);
     }
-    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
-      throw hostFailure(Site::OutputDirectory, ErrorNumber::PathNotFound);
-    }
-    if (::chdir(path.c_str()) != 0) {
+    const int made = makeOutputDirectory(path);
+    if (made >= 0) {
+      const int entered = ::fchdir(made);
+      const int error = errno;
+      ::close(made);
+      errno = error;
+      if (entered != 0) throw hostFailure(Site::OutputDirectory, ErrorNumber::PathNotFound);
+    } else if (::chdir(path.c_str()) != 0) {
+      // What stood there is the user's, a link to a directory included.
       throw hostFailure(Site::OutputDirectory, ErrorNumber::PathNotFound);
     }
     posix::WorkingTree::instance().reset();
@@ -269,6 +288,45 @@ class PosixFileSystem final : public FileSystem {
 
   // Where the host's own paths start from.
   int startDirectory() const { return start_ >= 0 ? start_ : AT_FDCWD; }
+
+  // Makes the directory `path` where nothing stands, and opens it: its descriptor, or -1 when
+  // something stood there already. The directory is made and opened from its parent's
+  // descriptor, and opened only as a directory that is no link, and that belongs to the
+  // effective user or to the parent's owner (a file system may give every file one owner):
+  // another's directory or a link put in its place meanwhile is refused. Throws Failure at
+  // Site::OutputDirectory.
+  static int makeOutputDirectory(const std::string& path) {
+    std::string parentName = path;
+    while (parentName.size() > 1 && parentName.back() == '/') parentName.pop_back();
+    const std::size_t cut = parentName.rfind('/');
+    std::string leaf = parentName.substr(cut == std::string::npos ? 0 : cut + 1);
+    if (leaf.empty() || leaf == "." || leaf == "..") return -1;
+    parentName = cut == std::string::npos ? "." : cut == 0 ? "/" : parentName.substr(0, cut);
+    const int parent = ::open(parentName.c_str(), O_DIRECTORY | O_CLOEXEC | kSearchOnly);
+    if (parent < 0) throw hostFailure(Site::OutputDirectory, ErrorNumber::PathNotFound);
+    if (::mkdirat(parent, leaf.c_str(), 0777) != 0) {
+      const int error = errno;
+      ::close(parent);
+      if (error == EEXIST) return -1;
+      errno = error;
+      throw hostFailure(Site::OutputDirectory, ErrorNumber::PathNotFound);
+    }
+    if (posix::outputDirectoryMade) posix::outputDirectoryMade();
+    const int fd =
+        ::openat(parent, leaf.c_str(), O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | kSearchOnly);
+    const int error = errno;
+    struct stat made {};
+    struct stat above {};
+    const bool ours = fd >= 0 && ::fstat(fd, &made) == 0 && ::fstat(parent, &above) == 0 &&
+                      (made.st_uid == ::geteuid() || made.st_uid == above.st_uid);
+    ::close(parent);
+    if (!ours) {
+      if (fd >= 0) ::close(fd);
+      errno = fd < 0 ? error : EEXIST;  // a link, or a directory not made here
+      throw hostFailure(Site::OutputDirectory, ErrorNumber::PathNotFound);
+    }
+    return fd;
+  }
 
   // The entry of `directory` that a search for `pattern` finds.
   static std::optional<std::string> findIn(const std::string& directory, std::string_view pattern) {

@@ -86,9 +86,15 @@ class Win32FileSystem final : public FileSystem {
     // Only files on a disk are read: not the console, a printer or a pipe.
     LARGE_INTEGER size{};
     FILETIME written{};
-    if (GetFileType(handle) != FILE_TYPE_DISK || !stateOf(handle, size, written)) {
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
       CloseHandle(handle);
-      throw Failure(ErrorNumber::PathFileAccessError, Site::InputOpen);
+      throw Failure(ErrorNumber::PathFileAccessError, Site::InputOpen, kNotRegularFile);
+    }
+    if (!stateOf(handle, size, written)) {
+      const DWORD error = GetLastError();
+      CloseHandle(handle);
+      SetLastError(error);
+      throw hostFailure(Site::InputOpen, ErrorNumber::PathFileAccessError);
     }
     return std::make_unique<Win32ReadFile>(handle, size, written, Site::InputRead);
   }
@@ -172,10 +178,10 @@ class Win32FileSystem final : public FileSystem {
       start_.resize(GetCurrentDirectoryW(0, nullptr));
       start_.resize(GetCurrentDirectoryW(static_cast<DWORD>(start_.size()), start_.data()));
     }
-    if (!CreateDirectoryA(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-      throw hostFailure(Site::OutputDirectory, ErrorNumber::PathNotFound);
-    }
-    if (!SetCurrentDirectoryA(path.c_str())) {
+    if (CreateDirectoryA(path.c_str(), nullptr)) {
+      enterMade(path);
+    } else if (GetLastError() != ERROR_ALREADY_EXISTS || !SetCurrentDirectoryA(path.c_str())) {
+      // What stood there is the user's, a link or a junction to a directory included.
       throw hostFailure(Site::OutputDirectory, ErrorNumber::PathNotFound);
     }
     win32::WorkingTree::instance().reset();
@@ -214,6 +220,31 @@ class Win32FileSystem final : public FileSystem {
 
  private:
   std::wstring start_;  // the directory current before the output directory was entered
+
+  // Enters the directory `path` that the run has just made, only as that directory: it is
+  // held without the right to delete, so that nobody can rename it or put something else in
+  // its place, until it is current (and Windows holds it so); a link or a junction that took
+  // its place meanwhile is refused. Throws Failure at Site::OutputDirectory.
+  static void enterMade(const std::string& path) {
+    HANDLE made = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (made == INVALID_HANDLE_VALUE) {
+      throw hostFailure(Site::OutputDirectory, ErrorNumber::PathNotFound);
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    bool entered = GetFileInformationByHandle(made, &info) && isDirectory(info.dwFileAttributes);
+    DWORD error = entered ? ERROR_SUCCESS : ERROR_DIRECTORY;
+    if (entered && !SetCurrentDirectoryA(path.c_str())) {
+      entered = false;
+      error = GetLastError();
+    }
+    CloseHandle(made);
+    if (!entered) {
+      SetLastError(error);
+      throw hostFailure(Site::OutputDirectory, ErrorNumber::PathNotFound);
+    }
+  }
 
   // A path of the host's spelling, relative to the start directory, in full and behind \\?\,
   // which the wide functions pass on to the file system as it stands; empty for an empty

@@ -46,7 +46,8 @@ class PosixReadFile final : public ReadFile {
   bool changed() override {
     struct stat now {};
     if (::fstat(fd_, &now) != 0) return true;
-    return now.st_size != opened_.st_size || !sameTime(modifiedAt(now), modifiedAt(opened_));
+    return now.st_size != opened_.st_size || !sameTime(modifiedAt(now), modifiedAt(opened_)) ||
+           !sameTime(changedAt(now), changedAt(opened_));
   }
 
   std::optional<uint32_t> permissions() const override {
@@ -59,6 +60,15 @@ class PosixReadFile final : public ReadFile {
     return info.st_mtimespec;
 #else
     return info.st_mtim;
+#endif
+  }
+  // The status change time, which every write and every change of the other times sets to the
+  // clock's, and which nothing sets back.
+  static timespec changedAt(const struct stat& info) {
+#if defined(__APPLE__)
+    return info.st_ctimespec;
+#else
+    return info.st_ctim;
 #endif
   }
   static bool sameTime(const timespec& a, const timespec& b) {

@@ -41,6 +41,22 @@ std::string tempNameFor(std::string_view leaf) {
   return name;
 }
 
+// Whether something stands at `leaf` of `dir` that a file renamed there would destroy rather
+// than replace, or that cannot be replaced so: anything but a regular file or a link (which is
+// replaced itself, never followed). Nothing there is no obstacle.
+bool obstacleAt(int dir, const std::string& leaf) {
+  struct stat info {};
+  if (::fstatat(dir, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  return !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode);
+}
+
+// The bits that a new file gets by default: all it may have, less the process's umask.
+mode_t defaultMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
 // The directory of `path` and the name of its last component.
 std::pair<std::string, std::string> splitPath(const std::string& path) {
   const std::size_t cut = path.rfind('/');
@@ -102,15 +118,20 @@ class PosixReplacementFile final : public ReplacementFile {
 
   void commit(std::optional<uint32_t> permissions) override {
     if (fd_ < 0) throw Failure(ErrorNumber::IllegalFunctionCall, Site::TempMove);
-    // The bits first, so that the flush takes them to the disk with the bytes.
-    if (permissions && ::fchmod(fd_, static_cast<mode_t>(*permissions & 07777)) != 0) {
-      fail(Site::TempMove, ErrorNumber::PermissionDenied);
-    }
+    // The bits first, so that the flush takes them to the disk with the bytes. Up to now the
+    // file was its owner's alone.
+    const mode_t mode = permissions ? static_cast<mode_t>(*permissions & 0777) : defaultMode();
+    if (::fchmod(fd_, mode) != 0) fail(Site::TempMove, ErrorNumber::PermissionDenied);
     if (::fsync(fd_) != 0) fail(Site::TempClose, ErrorNumber::DeviceIoError);
     const int fd = std::exchange(fd_, -1);
     if (::close(fd) != 0 && errno != EINTR) fail(Site::TempClose, ErrorNumber::DeviceIoError);
     {
       WorkingTree::Step step(WorkingTree::instance());
+      // What stands there may have changed since the replacement began.
+      if (obstacleAt(dir_, leaf_)) {
+        discard();
+        throw Failure(ErrorNumber::PathFileAccessError, Site::TempMove, kNotRegularFile);
+      }
       if (::renameat(dir_, temp_.c_str(), dir_, leaf_.c_str()) != 0) {
         fail(Site::TempMove, isOutOfRoom(errno) ? ErrorNumber::DiskFull
                                                 : ErrorNumber::PathFileAccessError);
@@ -179,13 +200,18 @@ std::unique_ptr<ReplacementFile> createReplacementFile(int base, const std::stri
   }
   const int dir = ::openat(base, dirName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) throw hostFailure(Site::TempOpen, ErrorNumber::PathNotFound);
+  if (obstacleAt(dir, leaf)) {
+    ::close(dir);
+    throw Failure(ErrorNumber::PathFileAccessError, Site::TempOpen, kNotRegularFile);
+  }
   WorkingTree& tree = WorkingTree::instance();
   for (int tries = 0; tries < kTempTries; ++tries) {
     std::string temp = tempNameFor(leaf);
-    // Made and recorded in one step, so that no signal falls between.
+    // Made and recorded in one step, so that no signal falls between; its owner's alone
+    // until it is complete.
     WorkingTree::Step step(tree);
     const int fd =
-        ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       break;

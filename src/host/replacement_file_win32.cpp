@@ -61,6 +61,24 @@ bool renameOverOpenFile(const std::wstring& from, const std::wstring& to) {
   return renamed;
 }
 
+// Whether something stands at `path` that a file renamed there cannot replace, or would
+// destroy rather than replace: a directory, or a link or a junction to one, or what is no file
+// on a disk (a device such as NUL, a pipe). Nothing there, or what cannot be looked at, is no
+// obstacle: the rename tells of the latter.
+bool obstacleAt(const std::wstring& path) {
+  HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool obstacle = GetFileType(handle) != FILE_TYPE_DISK ||
+                        (GetFileInformationByHandle(handle, &info) &&
+                         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY));
+  CloseHandle(handle);
+  return obstacle;
+}
+
 // The directory part of a full path, its last "\\" included, and the name after it.
 std::pair<std::wstring, std::wstring> splitPath(const std::wstring& path) {
   const std::size_t cut = path.find_last_of(L"\\/");
@@ -90,6 +108,11 @@ class Win32ReplacementFile final : public ReplacementFile {
     if (!FlushFileBuffers(handle_)) fail(Site::TempClose, ErrorNumber::DeviceIoError);
     if (!CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE))) {
       fail(Site::TempClose, ErrorNumber::DeviceIoError);
+    }
+    // What stands there may have changed since the replacement began.
+    if (obstacleAt(final_)) {
+      discard();
+      throw Failure(ErrorNumber::PathFileAccessError, Site::TempMove, kNotRegularFile);
     }
     if (!MoveFileExW(temp_.c_str(), final_.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -147,6 +170,9 @@ std::unique_ptr<ReplacementFile> createReplacementFile(const std::wstring& path)
   const auto [dir, leaf] = splitPath(path);
   if (leaf.empty() || leaf == L"." || leaf == L"..") {
     throw Failure(ErrorNumber::BadFileName, Site::TempOpen, ERROR_INVALID_NAME);
+  }
+  if (obstacleAt(path)) {
+    throw Failure(ErrorNumber::PathFileAccessError, Site::TempOpen, kNotRegularFile);
   }
   WorkingTree& tree = WorkingTree::instance();
   for (int tries = 0; tries < kTempTries; ++tries) {

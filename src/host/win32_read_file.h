@@ -12,17 +12,27 @@
 
 namespace morvik::win32 {
 
-/// The file's length and the time of its last change, as they stand now.
+/// The file's length and the time of its last write, as they stand now.
 inline bool stateOf(HANDLE handle, LARGE_INTEGER& size, FILETIME& written) {
   return GetFileSizeEx(handle, &size) && GetFileTime(handle, nullptr, nullptr, &written);
+}
+
+/// The time the file last changed in any way, its times included, which no program sets back;
+/// 0 where the file system does not tell it.
+inline int64_t changeTimeOf(HANDLE handle) {
+  FILE_BASIC_INFO info{};
+  if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &info, sizeof info)) return 0;
+  return info.ChangeTime.QuadPart;
 }
 
 class Win32ReadFile final : public ReadFile {
  public:
   /// Takes `handle`, of a file of `size` bytes last written at `written`; a read that fails
-  /// reports `readSite`.
+  /// reports `readSite`. The time of the file's last change is taken now, before anything is
+  /// read.
   Win32ReadFile(HANDLE handle, LARGE_INTEGER size, FILETIME written, Site readSite)
-      : handle_(handle), size_(size.QuadPart), written_(written), readSite_(readSite) {}
+      : handle_(handle), size_(size.QuadPart), written_(written),
+        changed_(changeTimeOf(handle)), readSite_(readSite) {}
   ~Win32ReadFile() override { CloseHandle(handle_); }
   Win32ReadFile(const Win32ReadFile&) = delete;
   Win32ReadFile& operator=(const Win32ReadFile&) = delete;
@@ -52,13 +62,14 @@ class Win32ReadFile final : public ReadFile {
     LARGE_INTEGER size{};
     FILETIME written{};
     return !stateOf(handle_, size, written) || size.QuadPart != size_ ||
-           CompareFileTime(&written, &written_) != 0;
+           CompareFileTime(&written, &written_) != 0 || changeTimeOf(handle_) != changed_;
   }
 
  private:
   HANDLE handle_;
   int64_t size_;
   FILETIME written_;
+  int64_t changed_;  // the time of the last change of any kind
   Site readSite_;
 };
 

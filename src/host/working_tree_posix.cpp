@@ -323,10 +323,25 @@ void WorkingTree::dropUnfinished(int dir, std::string_view leaf) {
   }
 }
 
+void WorkingTree::eraseOnEnd(std::string_view bytes) noexcept {
+  // Cleared before the bytes change, set once they are whole: a signal meets either none or
+  // all of them.
+  eraseLength_ = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  const std::size_t length = std::min(bytes.size(), kEraseBytes);
+  std::memcpy(erase_, bytes.data(), length);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  eraseLength_ = static_cast<sig_atomic_t>(length);
+}
+
 void WorkingTree::endBy(int signal) noexcept {
   if (holding_) {
     pending_ = signal;
     return;
+  }
+  if (const sig_atomic_t length = eraseLength_; length > 0) {
+    const ssize_t written = ::write(STDERR_FILENO, erase_, static_cast<std::size_t>(length));
+    (void)written;  // nothing more can be done for the terminal now
   }
   removeUnfinished();
   std::signal(signal, SIG_DFL);

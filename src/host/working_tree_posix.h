@@ -26,6 +26,11 @@
 
 namespace morvik::posix {
 
+/// Called, where set, between the making of the directory that FileSystem::
+/// enterOutputDirectory enters and its opening: the moment at which someone else may put a
+/// link or a directory of their own in its place. Unset in the program; tests set it to do so.
+inline void (*outputDirectoryMade)() = nullptr;
+
 /// Where a name's last component lives.
 struct Place {
   int dir = -1;     // the directory that holds `leaf`, opened; AT_FDCWD for the start directory
@@ -67,9 +72,15 @@ class WorkingTree {
   /// signal handler.
   void removeUnfinished() noexcept;
 
-  /// For the handlers of the signals that end a run: removes the unfinished files and ends
-  /// the process by `signal`, at once or, while a step is held, when it is done.
+  /// For the handlers of the signals that end a run: erases the status line, removes the
+  /// unfinished files and ends the process by `signal`, at once or, while a step is held, when
+  /// it is done.
   void endBy(int signal) noexcept;
+  /// While a status line stands on standard error, the bytes that erase it, at most
+  /// kEraseBytes of them: `endBy` writes them first. Empty once no line stands there. For the
+  /// console that draws the line; safe whenever a signal falls.
+  void eraseOnEnd(std::string_view bytes) noexcept;
+  static constexpr std::size_t kEraseBytes = 16;
 
   /// Holds off `endBy` for one step: a file made and recorded, or moved or removed and
   /// forgotten, or a line of the report written whole, so that no signal falls between.
@@ -158,6 +169,8 @@ class WorkingTree {
   Unfinished unfinished_[kSlots];
   volatile sig_atomic_t holding_ = 0;  // steps in hand
   volatile sig_atomic_t pending_ = 0;  // the signal held off, or 0
+  char erase_[kEraseBytes] = {};
+  volatile sig_atomic_t eraseLength_ = 0;  // of the bytes in `erase_`; 0 for no line shown
 };
 
 }  // namespace morvik::posix

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "host/utf16_win32.h"
 #include "names/parts.h"
@@ -122,8 +123,19 @@ void WorkingTree::dropUnfinishedPath(const std::wstring& path) {
   if (found != unfinished_.end()) unfinished_.erase(found);
 }
 
+void WorkingTree::eraseOnEnd(std::string bytes) {
+  std::lock_guard<std::mutex> hold(lock_);
+  erase_ = std::move(bytes);
+}
+
 void WorkingTree::endRun() {
   std::lock_guard<std::mutex> hold(lock_);
+  if (!erase_.empty()) {
+    DWORD written = 0;
+    ::WriteFile(GetStdHandle(STD_ERROR_HANDLE), erase_.data(), static_cast<DWORD>(erase_.size()),
+              &written, nullptr);
+    erase_.clear();
+  }
   ending_ = true;
   for (const std::wstring& path : unfinished_) DeleteFileW(path.c_str());
   unfinished_.clear();

@@ -50,9 +50,12 @@ class WorkingTree {
   void dropUnfinishedPath(const std::wstring& path);
   /// Removes every unfinished file.
   void removeUnfinished();
-  /// For the console's control handler, on its own thread: removes every unfinished file, and
-  /// any the run makes while Windows ends it.
+  /// For the console's control handler, on its own thread: erases the status line, removes
+  /// every unfinished file, and any the run makes while Windows ends it.
   void endRun();
+  /// While a status line stands on standard error, the bytes that erase it, which `endRun`
+  /// writes first; empty once no line stands there. For the console that draws the line.
+  void eraseOnEnd(std::string bytes);
 
  private:
   std::vector<std::wstring> left_;  // the directories each "cd" left, in full, innermost last
@@ -60,6 +63,7 @@ class WorkingTree {
   std::mutex lock_;
   std::vector<std::wstring> unfinished_;  // full paths
   bool ending_ = false;  // the console's control handler has cleaned up: the run is ending
+  std::string erase_;    // what erases the status line shown, or empty
 };
 
 }  // namespace morvik::win32
