@@ -22,6 +22,7 @@
 #include "host/host.h"
 #include "names/name_codec.h"
 #include "sandbox.h"
+#include "version.h"
 
 namespace morvik {
 namespace {

@@ -5,40 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "recording_report.h"
+
 namespace morvik {
 namespace {
 
-/// Writes down every event that reaches it, one text each.
-class Recorded final : public Report {
- public:
-  void banner() override { events.push_back("banner"); }
-  void entryFound(const ReportedEntry& e) override { events.push_back("found " + name(e)); }
-  void entryDone(const ReportedEntry& e, Placement, int64_t missing) override {
-    events.push_back("done " + name(e) +
-                     (missing > 0 ? " missing " + std::to_string(missing) : ""));
-  }
-  void problem(const ReportedEntry&, Problem problem, int64_t amount) override {
-    const char* what[] = {"cut short", "not placeable", "same name", "file and directory",
-                          "too long", "negative length", "read error"};
-    events.push_back("  " + std::string(what[static_cast<int>(problem)]) +
-                     (amount != 0 ? " " + std::to_string(amount) : ""));
-  }
-  void summary(const Summary& s) override {
-    events.push_back("summary " + std::to_string(s.entryCount) + ", problems " +
-                     std::to_string(s.problems));
-  }
-  void unreadable(int64_t offset) override {
-    events.push_back("unreadable " + std::to_string(offset));
-  }
-  void refused(RefusalKind, std::string_view, const Trouble&) override {
-    events.push_back("refused");
-  }
-  void failed(const Failure&, const Trouble&) override { events.push_back("failed"); }
-  std::vector<std::string> events;
-
- private:
-  static std::string name(const ReportedEntry& e) { return std::string(e.name); }
-};
+using fakes::RecordingReport;
 
 TEST(ProblemFinder, EachProblemOnceInOrderRightAfterItsEntry) {
   // Each entry with its data missing, if any, and what should follow it.
@@ -82,7 +54,7 @@ TEST(ProblemFinder, EachProblemOnceInOrderRightAfterItsEntry) {
       {std::string(41, 'n'), 0, {"  too long"}},
       {"deep\\" + std::string(40, 'd') + "\\" + std::string(10, 'f'), 0, {"  too long"}},
   };
-  Recorded recorded;
+  RecordingReport recorded;
   ProblemFinder finder(recorded, "game.dir", NameLimits{40, 60, false});
   std::vector<std::string> expected;
   finder.banner();

@@ -3,29 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "fakes.h"
+#include "recording_report.h"
 
 namespace morvik {
 namespace {
 
-/// Takes every event and keeps nothing.
-class Nothing final : public Report {
- public:
-  void banner() override {}
-  void entryFound(const ReportedEntry&) override {}
-  void entryDone(const ReportedEntry&, Placement, int64_t) override { ++entries; }
-  void problem(const ReportedEntry&, Problem, int64_t) override {}
-  void unreadable(int64_t) override {}
-  void summary(const Summary&) override {}
-  void refused(RefusalKind, std::string_view, const Trouble&) override {}
-  void failed(const Failure&, const Trouble&) override {}
-  int entries = 0;
-};
+using fakes::RecordingReport;
 
 TEST(Progress, ALineAfterASecondAtMostFourTimesASecondErasedBeforeTheSummary) {
   using namespace std::chrono_literals;
   std::chrono::steady_clock::time_point now{};
   fakes::StringConsole device;
-  Nothing report;
+  RecordingReport report;
   Progress progress(report, device, 3 << 20, [&] { return now; });
   auto entry = [&](int64_t offset, int32_t size, std::chrono::milliseconds later) {
     now += later;
@@ -39,7 +28,7 @@ TEST(Progress, ALineAfterASecondAtMostFourTimesASecondErasedBeforeTheSummary) {
   EXPECT_EQ(device.statuses, (std::vector<std::string>{
                                  "morvik: 1.0 MiB of 3.0 MiB, 2 entries",
                                  "morvik: 3.0 MiB of 3.0 MiB, 4 entries", ""}));
-  EXPECT_EQ(report.entries, 4);
+  EXPECT_EQ(report.count("done"), 4);
   EXPECT_EQ(device.errors, "");
 
   // A run that ends before a second has passed shows nothing at all.

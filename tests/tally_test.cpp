@@ -4,22 +4,12 @@
 
 #include <functional>
 
+#include "recording_report.h"
+
 namespace morvik {
 namespace {
 
-/// Keeps the summary's status and counts what reaches it.
-class Kept final : public Report {
- public:
-  void banner() override {}
-  void entryFound(const ReportedEntry&) override {}
-  void entryDone(const ReportedEntry&, Placement, int64_t) override { ++entries; }
-  void problem(const ReportedEntry&, Problem, int64_t) override { ++problems; }
-  void unreadable(int64_t) override { ++problems; }
-  void summary(const Summary& summary) override { status = summary.exitStatus; }
-  void refused(RefusalKind, std::string_view, const Trouble&) override { ++refusals; }
-  void failed(const Failure&, const Trouble&) override { ++failures; }
-  int entries = 0, problems = 0, refusals = 0, failures = 0, status = -1;
-};
+using fakes::RecordingReport;
 
 TEST(Tally, OneStatusForTheSummaryAndTheProcess) {
   const ReportedEntry entry{"a", "a", 1, 0};
@@ -45,17 +35,17 @@ TEST(Tally, OneStatusForTheSummaryAndTheProcess) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Kept kept;
+    RecordingReport kept;
     Tally tally(kept);
     c.events(tally);
     tally.summary({});
     EXPECT_EQ(tally.status(), c.status);
-    EXPECT_EQ(kept.status, c.status);  // the summary tells what the process ends with
+    EXPECT_EQ(kept.last.exitStatus, c.status);  // the summary tells what the process ends with
   }
 }
 
 TEST(Tally, ARefusalAndAFailurePassOnAndDecide) {
-  Kept kept;
+  RecordingReport kept;
   Tally refused(kept);
   refused.refused(RefusalKind::NotFound, "GAME.EXE", {});
   EXPECT_EQ(refused.status(), kTrouble);
@@ -63,9 +53,7 @@ TEST(Tally, ARefusalAndAFailurePassOnAndDecide) {
   failed.entryDone({"a", "a", 1, 0}, Placement::CouldNotBeMade, 0);
   failed.failed(Failure(ErrorNumber::DiskFull, Site::TempWrite), {});
   EXPECT_EQ(failed.status(), kTrouble);
-  EXPECT_EQ(kept.refusals, 1);
-  EXPECT_EQ(kept.failures, 1);
-  EXPECT_EQ(kept.entries, 1);
+  EXPECT_EQ(kept.events, (std::vector<std::string>{"refused GAME.EXE", "done a", "failed"}));
 }
 
 }  // namespace

@@ -5,10 +5,7 @@
 
 #include "input/output_dir.h"
 #include "names/case_fold.h"
-
-#ifndef MORVIK_VERSION
-#error "MORVIK_VERSION must be set by the build (the project's version)"
-#endif
+#include "version.h"
 
 namespace morvik {
 namespace {

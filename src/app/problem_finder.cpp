@@ -4,8 +4,6 @@
 
 namespace morvik {
 
-void ProblemFinder::entryFound(const ReportedEntry& entry) { report_.entryFound(entry); }
-
 void ProblemFinder::entryDone(const ReportedEntry& entry, Placement placement, int64_t missing) {
   if (missing > 0) problem(entry, Problem::CutShort, missing);
   if (entry.size < 0) problem(entry, Problem::NegativeLength, 0);
@@ -18,18 +16,18 @@ void ProblemFinder::entryDone(const ReportedEntry& entry, Placement placement, i
   const FoldedNames::Clash clash = names_.add(entry.name);
   if (clash.sameName) problem(entry, Problem::SameName, 0);
   if (clash.fileAndDirectory) problem(entry, Problem::FileAndDirectory, 0);
-  report_.entryDone(entry, placement, missing);
+  next().entryDone(entry, placement, missing);
 }
 
 void ProblemFinder::problem(const ReportedEntry& entry, Problem problem, int64_t amount) {
   ++problems_;
-  report_.problem(entry, problem, amount);
+  next().problem(entry, problem, amount);
 }
 
 void ProblemFinder::summary(const Summary& summary) {
   Summary told = summary;
   told.problems = problems_;
-  report_.summary(told);
+  next().summary(told);
 }
 
 }  // namespace morvik

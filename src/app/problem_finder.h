@@ -14,29 +14,20 @@ namespace morvik {
 /// (within `limits`), a name met before, and a name that is both a file and a directory part.
 /// Names are compared as the game's file system did, ignoring letter case. The summary tells
 /// how many problems there were, the ones the walk found included.
-class ProblemFinder final : public Report {
+class ProblemFinder final : public ForwardingReport {
  public:
   explicit ProblemFinder(Report& report, std::string outputDir = {}, NameLimits limits = {})
-      : report_(report), outputDir_(std::move(outputDir)), limits_(limits) {}
+      : ForwardingReport(report), outputDir_(std::move(outputDir)), limits_(limits) {}
 
-  void banner() override { report_.banner(); }
-  void entryFound(const ReportedEntry& entry) override;
   void entryDone(const ReportedEntry& entry, Placement placement, int64_t missing) override;
   void problem(const ReportedEntry& entry, Problem problem, int64_t amount) override;
   void unreadable(int64_t offset) override {
     ++problems_;
-    report_.unreadable(offset);
+    next().unreadable(offset);
   }
   void summary(const Summary& summary) override;
-  void refused(RefusalKind kind, std::string_view name, const Trouble& trouble) override {
-    report_.refused(kind, name, trouble);
-  }
-  void failed(const Failure& failure, const Trouble& trouble) override {
-    report_.failed(failure, trouble);
-  }
 
  private:
-  Report& report_;
   std::string outputDir_;
   NameLimits limits_;
   int64_t problems_ = 0;

@@ -27,16 +27,16 @@ std::string byteCount(int64_t bytes) {
 }
 
 Progress::Progress(Report& report, ConsoleDevice& device, int64_t total, Clock clock)
-    : report_(report), device_(device), total_(total), clock_(std::move(clock)),
-      next_(clock_() + kFirstAfter) {}
+    : ForwardingReport(report), device_(device), total_(total), clock_(std::move(clock)),
+      drawAt_(clock_() + kFirstAfter) {}
 
 void Progress::entryDone(const ReportedEntry& entry, Placement placement, int64_t missing) {
-  report_.entryDone(entry, placement, missing);
+  next().entryDone(entry, placement, missing);
   done_ = std::min(total_, entry.dataOffset + std::max<int64_t>(entry.size, 0));
   ++entries_;
   const auto now = clock_();
-  if (now < next_) return;
-  next_ = now + kRedrawEvery;
+  if (now < drawAt_) return;
+  drawAt_ = now + kRedrawEvery;
   device_.showStatus("morvik: " + byteCount(done_) + " of " + byteCount(total_) + ", " +
                      std::to_string(entries_) + (entries_ == 1 ? " entry" : " entries"));
   shown_ = true;
@@ -48,17 +48,17 @@ void Progress::erase() {
 
 void Progress::unreadable(int64_t offset) {
   erase();
-  report_.unreadable(offset);
+  next().unreadable(offset);
 }
 
 void Progress::summary(const Summary& summary) {
   erase();
-  report_.summary(summary);
+  next().summary(summary);
 }
 
 void Progress::failed(const Failure& failure, const Trouble& trouble) {
   erase();
-  report_.failed(failure, trouble);
+  next().failed(failure, trouble);
 }
 
 }  // namespace morvik

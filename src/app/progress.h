@@ -13,7 +13,7 @@ namespace morvik {
 /// through of all there are, and the entries, once the run has taken more than a second,
 /// redrawn at most four times a second and erased before the summary or a failure. Every
 /// event passes on to `report` unchanged. For option mode's extraction and test on a terminal.
-class Progress final : public Report {
+class Progress final : public ForwardingReport {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
@@ -24,27 +24,18 @@ class Progress final : public Report {
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
 
-  void banner() override { report_.banner(); }
-  void entryFound(const ReportedEntry& entry) override { report_.entryFound(entry); }
   void entryDone(const ReportedEntry& entry, Placement placement, int64_t missing) override;
-  void problem(const ReportedEntry& entry, Problem problem, int64_t amount) override {
-    report_.problem(entry, problem, amount);
-  }
   void unreadable(int64_t offset) override;
   void summary(const Summary& summary) override;
-  void refused(RefusalKind kind, std::string_view name, const Trouble& trouble) override {
-    report_.refused(kind, name, trouble);
-  }
   void failed(const Failure& failure, const Trouble& trouble) override;
 
  private:
   void erase();
 
-  Report& report_;
   ConsoleDevice& device_;
   int64_t total_;
   Clock clock_;
-  std::chrono::steady_clock::time_point next_;  // when a line may be drawn next
+  std::chrono::steady_clock::time_point drawAt_;  // when a line may be drawn next
   int64_t done_ = 0;
   int64_t entries_ = 0;
   bool shown_ = false;

@@ -102,9 +102,44 @@ class Report {
   /// The run ends through the failure report.
   virtual void failed(const Failure& failure, const Trouble& trouble) = 0;
   /// Repack: an entry of the new file, in its order there. No other entry event comes.
-  virtual void repacked(const ReportedEntry& /*entry*/, Repacked /*what*/, KeptBecause /*why*/) {}
+  virtual void repacked(const ReportedEntry& entry, Repacked what, KeptBecause why) = 0;
   /// Repack: a file of the tree is not added, for `trouble.cause`.
-  virtual void notAdded(const Trouble& /*trouble*/) {}
+  virtual void notAdded(const Trouble& trouble) = 0;
+};
+
+/// A report that passes every event on to `next` as it is: what a report that wraps another
+/// derives from, overriding the events it acts on, so that an event added to Report reaches
+/// every wrapper.
+class ForwardingReport : public Report {
+ public:
+  explicit ForwardingReport(Report& next) : next_(next) {}
+
+  void banner() override { next_.banner(); }
+  void entryFound(const ReportedEntry& entry) override { next_.entryFound(entry); }
+  void entryDone(const ReportedEntry& entry, Placement placement, int64_t missing) override {
+    next_.entryDone(entry, placement, missing);
+  }
+  void problem(const ReportedEntry& entry, Problem problem, int64_t amount) override {
+    next_.problem(entry, problem, amount);
+  }
+  void unreadable(int64_t offset) override { next_.unreadable(offset); }
+  void summary(const Summary& summary) override { next_.summary(summary); }
+  void refused(RefusalKind kind, std::string_view name, const Trouble& trouble) override {
+    next_.refused(kind, name, trouble);
+  }
+  void failed(const Failure& failure, const Trouble& trouble) override {
+    next_.failed(failure, trouble);
+  }
+  void repacked(const ReportedEntry& entry, Repacked what, KeptBecause why) override {
+    next_.repacked(entry, what, why);
+  }
+  void notAdded(const Trouble& trouble) override { next_.notAdded(trouble); }
+
+ protected:
+  Report& next() { return next_; }
+
+ private:
+  Report& next_;
 };
 
 }  // namespace morvik

@@ -9,38 +9,38 @@ ExitStatus Tally::status() const {
 
 void Tally::entryDone(const ReportedEntry& entry, Placement placement, int64_t missing) {
   if (!isDone(placement) || missing > 0) ++wentWrong_;
-  report_.entryDone(entry, placement, missing);
+  next().entryDone(entry, placement, missing);
 }
 
 void Tally::problem(const ReportedEntry& entry, Problem problem, int64_t amount) {
   ++wentWrong_;
-  report_.problem(entry, problem, amount);
+  next().problem(entry, problem, amount);
 }
 
 void Tally::unreadable(int64_t offset) {
   ++wentWrong_;
-  report_.unreadable(offset);
+  next().unreadable(offset);
 }
 
 void Tally::summary(const Summary& summary) {
   Summary told = summary;
   told.exitStatus = status();
-  report_.summary(told);
+  next().summary(told);
 }
 
 void Tally::refused(RefusalKind kind, std::string_view name, const Trouble& trouble) {
   trouble_ = true;
-  report_.refused(kind, name, trouble);
+  next().refused(kind, name, trouble);
 }
 
 void Tally::failed(const Failure& failure, const Trouble& trouble) {
   trouble_ = true;
-  report_.failed(failure, trouble);
+  next().failed(failure, trouble);
 }
 
 void Tally::notAdded(const Trouble& trouble) {
   ++wentWrong_;
-  report_.notAdded(trouble);
+  next().notAdded(trouble);
 }
 
 }  // namespace morvik

@@ -18,30 +18,25 @@ enum ExitStatus : int {
 /// Counts what goes wrong in a run as the report's events pass through it on their way to
 /// `report`, and decides the exit status from that: the one the summary shows and the process
 /// ends with.
-class Tally final : public Report {
+class Tally final : public ForwardingReport {
  public:
-  explicit Tally(Report& report) : report_(report) {}
+  explicit Tally(Report& report) : ForwardingReport(report) {}
 
   ExitStatus status() const;
 
-  void banner() override { report_.banner(); }
-  void entryFound(const ReportedEntry& entry) override { report_.entryFound(entry); }
   void entryDone(const ReportedEntry& entry, Placement placement, int64_t missing) override;
   void problem(const ReportedEntry& entry, Problem problem, int64_t amount) override;
   void unreadable(int64_t offset) override;
   void summary(const Summary& summary) override;
   void refused(RefusalKind kind, std::string_view name, const Trouble& trouble) override;
   void failed(const Failure& failure, const Trouble& trouble) override;
-  void repacked(const ReportedEntry& entry, Repacked what, KeptBecause why) override {
-    report_.repacked(entry, what, why);
-  }
   void notAdded(const Trouble& trouble) override;
+
   /// Something that leaves the run incomplete outside the report's events: a pattern that
   /// matched nothing.
   void fellShort() { ++wentWrong_; }
 
  private:
-  Report& report_;
   int64_t wentWrong_ = 0;  // entries not written or cut short, problems, unmatched patterns
   bool trouble_ = false;   // a refusal or a failure
 };

@@ -5,13 +5,15 @@
 
 #include "app/console.h"
 #include "host/failure.h"
+#include "version.h"
 
 namespace morvik {
 
 // The console texts that frame a run.
 
 inline constexpr std::string_view kTitleLine =
-    "MORVIK 1.0 - lists and extracts the files inside DarkBasic classic executables";
+    "MORVIK " MORVIK_VERSION_SHORT " - lists and extracts the files inside DarkBasic classic "
+    "executables";
 
 /// A name as the console shows it: every byte below 32, and 127, becomes "?", and so does
 /// each C1 control (U+0080 to U+009F, which some terminals act on) of UTF-8 text, so that no
