@@ -14,6 +14,7 @@
 #include "archive/input_file.h"
 #include "archive/layout.h"
 #include "archive/record_map.h"
+#include "archive/repack_writer.h"
 #include "archive/record_writer.h"
 #include "host/host.h"
 #include "host/replacement_file.h"
@@ -25,12 +26,6 @@
 
 namespace morvik {
 namespace {
-
-/// The largest length, and the largest size of the whole file, that the format's signed 32-bit
-/// fields and offsets hold.
-constexpr int64_t kLargest = 0x7FFFFFFF;
-/// The longest stored name, its terminating byte included, that the walk reads back.
-constexpr std::size_t kLongestName = 0x7FFF;
 
 /// What becomes of one entry of the input, planned before anything is written.
 struct EntryPlan {
@@ -68,86 +63,6 @@ KeptBecause keptFor(Lookup lookup) {
   }
   return KeptBecause::None;
 }
-
-/// The new file, written from front to back: runs of the input's own bytes are gathered and
-/// moved in one piece, which the host may copy without the program.
-class Writer {
- public:
-  Writer(InputFile& input, WriteFile& out) : input_(input), out_(out) {}
-
-  /// Where the next byte goes in the new file.
-  int64_t offset() const { return written_ + (runEnd_ - runStart_); }
-  /// The input's bytes from `from` to `to`; a run that follows the last goes with it.
-  void copy(int64_t from, int64_t to) {
-    if (from != runEnd_) flush();
-    if (runStart_ == runEnd_) runStart_ = from;
-    runEnd_ = to;
-  }
-  void append(std::string_view bytes) {
-    flush();
-    out_.append(bytes);
-    written_ += static_cast<int64_t>(bytes.size());
-  }
-  /// All of `file`'s bytes, which must be as many as when it was listed.
-  void appendFile(ReadFile& file, int64_t size) {
-    flush();
-    if (out_.appendFrom(file, 0, size) != size) changed();
-    unchanged(file);
-    written_ += size;
-  }
-  /// Whether `file` holds the input's `count` bytes from `offset` on. With `copying`, its
-  /// bytes are appended on the way: where the host would bring the input's bytes into the
-  /// program anyway, so they are read once, not twice.
-  bool compare(ReadFile& file, int64_t offset, int64_t count, bool copying) {
-    if (copying) flush();
-    const auto chunk = static_cast<std::size_t>(std::min<int64_t>(count, int64_t{1} << 20));
-    std::vector<char> mine(chunk);
-    std::vector<char> theirs(chunk);
-    bool same = true;
-    for (int64_t done = 0; done < count && (same || copying);) {
-      const auto want = static_cast<std::size_t>(
-          std::min<int64_t>(count - done, static_cast<int64_t>(chunk)));
-      const std::span<char> their = std::span<char>(theirs).first(want);
-      const ReadResult read = file.readAt(done, their);
-      if (read.failure) throw *read.failure;
-      if (read.bytes < want) changed();
-      if (same) {
-        input_.readAt(offset + done, std::span<char>(mine).first(want));
-        same = std::equal(their.begin(), their.end(), mine.begin());
-      }
-      if (copying) {
-        out_.append(their);
-        written_ += static_cast<int64_t>(want);
-      }
-      done += static_cast<int64_t>(want);
-    }
-    unchanged(file);
-    return same;
-  }
-  /// Whether the host takes the input's bytes from `offset` on to `at` in the new file
-  /// without the program.
-  bool copiesUnread(int64_t offset, int64_t at) { return input_.copiesUnread(out_, offset, at); }
-  [[noreturn]] static void changed() {
-    throw Failure(ErrorNumber::DeviceIoError, Site::TreeChanged);
-  }
-  static void unchanged(ReadFile& file) {
-    if (file.changed()) changed();
-  }
-  void flush() {
-    if (runEnd_ == runStart_) return;
-    input_.seekTo(runStart_);
-    input_.copyBlockTo(out_, runEnd_ - runStart_);
-    written_ += runEnd_ - runStart_;
-    runStart_ = runEnd_;
-  }
-
- private:
-  InputFile& input_;
-  WriteFile& out_;
-  int64_t written_ = 0;
-  int64_t runStart_ = 0;
-  int64_t runEnd_ = 0;
-};
 
 /// A file of the tree as the user names it: below the tree as given, the host's separator
 /// between parts (a "\\" inside a POSIX name stays what it is).
@@ -202,7 +117,7 @@ AddedFiles newFiles(const RepackSettings& settings, const RecordMap& map, Edited
       continue;
     }
     // The walk counts a name in 16 bits, its terminating byte included.
-    if (name->size() + 1 > kLongestName) {
+    if (name->size() + 1 > kLongestStoredName) {
       leftOut("the name is too long to be stored");
       continue;
     }
@@ -267,11 +182,11 @@ bool refusedAsTooLarge(const RepackSettings& settings, const RecordMap& map, int
   int64_t total = map.entriesStart + (inputLength - map.footerAt);
   const auto fits = [&](EditedTree::Item file, std::size_t storedLength) {
     const int64_t size = edited.sizeOf(file);
-    if (size > kLargest) {
+    if (size > kLargestLength) {
       report.refused(RefusalKind::TooLarge, settings.input,
                      {treePath(settings, edited, file),
                       "the file is too large for an entry: " + std::to_string(size) +
-                          " bytes, of at most " + std::to_string(kLargest)});
+                          " bytes, of at most " + std::to_string(kLargestLength)});
       return false;
     }
     total += kRecordHeads + static_cast<int64_t>(storedLength) + size;
@@ -288,11 +203,11 @@ bool refusedAsTooLarge(const RepackSettings& settings, const RecordMap& map, int
   for (const AddedFile& file : added.files) {
     if (!fits(file.file, file.storedLength)) return true;
   }
-  if (total <= kLargest) return false;
+  if (total <= kLargestLength) return false;
   report.refused(RefusalKind::TooLarge, settings.input,
                  {settings.output, "the new file would be " + std::to_string(total) +
                                        " bytes, more than the format's " +
-                                       std::to_string(kLargest)});
+                                       std::to_string(kLargestLength)});
   return true;
 }
 
@@ -301,7 +216,7 @@ std::unique_ptr<ReadFile> openTreeFile(const RepackSettings& settings, EditedTre
                                        EditedTree::Item item, RepackProgress& progress) {
   progress.reading = treePath(settings, edited, item);
   std::unique_ptr<ReadFile> file = edited.open(item);
-  if (!file || file->size() != edited.sizeOf(item)) Writer::changed();
+  if (!file || file->size() != edited.sizeOf(item)) RepackWriter::changed();
   return file;
 }
 
@@ -309,7 +224,7 @@ std::unique_ptr<ReadFile> openTreeFile(const RepackSettings& settings, EditedTre
 /// An entry that would take its file keeps the input's bytes when the file holds just those.
 int32_t writeEntry(const RepackSettings& settings, const RecordMap& map,
                    const MappedRecord& record, EntryPlan& entry, EditedTree& edited,
-                   Writer& writer, Report& report, RepackProgress& progress) {
+                   RepackWriter& writer, Report& report, RepackProgress& progress) {
   const int64_t at = writer.offset();
   const int64_t dataOffset = record.dataOffset();
   int64_t dataLength = record.dataLength;
@@ -351,7 +266,7 @@ int32_t writeEntry(const RepackSettings& settings, const RecordMap& map,
 
 /// Writes one new file into the new file and reports it; returns its data length.
 int32_t writeNewFile(const RepackSettings& settings, const AddedFiles& added, const AddedFile& entry,
-                     EditedTree& edited, Writer& writer, Report& report,
+                     EditedTree& edited, RepackWriter& writer, Report& report,
                      RepackProgress& progress) {
   const int64_t at = writer.offset();
   const std::string_view stored = added.storedName(entry);
@@ -397,7 +312,7 @@ bool repackInput(const RepackSettings& settings, std::unique_ptr<ReadFile> input
   }
 
   const std::unique_ptr<ReplacementFile> out = files.createReplacement(settings.output);
-  Writer writer(*input, *out);
+  RepackWriter writer(*input, *out);
   writer.copy(0, map->entriesStart);
   uint32_t totalBytes = 0;  // wrapping as a 32-bit count, as the summary shows it
   for (std::size_t i = 0; i < plan.size(); ++i) {

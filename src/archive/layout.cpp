@@ -1,6 +1,5 @@
 #include "archive/layout.h"
 
-#include <limits>
 #include <string>
 
 namespace morvik {
@@ -8,16 +7,16 @@ namespace morvik {
 Verdict validateAppendedData(InputFile& input) {
   using Fault = Verdict::Fault;
   const int64_t length = input.fileLength();
-  if (length < 4 || length > std::numeric_limits<int32_t>::max()) return {Fault::Trailer};
+  if (length < kTrailer || length > kLargestLength) return {Fault::Trailer};
 
-  input.seekTo(length - 4);
+  input.seekTo(length - kTrailer);
   const int32_t dataStart = input.readInt32();
   if (dataStart < 0 || dataStart > length) return {Fault::Trailer};
 
   input.seekTo(dataStart);
   for (int lead = 1; lead <= 2; ++lead) {
     const int32_t nameLength = input.readInt32();
-    if (nameLength < 0 || nameLength > 255) return {Fault::LeadRecord};
+    if (nameLength < 0 || nameLength > kLongestLeadName) return {Fault::LeadRecord};
     const std::string name = input.readText(static_cast<int16_t>(nameLength));
     if (lead == 1 && (name.size() < 3 || name[1] != ':' || name[2] != '\\')) {
       return {Fault::LeadRecord};
@@ -29,7 +28,7 @@ Verdict validateAppendedData(InputFile& input) {
 }
 
 bool hasMoreEntries(const InputFile& input) {
-  return input.currentOffset() < input.fileLength() - 8;
+  return input.currentOffset() < input.fileLength() - kFileEnd;
 }
 
 }  // namespace morvik

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "archive/input_file.h"
@@ -21,6 +22,17 @@ namespace morvik {
 /// A record's length field, and the two of them that every record has.
 inline constexpr int64_t kLengthField = 4;
 inline constexpr int64_t kRecordHeads = 2 * kLengthField;
+/// The trailer, and the footer word and the trailer together: what follows the last record.
+inline constexpr int64_t kTrailer = 4;
+inline constexpr int64_t kFileEnd = 8;
+/// The longest name a lead record may have.
+inline constexpr int32_t kLongestLeadName = 255;
+/// The longest stored name, its terminating byte included, that the walk reads back: a name's
+/// length is counted in 16 bits, signed.
+inline constexpr std::size_t kLongestStoredName = 0x7FFF;
+/// The largest length, and the largest size of the whole file, that the format's signed
+/// 32-bit fields and offsets hold.
+inline constexpr int64_t kLargestLength = 0x7FFFFFFF;
 
 /// The verdict of `validateAppendedData`.
 struct Verdict {

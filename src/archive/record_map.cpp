@@ -7,7 +7,7 @@ namespace {
 
 /// Steps over a lead record from the offset: its data must lie ahead of it, within the file.
 bool passLeadRecord(InputFile& input, int64_t footerAt) {
-  const int32_t nameLength = input.readInt32();  // 0 to 255, as validation found
+  const int32_t nameLength = input.readInt32();  // 0 to kLongestLeadName, as validation found
   input.skip(nameLength);
   const int32_t dataLength = input.readInt32();
   if (dataLength < 0 || input.currentOffset() + dataLength > footerAt) return false;
@@ -20,7 +20,7 @@ bool passLeadRecord(InputFile& input, int64_t footerAt) {
 std::optional<RecordMap> mapRecords(InputFile& input, const Verdict& verdict) {
   RecordMap map;
   map.dataStart = verdict.dataStart;
-  map.footerAt = input.fileLength() - 8;
+  map.footerAt = input.fileLength() - kFileEnd;
   map.entriesStart = input.currentOffset();
   // The lead records once more, for what validation does not ask of them.
   input.seekTo(verdict.dataStart);

@@ -1,5 +1,7 @@
 #include "archive/record_writer.h"
 
+#include "archive/layout.h"
+
 namespace morvik {
 namespace {
 
@@ -17,7 +19,7 @@ std::string lengthField(int32_t length) {
 
 std::string recordHead(std::string_view storedName, int32_t dataLength) {
   std::string head;
-  head.reserve(storedName.size() + 8);
+  head.reserve(storedName.size() + kRecordHeads);
   putInt32(head, static_cast<uint32_t>(storedName.size()));
   head += storedName;
   putInt32(head, static_cast<uint32_t>(dataLength));
