@@ -1,4 +1,4 @@
-#include "input/output_dir.h"
+#include "output/output_dir.h"
 
 #include <gtest/gtest.h>
 

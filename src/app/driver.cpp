@@ -20,12 +20,12 @@
 #include "app/windows_command_line.h"
 #include "archive/input_file.h"
 #include "archive/layout.h"
-#include "input/output_dir.h"
 #include "input/probe.h"
 #include "input/resolve_name.h"
 #include "names/case_fold.h"
 #include "names/name_codec.h"
 #include "output/extraction.h"
+#include "output/output_dir.h"
 #include "output/standard_output_sink.h"
 
 namespace morvik {

@@ -3,8 +3,8 @@
 #include <map>
 #include <string_view>
 
-#include "input/output_dir.h"
 #include "names/case_fold.h"
+#include "output/output_dir.h"
 #include "version.h"
 
 namespace morvik {
