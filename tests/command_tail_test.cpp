@@ -31,8 +31,8 @@ TEST(CommandTail, SelectsModeAndName) {
     SCOPED_TRACE(std::string(c.raw));
     const Request request = readCommandTail(c.raw);
     EXPECT_TRUE(request.plain);
-    EXPECT_EQ(request.list, c.listOnly);
-    EXPECT_EQ(request.input, c.name);
+    EXPECT_EQ(request.mode == Mode::List, c.listOnly);
+    EXPECT_EQ(request.inputs, (std::vector<std::string>{std::string(c.name)}));
   }
 }
 

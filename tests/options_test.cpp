@@ -26,35 +26,35 @@ TEST(Options, ReadsEveryOptionInBothValueForms) {
   const Request options =
       parsed({"--list", "--json", "--quiet", "--include=*.BMP", "--include", "media\\*",
               "--exclude", "*.WAV", "--exclude=x=y", "--charset", "cp437", "game.exe"});
-  EXPECT_TRUE(options.list);
+  EXPECT_EQ(options.mode, Mode::List);
   EXPECT_TRUE(options.json);
   EXPECT_TRUE(options.quiet);
-  EXPECT_FALSE(options.test);
   EXPECT_FALSE(options.skipExisting);
   EXPECT_EQ(options.include, (std::vector<std::string>{"*.BMP", "media\\*"}));
   EXPECT_EQ(options.exclude, (std::vector<std::string>{"*.WAV", "x=y"}));  // first "=" only
   EXPECT_EQ(options.charset, "cp437");
   EXPECT_EQ(options.outputDir, std::nullopt);
-  EXPECT_EQ(options.input, "game.exe");
+  EXPECT_EQ(options.inputs, (std::vector<std::string>{"game.exe"}));
   EXPECT_EQ(options.action, Request::Action::Run);
 
   const Request extract = parsed({"--output-dir", "out dir", "--skip-existing", "--", "--test"});
   EXPECT_EQ(extract.outputDir, "out dir");
   EXPECT_TRUE(extract.skipExisting);
-  EXPECT_FALSE(extract.test);  // after "--" it is the input
-  EXPECT_EQ(extract.input, "--test");
+  EXPECT_EQ(extract.mode, Mode::Extract);  // after "--" it is the input
+  EXPECT_EQ(extract.inputs, (std::vector<std::string>{"--test"}));
 
   const Request repack = parsed({"--repack", "game.dir", "--output=new.exe", "--no-new", "g"});
-  EXPECT_EQ(repack.repack, "game.dir");
+  EXPECT_EQ(repack.mode, Mode::Repack);
+  EXPECT_EQ(repack.tree, "game.dir");
   EXPECT_EQ(repack.output, "new.exe");
   EXPECT_TRUE(repack.noNew);
 }
 
 TEST(Options, LeavesSingleDashWordsAndLaterWordsAlone) {
-  EXPECT_EQ(parsed({"--list", "-L"}).input, "-L");
-  EXPECT_EQ(parsed({"--list", "-D GAME.EXE"}).input, "-D GAME.EXE");
+  EXPECT_EQ(parsed({"--list", "-L"}).inputs.front(), "-L");
+  EXPECT_EQ(parsed({"--list", "-D GAME.EXE"}).inputs.front(), "-D GAME.EXE");
   EXPECT_EQ(parsed({"--output-dir", "-", "a.exe"}).outputDir, "-");
-  EXPECT_EQ(parsed({"--list", "--", "--"}).input, "--");
+  EXPECT_EQ(parsed({"--list", "--", "--"}).inputs.front(), "--");
 }
 
 TEST(Options, HelpAndVersionWinOverWhatFollows) {
@@ -132,10 +132,9 @@ TEST(Options, InputsThatWouldShareAnOutputDirectoryGoTogetherWhereNoneIsMade) {
 
 TEST(Options, TakeOptionsAmongTheInputsUntilTheirEnd) {
   const Request request = parsed({"a.exe", "--list", "b.exe", "--", "--json", "c.exe"});
-  EXPECT_TRUE(request.list);
+  EXPECT_EQ(request.mode, Mode::List);
   EXPECT_FALSE(request.json);
   EXPECT_EQ(request.inputs, (std::vector<std::string>{"a.exe", "b.exe", "--json", "c.exe"}));
-  EXPECT_EQ(request.input, "a.exe");
 }
 
 TEST(Options, LaterValueWins) {

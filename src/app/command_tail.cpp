@@ -22,10 +22,10 @@ Request readCommandTail(std::string_view raw) {
   request.plain = true;
   std::string_view name = trimBlanks(text);
   if (name.starts_with("-L ")) {
-    request.list = true;
+    request.mode = Mode::List;
     name = trimBlanks(name.substr(3));
   }
-  request.input = std::string(name);
+  request.inputs = {std::string(name)};
   return request;
 }
 

@@ -40,10 +40,11 @@ ExitStatus complain(const Host& host, const std::string& line) {
 
 /// How one run goes, in either mode: what was asked, and what the run made of it.
 struct Run {
-  /// `request` names this run's input; it is not copied, whose inputs may be many.
-  explicit Run(const Request& request) : request(request) {}
+  /// The run of `input`, one of the request's: neither is copied, whose inputs may be many.
+  Run(const Request& request, const std::string& input) : request(request), input(input) {}
 
   const Request& request;
+  const std::string& input;     // as given
   std::string inputName;        // the name the input is opened under
   std::string outputDir;        // relative to the start directory
   std::string outputShown;      // the output directory as the user names it (option mode)
@@ -77,12 +78,12 @@ std::string causeOf(const Failure& failure) {
 /// Where a failure happened, as the user can act on it: the input, the output directory, or
 /// the file or directory being made in it.
 std::string pathOf(const Run& run, const Failure& failure) {
-  if (run.request.repack) {
+  if (run.request.mode == Mode::Repack) {
     switch (failure.site) {
       case Site::TreeRead:
       case Site::TreeChanged: {
         if (!run.repacking.reading.empty()) return run.repacking.reading;
-        std::string path = *run.request.repack;
+        std::string path = run.request.tree;
         if (!run.repacking.listing.empty()) path += kHostSeparator + run.repacking.listing;
         return path;
       }
@@ -100,11 +101,11 @@ std::string pathOf(const Run& run, const Failure& failure) {
     case Site::InputRead:
     case Site::InputSeek:
     case Site::InputChanged:
-    case Site::NameText: return run.request.input;
+    case Site::NameText: return run.input;
     case Site::OutputDirectory: return run.outputShown;
     default: break;
   }
-  if (!run.extraction) return run.request.input;
+  if (!run.extraction) return run.input;
   std::string path = run.outputShown;
   const std::string_view making = run.extraction->making();
   if (!making.empty()) path += kHostSeparator + hostPath(making);
@@ -146,15 +147,15 @@ void readInput(Run& run, const Host& host, Report& report) {
   if (!verdict.accepted()) {
     // A bad trailer shows the name as typed, a bad lead record the name opened.
     report.refused(RefusalKind::NotDarkBasic,
-                   verdict.fault == Verdict::Fault::Trailer ? request.input : run.inputName,
-                   {request.input, kNotDarkBasic});
+                   verdict.fault == Verdict::Fault::Trailer ? run.input : run.inputName,
+                   {run.input, kNotDarkBasic});
     return;
   }
 
-  if (request.toStdout) {
+  if (request.mode == Mode::ToStdout) {
     run.standardOutput = host.files.openStandardOutput();
     run.toStdout.emplace(*run.standardOutput);
-  } else if (!request.list && !request.test) {
+  } else if (request.mode == Mode::Extract) {
     openOutput(run, host);
   }
   run.read = true;
@@ -163,16 +164,16 @@ void readInput(Run& run, const Host& host, Report& report) {
                                    : nullptr;
   WalkSettings settings{sink,
                         run.selection ? &*run.selection : nullptr, run.decoding(),
-                        &run.progress, request.test, !request.plain};
+                        &run.progress, request.mode == Mode::Test, !request.plain};
   // A status line on a terminal while entries are written or read through; a listing is
   // over at once.
   std::optional<Progress> progress;
-  if (!request.plain && !request.quiet && !request.json && !request.list &&
+  if (!request.plain && !request.quiet && !request.json && request.mode != Mode::List &&
       host.console.canShowStatus()) {
     progress.emplace(report, host.console, input.fileLength());
   }
   Report& told = progress ? static_cast<Report&>(*progress) : report;
-  if (!request.test) {
+  if (request.mode != Mode::Test) {
     walkEntries(input, verdict.dataStart, settings, told);
     return;
   }
@@ -197,7 +198,7 @@ void walk(Run& run, const Host& host, Tally& tally) {
 
 void drivePlain(Run& run, const Host& host, Tally& report, Console& console) {
   report.banner();
-  const std::string& given = run.request.input;
+  const std::string& given = run.input;
   if (given.empty()) {
     printUsage(console);
     host.console.flush();
@@ -222,9 +223,9 @@ void drivePlain(Run& run, const Host& host, Tally& report, Console& console) {
 void repack(Run& run, const Host& host, Tally& report) {
   const Request& request = run.request;
   RepackSettings settings;
-  settings.input = request.input;
+  settings.input = run.input;
   std::unique_ptr<ReadFile> input = host.files.openRead(run.inputName);
-  std::vector<std::string> paths{*request.repack, *request.output};
+  std::vector<std::string> paths{request.tree, *request.output};
   // Where names are decoded, the host takes them as UTF-8 from here on: the input is opened
   // under its name as given, the tree and the new file under their names respelt.
   if (run.decoding() != nullptr) paths = takeUtf8Names(paths);
@@ -243,7 +244,7 @@ void repack(Run& run, const Host& host, Tally& report) {
 void driveOptions(Run& run, const Host& host, Tally& report) {
   report.banner();
   const Request& request = run.request;
-  const std::string& given = request.input;
+  const std::string& given = run.input;
   std::optional<std::string> found = findOptionInput(given, host.files);
   if (!found) {
     const std::optional<Failure> why = probeInput(given, host.files);
@@ -251,11 +252,10 @@ void driveOptions(Run& run, const Host& host, Tally& report) {
     return report.refused(RefusalKind::NotFound, given, {given, cause});
   }
   run.inputName = std::move(*found);
-  if (request.repack) return repack(run, host, report);
+  if (request.mode == Mode::Repack) return repack(run, host, report);
   run.outputDir = outputDirFor(run.inputName);
   // Names found by a look-up can lead two inputs to one directory, which the words did not show.
-  if (!request.list && !request.test && !request.toStdout &&
-      !run.usedOutputs->insert(foldCase(run.outputDir)).second) {
+  if (request.mode == Mode::Extract && !run.usedOutputs->insert(foldCase(run.outputDir)).second) {
     const std::string cause = "its output directory " + run.outputDir + " is an earlier input's";
     return report.refused(RefusalKind::OutputTaken, given, {given, cause});
   }
@@ -295,9 +295,9 @@ std::variant<Request, ExitStatus> readRequest(const Invocation& invocation, cons
 
 /// One input's run, start to end: `several` when it is one of several, each report then
 /// headed by its input's name.
-ExitStatus runInput(const Request& request, const Host& host, bool first, bool several,
-                    std::set<std::string>& usedOutputs) {
-  Run run(request);
+ExitStatus runInput(const Request& request, const std::string& input, const Host& host,
+                    bool first, bool several, std::set<std::string>& usedOutputs) {
+  Run run(request, input);
   run.usedOutputs = &usedOutputs;
   if (request.charset) run.codec = nameCodecFor(*request.charset);
   // Stored names reach the host as its own names: decoded where the host takes UTF-8.
@@ -311,17 +311,17 @@ ExitStatus runInput(const Request& request, const Host& host, bool first, bool s
   std::optional<JsonReport> json;
   std::optional<ConsoleReport> lines;
   if (request.json) {
-    json.emplace(host.console, !request.list && !request.test, request.quiet,
-                 several ? request.input : std::string());
+    json.emplace(host.console, !request.readsOnly(), request.quiet,
+                 several ? input : std::string());
   } else {
     using Lines = ConsoleReport::Lines;
-    const Lines shown = request.toStdout                 ? Lines::None
-                        : request.quiet && request.list ? Lines::Names
-                                                        : Lines::Entries;
+    const Lines shown = request.mode == Mode::ToStdout                 ? Lines::None
+                        : request.quiet && request.mode == Mode::List ? Lines::Names
+                                                                      : Lines::Entries;
     lines.emplace(console, request.quiet, request.plain, shown);
     if (several) {
       if (!first) console.endLine();
-      console.line(visibleName(request.input) + ":");
+      console.line(visibleName(input) + ":");
     }
   }
   Tally tally(json ? static_cast<Report&>(*json) : *lines);
@@ -353,15 +353,16 @@ ExitStatus runMorvik(const Invocation& invocation, const Host& host) {
     return complain(host, "morvik: unknown charset '" + *request.charset +
                               "'; known: " + charsetNames());
   }
-  const std::vector<std::string> inputs =
-      request.plain ? std::vector<std::string>{request.input} : request.inputs;
+  const std::vector<std::string>& inputs = request.inputs;
   ExitStatus worst = kCompleted;
   std::set<std::string> usedOutputs;
+  std::size_t at = 0;  // the input being run
   try {
     // Each input in turn from the start directory; one's trouble does not stop the next.
     for (std::size_t i = 0; i < inputs.size(); ++i) {
-      request.input = inputs[i];
-      worst = std::max(worst, runInput(request, host, i == 0, inputs.size() > 1, usedOutputs));
+      at = i;
+      worst = std::max(worst,
+                       runInput(request, inputs[i], host, i == 0, inputs.size() > 1, usedOutputs));
       host.files.leaveOutputDirectory();
     }
     return worst;
@@ -371,7 +372,7 @@ ExitStatus runMorvik(const Invocation& invocation, const Host& host) {
     return kTrouble;
   } catch (const Failure& failure) {
     // The start directory could not be entered again for the next input.
-    host.console.complain("morvik: " + request.input + ": " + causeOf(failure));
+    host.console.complain("morvik: " + inputs[at] + ": " + causeOf(failure));
     return kTrouble;
   }
 }

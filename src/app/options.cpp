@@ -1,6 +1,8 @@
 #include "app/options.h"
 
 #include <map>
+#include <optional>
+#include <span>
 #include <string_view>
 
 #include "names/case_fold.h"
@@ -50,65 +52,103 @@ OptionError error(std::string_view text) { return {"morvik: " + std::string(text
 
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
-void apply(Request& options, Name name, std::string value) {
+/// The options given, each at most once however often it is.
+class Given {
+ public:
+  void add(Name name) { bits_ |= 1u << static_cast<unsigned>(name); }
+  bool has(Name name) const { return (bits_ & (1u << static_cast<unsigned>(name))) != 0; }
+
+ private:
+  unsigned bits_ = 0;
+};
+
+std::string_view wordOf(Name name) {
+  for (const OptionForm& form : kOptionForms) {
+    if (form.name == name) return form.word;
+  }
+  return {};
+}
+
+void apply(Request& options, Given& given, Name name, std::string value) {
+  given.add(name);
   switch (name) {
     case Name::Help: options.action = Request::Action::Help; break;
     case Name::Version: options.action = Request::Action::Version; break;
-    case Name::List: options.list = true; break;
-    case Name::Test: options.test = true; break;
+    case Name::List:
+    case Name::Test:
+    case Name::Stdout: break;  // the mode, once all are read
     case Name::Json: options.json = true; break;
     case Name::Quiet: options.quiet = true; break;
     case Name::SkipExisting: options.skipExisting = true; break;
-    case Name::Stdout: options.toStdout = true; break;
     case Name::OutputDir: options.outputDir = std::move(value); break;
     case Name::Include: options.include.push_back(std::move(value)); break;
     case Name::Exclude: options.exclude.push_back(std::move(value)); break;
     case Name::Charset: options.charset = std::move(value); break;
-    case Name::Repack: options.repack = std::move(value); break;
+    case Name::Repack: options.tree = std::move(value); break;
     case Name::Output: options.output = std::move(value); break;
     case Name::NoNew: options.noNew = true; break;
   }
 }
 
-/// What cannot go with --repack, or needs it.
-std::optional<OptionError> repackConflict(const Request& options) {
-  if (!options.repack) {
-    if (options.output) return error("option '--output' needs '--repack'");
-    if (options.noNew) return error("option '--no-new' needs '--repack'");
-    return std::nullopt;
+/// The run's mode from the options that choose one; of several, the first of these.
+Mode modeOf(const Given& given) {
+  if (given.has(Name::Repack)) return Mode::Repack;
+  if (given.has(Name::Stdout)) return Mode::ToStdout;
+  if (given.has(Name::List)) return Mode::List;
+  if (given.has(Name::Test)) return Mode::Test;
+  return Mode::Extract;
+}
+
+/// Options that cannot take effect together, in the order they are looked for: the first pair
+/// given is told as "option 'A' cannot go with 'B'". An option that chooses the mode comes
+/// first in its pairs, but for what --list and --test leave out, which is told as that
+/// option's.
+struct Conflict {
+  Name option;
+  Name other;
+};
+constexpr Conflict kRepackConflicts[] = {
+    {Name::Repack, Name::List},      {Name::Repack, Name::Test},
+    {Name::Repack, Name::Stdout},    {Name::Repack, Name::OutputDir},
+    {Name::Repack, Name::SkipExisting},
+};
+constexpr Conflict kOtherConflicts[] = {
+    {Name::List, Name::Test},           {Name::OutputDir, Name::List},
+    {Name::OutputDir, Name::Test},      {Name::SkipExisting, Name::List},
+    {Name::SkipExisting, Name::Test},   {Name::Stdout, Name::List},
+    {Name::Stdout, Name::Test},         {Name::Stdout, Name::Json},
+    {Name::Stdout, Name::OutputDir},    {Name::Stdout, Name::SkipExisting},
+};
+
+std::optional<OptionError> firstOf(std::span<const Conflict> conflicts, const Given& given) {
+  for (const Conflict& c : conflicts) {
+    if (given.has(c.option) && given.has(c.other)) {
+      return error("option " + quoted(wordOf(c.option)) + " cannot go with " +
+                   quoted(wordOf(c.other)));
+    }
   }
-  const char* other = options.list             ? "'--list'"
-                      : options.test           ? "'--test'"
-                      : options.toStdout       ? "'--stdout'"
-                      : options.outputDir      ? "'--output-dir'"
-                      : options.skipExisting   ? "'--skip-existing'"
-                      : options.inputs.size() > 1 ? "more than one input file"
-                                                  : nullptr;
-  if (other) return error(std::string("option '--repack' cannot go with ") + other);
-  if (!options.output) return error("option '--repack' needs '--output'");
   return std::nullopt;
 }
 
-/// The first pair of options given that cannot take effect together, if any.
-std::optional<OptionError> conflict(const Request& options) {
-  if (std::optional<OptionError> refused = repackConflict(options)) return refused;
-  const char* readOnly = options.list ? "'--list'" : options.test ? "'--test'" : nullptr;
-  if (options.list && options.test) return error("option '--list' cannot go with '--test'");
-  if (readOnly && options.outputDir) {
-    return error(std::string("option '--output-dir' cannot go with ") + readOnly);
+OptionError severalInputs(Name option) {
+  return error("option " + quoted(wordOf(option)) + " cannot go with more than one input file");
+}
+
+/// The first of the options given that cannot take effect together, if any, or that lack the
+/// option they need.
+std::optional<OptionError> conflict(const Request& options, const Given& given) {
+  const bool several = options.inputs.size() > 1;
+  if (!given.has(Name::Repack)) {
+    if (given.has(Name::Output)) return error("option '--output' needs '--repack'");
+    if (given.has(Name::NoNew)) return error("option '--no-new' needs '--repack'");
+  } else {
+    if (std::optional<OptionError> refused = firstOf(kRepackConflicts, given)) return refused;
+    if (several) return severalInputs(Name::Repack);
+    if (!given.has(Name::Output)) return error("option '--repack' needs '--output'");
   }
-  if (readOnly && options.skipExisting) {
-    return error(std::string("option '--skip-existing' cannot go with ") + readOnly);
-  }
-  if (options.toStdout) {
-    const char* other = readOnly                   ? readOnly
-                        : options.json             ? "'--json'"
-                        : options.outputDir        ? "'--output-dir'"
-                        : options.skipExisting     ? "'--skip-existing'"
-                        : options.inputs.size() > 1 ? "more than one input file"
-                                                    : nullptr;
-    if (other) return error(std::string("option '--stdout' cannot go with ") + other);
-  }
+  if (std::optional<OptionError> refused = firstOf(kOtherConflicts, given)) return refused;
+  if (given.has(Name::Stdout) && several) return severalInputs(Name::Stdout);
+  if (given.has(Name::OutputDir) && several) return severalInputs(Name::OutputDir);
   return std::nullopt;
 }
 
@@ -116,6 +156,7 @@ std::optional<OptionError> conflict(const Request& options) {
 
 std::variant<Request, OptionError> parseOptions(const std::vector<std::string>& words) {
   Request options;
+  Given seen;
   std::size_t next = 0;
   bool endMarked = false;
   while (next < words.size()) {
@@ -146,18 +187,15 @@ std::variant<Request, OptionError> parseOptions(const std::vector<std::string>& 
     if (form->takesValue && value.empty()) {
       return error("option " + quoted(given) + " needs a value");
     }
-    apply(options, form->name, std::move(value));
+    apply(options, seen, form->name, std::move(value));
     if (options.action != Request::Action::Run) return options;
   }
 
   if (options.inputs.empty()) return error("no input file given");
-  options.input = options.inputs.front();
-  if (std::optional<OptionError> refused = conflict(options)) return *refused;
-  if (options.inputs.size() > 1 && options.outputDir) {
-    return error("option '--output-dir' cannot go with more than one input file");
-  }
+  if (std::optional<OptionError> refused = conflict(options, seen)) return *refused;
+  options.mode = modeOf(seen);
   // Only an extraction makes a directory for each input.
-  if (options.repack || options.list || options.test) return options;
+  if (options.mode != Mode::Extract) return options;
   // Each input's entries go to a directory named after it: no two may share one.
   std::map<std::string, const std::string*> outputs;
   for (const std::string& input : options.inputs) {
