@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "expect_failure.h"
@@ -79,6 +80,42 @@ TEST(InputFile, CopiesAndStepsOverRunsExactlyAsReadsWould) {
   input.seekTo(300000);
   input.skip(10);
   EXPECT_EQ(input.currentOffset(), 300000);
+}
+
+TEST(InputFile, CopiesABlockExactlyForEveryRungOfTheStoredLadder) {
+  // The stored ladder moves runs of 10000 bytes, then the thousands, hundreds, tens and units
+  // of the rest: each case crosses a different rung.
+  std::string data;
+  for (int i = 0; i < 130000; ++i) data += static_cast<char>('a' + i % 26);
+  for (int32_t length : {0, 1, 345, 9999, 10000, 10001, 123456}) {
+    InputFile input(std::make_unique<fakes::MemoryFile>(data));
+    fakes::StringWriteFile file;
+    input.copyBlockTo(file, length);
+    EXPECT_EQ(file.text, data.substr(0, static_cast<std::size_t>(length))) << length;
+    EXPECT_EQ(input.currentOffset(), length);
+  }
+}
+
+TEST(InputFile, ACopyPadsWithZerosPastTheEndAndMovesNothingForANegativeLength) {
+  InputFile input(std::make_unique<fakes::MemoryFile>("abcNEXT"));
+  fakes::StringWriteFile first, second, negative;
+  input.copyBlockTo(first, 3);
+  input.copyBlockTo(second, 7);  // the input ends inside this entry
+  input.copyBlockTo(negative, -5);
+  EXPECT_EQ(first.text, "abc");
+  EXPECT_EQ(second.text, std::string("NEXT\0\0\0", 7));
+  EXPECT_EQ(negative.text, "");
+  EXPECT_EQ(input.currentOffset(), 7);
+}
+
+TEST(InputFile, ASkipStepsOverTheBytesButNotPastTheEnd) {
+  InputFile input(std::make_unique<fakes::MemoryFile>(std::string(50, 'x')));
+  input.skip(20);
+  EXPECT_EQ(input.currentOffset(), 20);
+  input.skip(-5);
+  EXPECT_EQ(input.currentOffset(), 20);
+  input.skip(std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(input.currentOffset(), 50);
 }
 
 }  // namespace

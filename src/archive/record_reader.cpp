@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "archive/layout.h"
-#include "archive/transfer.h"
 #include "host/failure.h"
 
 namespace morvik {
@@ -32,7 +31,11 @@ std::optional<EntryRecord> RecordReader::next() {
 }
 
 void RecordReader::passData(WriteFile* destination) {
-  copyEntryData(input_, dataLength_, destination);
+  if (destination != nullptr) {
+    input_.copyBlockTo(*destination, dataLength_);
+  } else {
+    input_.skip(dataLength_);  // nothing looks at the bytes
+  }
   input_.checkUnchanged();
 }
 

@@ -40,8 +40,13 @@ class RecordReader {
   /// the records end there instead, and `unreadableAt` tells where.
   std::optional<EntryRecord> next();
   /// Steps over the data of the record `next` gave, or moves it to `destination` exactly as
-  /// stored, zero bytes where the file ends first. Then the input must be as it was opened:
-  /// otherwise the run ends (see InputFile).
+  /// stored, zero bytes where the file ends first; a negative length moves nothing. Then the
+  /// input must be as it was opened: otherwise the run ends (see InputFile).
+  ///
+  /// The stored format moves data in a ladder of chunks (runs of 10000 bytes, then the
+  /// thousands, hundreds, tens and units digits of the rest, each through a buffer of its
+  /// size). That ladder yields exactly the entry's bytes in order, so they move here as one
+  /// block, which the host may copy without passing it through the program.
   void passData(WriteFile* destination);
   /// Reads the data of the record `next` gave and keeps none of it: the offset of the first
   /// byte that could not be read, or none. Then the input must be as it was opened.
