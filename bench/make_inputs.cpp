@@ -24,6 +24,15 @@
 //                                                 COUNT files of a few bytes dealt in turn to
 //                                                 FOLDERS folders (26 at most), each its own
 //                                                 letter, from a, as DEPTH nested parts
+//   make_inputs chain DIR DEPTH                   a file n.txt of a few bytes at the bottom of
+//                                                 DEPTH nested directories b below DIR (made
+//                                                 where missing): a new file for a repack, too
+//                                                 deep for one path of the host
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -205,6 +214,28 @@ bool robin(const fs::path& game, int count, int folders, int depth) {
   return archive.finish();
 }
 
+// Each directory is made and opened from the one above it, so that no path is longer than
+// one part, and the one above is closed as soon as it is left.
+bool chain(const fs::path& dir, int depth) {
+  fs::create_directories(dir);
+  int at = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (int i = 0; i < depth && at >= 0; ++i) {
+    int below = -1;
+    if (mkdirat(at, "b", 0777) == 0 || errno == EEXIST) {
+      below = openat(at, "b", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    close(at);
+    at = below;
+  }
+  if (at < 0) return false;
+  const std::string bytes = noise(kFewBytes, 19);
+  int file = openat(at, "n.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  close(at);
+  if (file < 0) return false;
+  bool whole = write(file, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  return close(file) == 0 && whole;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -228,11 +259,13 @@ int main(int argc, char** argv) {
     ok = deep(args[1], std::stoi(args[2]), std::stoi(args[3]));
   } else if (args.size() == 5 && args[0] == "robin") {
     ok = robin(args[1], std::stoi(args[2]), std::stoi(args[3]), std::stoi(args[4]));
+  } else if (args.size() == 3 && args[0] == "chain") {
+    ok = chain(args[1], std::stoi(args[2]));
   } else {
     std::cerr << "usage: make_inputs one GAME.EXE PAYLOAD SIZE | edit GAME.EXE SIZE | tree "
                  "GAME.EXE DIR COUNT FOLDERS | list GAME.EXE COUNT SIZE | temps GAME.EXE COUNT "
                  "| plain GAME.EXE COUNT | dirs GAME.EXE COUNT SPREAD | deep GAME.EXE COUNT "
-                 "DEPTH | robin GAME.EXE COUNT FOLDERS DEPTH\n";
+                 "DEPTH | robin GAME.EXE COUNT FOLDERS DEPTH | chain DIR DEPTH\n";
     return 2;
   }
   if (!ok) std::cerr << "make_inputs: could not write " << args[1] << "\n";
