@@ -16,8 +16,7 @@ if(NOT CMAKE_CROSSCOMPILING AND EXISTS "${MORVIK_UNICODE_DATA}")
       set(unicode_version "${CMAKE_MATCH_1}")
     endif()
   endif()
-  add_executable(make_case_table EXCLUDE_FROM_ALL src/names/make_case_table.cpp)
-  target_include_directories(make_case_table PRIVATE src)
+  add_executable(make_case_table EXCLUDE_FROM_ALL tools/make_case_table.cpp)
   add_custom_target(morvik_case_table
     COMMAND make_case_table "${MORVIK_UNICODE_DATA}"
             "${PROJECT_SOURCE_DIR}/src/names/case_table.cpp" ${unicode_version}

@@ -10,7 +10,7 @@ namespace morvik {
 namespace {
 
 TEST(FoldedNames, TellsWhatANameWouldMeetAndSpellsItsDirectoriesAsFirstAdded) {
-  FoldedNames names;
+  FoldedNames names(true);
   for (const char* name : {"Media\\Title.bmp", "media\\SOUNDS\\click.wav", "readme.txt"}) {
     const FoldedNames::Clash clash = names.add(name);
     EXPECT_FALSE(clash.sameName || clash.fileAndDirectory) << name;

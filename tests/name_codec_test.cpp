@@ -58,7 +58,7 @@ TEST(NameCodec, DecodesStoredBytesAndSpellsWhatItCannotRead) {
     SCOPED_TRACE(std::string(c.charset) + " " + std::string(c.stored));
     std::unique_ptr<NameCodec> codec = nameCodecFor(c.charset);
     ASSERT_NE(codec, nullptr);
-    EXPECT_EQ(codec->decode(c.stored), c.text);
+    EXPECT_EQ(codec->decodeName(c.stored).text, c.text);
     EXPECT_EQ(codec->decodes(), c.charset != "raw");
   }
 }
@@ -115,7 +115,7 @@ TEST(NameCodec, GivesEveryShortByteStringItsOwnValidTextOfItsLength) {
     std::set<std::string> texts;
     for (const std::string& bytes : distinct) {
       SCOPED_TRACE(std::string(charset) + " " + bytes);
-      std::string text = codec->decode(bytes);
+      std::string text = codec->decodeName(bytes).text;
       ASSERT_TRUE(isUtf8(text));
       ASSERT_TRUE(texts.insert(text).second) << "gives " << text << " twice";
       // The command lines' limit counts stored bytes: each part of the name must know its
@@ -127,7 +127,7 @@ TEST(NameCodec, GivesEveryShortByteStringItsOwnValidTextOfItsLength) {
         if (i > 0) storedAgain += '\\', textAgain += '\\';
         storedAgain += part.stored;
         textAgain += part.text;
-        ASSERT_EQ(codec->decode(part.stored), part.text);
+        ASSERT_EQ(codec->decodeName(part.stored).text, part.text);
       }
       ASSERT_EQ(storedAgain, bytes);
       // And the text turns back into exactly the bytes it was decoded from.
@@ -166,11 +166,11 @@ TEST(NameCodec, DecodesLongNamesAndStartsEachNameAfresh) {
     stored += "\x95\x5C";
     text += "表";
   }
-  EXPECT_EQ(codec->decode(stored), text);
-  EXPECT_EQ(codec->decode(stored + "\x95"), text + "\uF795");
-  EXPECT_EQ(codec->decode("\x95"), "\uF795");
-  EXPECT_EQ(codec->decode("\x5C"), "\\");
-  EXPECT_EQ(codec->decode(""), "");
+  EXPECT_EQ(codec->decodeName(stored).text, text);
+  EXPECT_EQ(codec->decodeName(stored + "\x95").text, text + "\uF795");
+  EXPECT_EQ(codec->decodeName("\x95").text, "\uF795");
+  EXPECT_EQ(codec->decodeName("\x5C").text, "\\");
+  EXPECT_EQ(codec->decodeName("").text, "");
 }
 
 }  // namespace

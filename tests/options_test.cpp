@@ -171,8 +171,8 @@ TEST(HelpText, ShowsBothModesAndEveryOption) {
   }
 }
 
-TEST(VersionLine, IsTheProgramAndTheProjectVersion) {
-  EXPECT_EQ(versionLine(), "morvik " MORVIK_VERSION);
+TEST(VersionText, BeginsWithTheProgramAndTheProjectVersion) {
+  EXPECT_TRUE(versionText().starts_with("morvik " MORVIK_VERSION "\n")) << versionText();
 }
 
 }  // namespace

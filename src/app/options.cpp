@@ -266,10 +266,8 @@ std::string helpText() {
          "report that could not be written.\n";
 }
 
-std::string versionLine() { return "morvik " MORVIK_VERSION; }
-
 std::string versionText() {
-  return versionLine() +
+  return "morvik " MORVIK_VERSION
          "\n"
          "Copyright (C) 2026 The MORVIK developers\n"
          "License MIT: the LICENSE file that comes with the program\n";

@@ -31,11 +31,8 @@ std::variant<Request, OptionError> parseOptions(const std::vector<std::string>& 
 /// The usage of both modes with every option; each line ends in "\n".
 std::string helpText();
 
-/// "morvik" and its version: "morvik 1.0.0".
-std::string versionLine();
-
-/// What --version shows: the version line, the copyright line and the licence line, each
-/// ending in "\n".
+/// What --version shows: the program and its version ("morvik 1.0.0"), the copyright line and
+/// the licence line, each ending in "\n".
 std::string versionText();
 
 }  // namespace morvik

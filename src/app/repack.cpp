@@ -87,7 +87,7 @@ AddedFiles newFiles(const RepackSettings& settings, const RecordMap& map, Edited
   // Of new files whose names meet, the first in byte order is added.
   std::sort(found.begin(), found.end());
 
-  FoldedNames names;
+  FoldedNames names(true);
   for (const MappedRecord& record : map.records) {
     names.add(EntryName(map.name(record), settings.decoding).text());
   }

@@ -22,7 +22,7 @@ namespace morvik {
 /// sequences included).
 ///
 /// The capitals beyond ASCII come from the table in names/case_table.cpp, which
-/// names/make_case_table.cpp generates from UnicodeData.txt (target morvik_case_table).
+/// tools/make_case_table.cpp generates from UnicodeData.txt (target morvik_case_table).
 std::string foldCase(std::string_view utf8);
 
 }  // namespace morvik

@@ -8,7 +8,7 @@ namespace morvik {
 /// ASCII, as a table of two levels. The plane is cut into blocks of 2^kCaseBlockBits code
 /// points; kCaseRowOf names each block's row of kCaseDeltas, which holds, for each code point
 /// of the block, what its capital adds to it modulo 0x10000 (0: it has none). Blocks alike
-/// share a row. Generated: names/case_table.cpp, which names/make_case_table.cpp writes from
+/// share a row. Generated: names/case_table.cpp, which tools/make_case_table.cpp writes from
 /// the Unicode Character Database.
 inline constexpr unsigned kCaseBlockBits = 5;
 extern const std::uint8_t kCaseRowOf[0x10000 >> kCaseBlockBits];

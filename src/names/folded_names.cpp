@@ -5,7 +5,7 @@
 
 namespace morvik {
 
-FoldedNames::FoldedNames() : spelt_{0} {}
+FoldedNames::FoldedNames(bool spellings) : keepSpellings_(spellings), spelt_{0} {}
 
 FoldedNames::Clash FoldedNames::check(std::string_view name) const {
   Clash clash;
@@ -37,8 +37,8 @@ FoldedNames::Clash FoldedNames::add(std::string_view name) {
     }
     if (files_.find(at, folded) != NameTable::kNone) clash.fileAndDirectory = true;
     const auto [directory, added] =
-        directories_.insert(at, folded, static_cast<uint32_t>(spelt_.size()));
-    if (added) {
+        directories_.insert(at, folded, static_cast<uint32_t>(directories_.size() + 1));
+    if (added && keepSpellings_) {
       spellings_ += part.text;
       spelt_.push_back(static_cast<uint32_t>(spellings_.size()));
     }
@@ -48,6 +48,7 @@ FoldedNames::Clash FoldedNames::add(std::string_view name) {
 }
 
 std::string FoldedNames::spell(std::string_view name) const {
+  if (!keepSpellings_) return std::string(name);
   std::string spelt;
   spelt.reserve(name.size());
   uint32_t at = kTop;

@@ -24,7 +24,8 @@ class FoldedNames {
     bool fileAndDirectory = false;  // it would be a file and a directory at once
   };
 
-  FoldedNames();
+  /// With `spellings`, each directory's spelling as first added is kept too, for `spell`.
+  explicit FoldedNames(bool spellings = false);
 
   /// What `name` ("\" between parts) would meet among the names added.
   Clash check(std::string_view name) const;
@@ -32,11 +33,13 @@ class FoldedNames {
   Clash add(std::string_view name);
   /// `name` with each of its directory parts spelt as the first name added that has that
   /// directory spells it; a part that no name added has stays as it is, and so does the last.
+  /// Without spellings kept, `name` as it is.
   std::string spell(std::string_view name) const;
 
  private:
   static constexpr uint32_t kTop = 0;
 
+  bool keepSpellings_;
   NameTable directories_;  // (parent, folded part) -> directory number, from 1
   NameTable files_;        // (directory, folded last part)
   // Each directory's spelling as first added: directory n's from spelt_[n - 1] to spelt_[n]

@@ -55,10 +55,7 @@ class NameCodec {
   /// its separators stand. Never fails.
   virtual Decoded decodeName(std::string_view stored) const = 0;
 
-  /// The text alone.
-  std::string decode(std::string_view stored) const { return decodeName(stored).text; }
-
-  /// False for raw, whose decode() hands the bytes back unchanged.
+  /// False for raw, whose decodeName() hands the bytes back unchanged.
   virtual bool decodes() const = 0;
 
   /// The stored bytes that decode to `text`: the reverse of decode, escapes included, so that
