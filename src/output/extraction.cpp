@@ -47,7 +47,8 @@ void Extraction::list(DirectoryIndex::Id id) {
   }
 }
 
-DirectoryIndex::Id Extraction::spell(const EntryName& name) {
+const Extraction::Spelt& Extraction::directoryOf(const EntryName& name) {
+  if (name.directory().text == spelt_.part) return spelt_;
   DirectoryIndex::Id at = DirectoryIndex::kTop;
   const std::vector<NamePiece>& parts = name.parts();
   for (auto part = parts.begin(); part + 1 != parts.end(); ++part) {
@@ -64,10 +65,8 @@ DirectoryIndex::Id Extraction::spell(const EntryName& name) {
     }
     at = *known;
   }
-  lastPart_ = name.directory().text;
-  lastSpelled_ = pathOf(at);
-  lastId_ = at;
-  return at;
+  spelt_ = {std::string(name.directory().text), pathOf(at), at};
+  return spelt_;
 }
 
 void Extraction::prepare(const EntryName& name) {
@@ -75,10 +74,11 @@ void Extraction::prepare(const EntryName& name) {
   // A part that may not be placed, or could not be, makes nothing and needs no spelling.
   const std::string_view directory = name.directory().text;
   if (!isPlaceable(directory) || !fitsLimits(directory, out_.limits)) return;
-  const DirectoryIndex::Id id = spell(name);
+  const Spelt& spelt = directoryOf(name);
+  const DirectoryIndex::Id id = spelt.id;
   if (index_.prepared(id)) return;
   index_.markPrepared(id);
-  making_ = lastSpelled_;
+  making_ = spelt.path;
   // Each directory is spelt as it stands on disk and counts as long as the entry stores it.
   std::vector<LineName> directories(name.parts().size() - 1, LineName(std::string_view{}));
   std::size_t i = directories.size();
@@ -96,16 +96,17 @@ Destination Extraction::open(const EntryName& name) {
   // The name must fit the copy line, whichever way the entry is then written.
   checkLineLength(out_, copyLine(kTempName, {name.text(), name.stored().size()}));
   // Below the output directory, under the spelling its directory has there.
-  if (name.directory().text != lastPart_) spell(name);
+  const Spelt& spelt = directoryOf(name);
+  placedIn_ = spelt.id;
   const std::string_view leaf = name.leaf().text;
-  placed_ = lastSpelled_.empty() ? std::string(leaf) : lastSpelled_ + '\\' + std::string(leaf);
+  placed_ = spelt.path.empty() ? std::string(leaf) : spelt.path + '\\' + std::string(leaf);
   leafSize_ = leaf.size();
   making_ = placed_;
 
   switch (out_.files.standingOf(out_.outputDir + "\\" + placed_)) {
     case Standing::Free:
       // Nothing stands there: the bytes go beside it first.
-      if (WriteFile* file = temp_.openBeside(out_, lastSpelled_, leaf)) {
+      if (WriteFile* file = temp_.openBeside(out_, spelt.path, leaf)) {
         beside_ = true;
         return {file};
       }
@@ -135,7 +136,7 @@ Placement Extraction::finish() {
   if (placement == Placement::Written) {
     const std::string_view leaf = std::string_view(placed_).substr(placed_.size() - leafSize_);
     const std::string name = out_.caseBlindNames ? foldCase(leaf) : std::string(leaf);
-    if (!written_.insert(lastId_, name, 0).second) placement = Placement::Rewritten;
+    if (!written_.insert(placedIn_, name, 0).second) placement = Placement::Rewritten;
   }
   return placement;
 }

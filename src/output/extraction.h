@@ -43,9 +43,15 @@ class Extraction final : public EntrySink {
   OutputTree& out_;
   bool keepExisting_;
   bool outputMade_ = false;  // whether the output directory stood as one when the run began
-  /// The directory that the name's directory part names in the output tree, spelt as it is
-  /// there; remembered for the entry's open.
-  DirectoryIndex::Id spell(const EntryName& name);
+  /// A directory part, and the directory it names in the output tree, spelt as it is there.
+  struct Spelt {
+    std::string part;  // as the entry gives it
+    std::string path;  // below the output directory, as spelt there
+    DirectoryIndex::Id id = DirectoryIndex::kTop;
+  };
+  /// The directory that the name's directory part names; the last one asked for is kept, as
+  /// the entries of one directory mostly come one after another.
+  const Spelt& directoryOf(const EntryName& name);
   /// Its path below the output directory, as spelt there.
   std::string pathOf(DirectoryIndex::Id id) const;
   /// Moves the complete temp file into place.
@@ -54,11 +60,8 @@ class Extraction final : public EntrySink {
   void list(DirectoryIndex::Id id);
 
   DirectoryIndex index_;
-  // The directory part spelt last, as the entry gives it and as spelt on disk, for the
-  // entry's open.
-  std::string lastPart_;
-  std::string lastSpelled_;
-  DirectoryIndex::Id lastId_ = DirectoryIndex::kTop;
+  Spelt spelt_;            // the directory part spelt last; the empty one names the top
+  DirectoryIndex::Id placedIn_ = DirectoryIndex::kTop;  // the open entry's directory
   TempFile temp_;
   bool beside_ = false;    // the temp file stands beside the entry's final name
   std::string placed_;     // the entry's path below the output directory, as spelt there
