@@ -91,7 +91,8 @@ AddedFiles newFiles(const RepackSettings& settings, const RecordMap& map, Edited
   for (const MappedRecord& record : map.records) {
     names.add(EntryName(map.name(record), settings.decoding).text());
   }
-  for (const auto& [path, file] : found) {
+  for (const auto& [path, item] : found) {
+    const EditedTree::Item file = item;  // a name of its own, which a lambda can take
     const std::string text = names.spell(path);
     if (settings.selection != nullptr && !settings.selection->selects(text)) continue;
     const auto leftOut = [&](std::string_view cause) {
