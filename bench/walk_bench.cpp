@@ -63,7 +63,8 @@ void BM_ExtractToDisk(benchmark::State& state) {
   const fs::path dir = fs::temp_directory_path() / "morvik-bench";
   fs::create_directories(dir);
   fs::current_path(dir);
-  Host host = realHost();
+  const std::unique_ptr<RealHost> real = realHost();
+  const Host& host = real->host();
   fakes::StringConsole device;
   Console console(device);
   ConsoleReport report(console, false);

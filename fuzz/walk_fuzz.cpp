@@ -110,7 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Runs start in the scratch directory; crash reports go where the fuzzer was started, with
   // -artifact_prefix set to an absolute path.
   fs::current_path(scratch);
-  Host host = realHost();
+  const std::unique_ptr<RealHost> real = realHost();
+  const Host& host = real->host();
   BuiltinInterpreter interpreter(host.steps);
   walk(bytes, false, host.files, &interpreter);
   if (fs::current_path() != scratch) std::abort();

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "fixture.h"
 #include "host/directory_steps.h"
@@ -14,22 +15,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Takes the real steps inside a fresh directory, and goes back where it was.
+// Takes the steps of a real host inside a fresh directory, and goes back where it was.
 class StepsOnDisk : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = fs::current_path();
-    fs::current_path(root_);
-    realHost();  // the steps start from here
+    fs::current_path(root_);  // the steps start from here
   }
   void TearDown() override { fs::current_path(saved_); }
-  DirectorySteps& steps = hostDirectorySteps();
   static void put(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
   }
 
   sandbox::Sandbox box_;
   fs::path root_ = box_.work(), saved_;
+  // Gone before the sandbox, so that nothing in it is held.
+  const std::unique_ptr<RealHost> real_ = realHost();
+  DirectorySteps& steps = real_->host().steps;
 };
 
 TEST_F(StepsOnDisk, MakesAndEntersDirectoriesAndNeverClimbsAboveItsStart) {

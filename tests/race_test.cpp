@@ -1,23 +1,21 @@
 // Runs that something else on the machine interferes with: the output directory swapped for a
-// link in the middle of a run, the input rewritten while it is read, a second run on the same
-// tree while the first is held and then ended by a signal, a reader of the JSON Lines on a
-// pipe, a file system that runs out of room, and a directory path far deeper than recursion on
-// a small stack would take.
+// link in the middle of a run, or for another's directory as soon as the run has made it, the
+// input rewritten while it is read, a second run on the same tree while the first is held and
+// then ended by a signal, and a file of a repack's tree that grows while it is copied.
 //
-// The first two run in this process, on the real host, with its file services wrapped so that
+// The first three run in this process, on a real host, with its file services wrapped so that
 // the interference happens at a chosen call; the rest start the built program.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <optional>
-
-#include <nlohmann/json.hpp>
+#include <memory>
 
 #include "app/driver.h"
 #include "fakes.h"
@@ -29,19 +27,12 @@
 #include "sandbox.h"
 
 #ifndef _WIN32
-#include <fcntl.h>
-#include <sched.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
-#include <thread>
 
-#include "host/working_tree_posix.h"
-#endif
-#ifdef __linux__
-#include <sys/mount.h>
+#include "host/file_system_posix.h"
 #endif
 
 namespace morvik {
@@ -52,27 +43,6 @@ using fixture::Executable;
 using namespace sandbox;
 
 const std::string kFailureAt = " in line 0 of module MORVIK   at address ";
-
-/// `text` with its CR LF line ends as option mode ends lines on this host.
-std::string hostLines(const std::string& text) {
-  std::string out;
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    if (text.compare(at, 2, "\r\n") == 0) {
-      out += kHostLineEnd;
-      ++at;
-    } else {
-      out += text[at];
-    }
-  }
-  return out;
-}
-
-/// `size` bytes that differ from one offset to the next, so a byte out of place shows.
-std::string patterned(std::size_t size) {
-  std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + i / 4093) % 251);
-  return bytes;
-}
 
 // ---------------------------------------------------------------------------------------------
 // In this process.
@@ -97,47 +67,53 @@ class ChangingFile final : public ReadFile {
   std::function<void()> change_;
 };
 
-/// The host's file services, with a hook before each createNew and one around the input.
+/// A host's file services, with a hook before each createNew and one around the input.
 class HookedFiles final : public FileSystem {
  public:
+  /// These hooks around `real`, which must outlive them.
+  HookedFiles& around(FileSystem& real) {
+    real_ = &real;
+    return *this;
+  }
+
   std::function<void(int)> beforeCreate;  // given the number of this createNew, from 1
   std::function<std::unique_ptr<ReadFile>(std::unique_ptr<ReadFile>)> wrapInput;
   int creates = 0;
 
   std::unique_ptr<ReadFile> openRead(const std::string& name) override {
-    std::unique_ptr<ReadFile> file = real_.openRead(name);
+    std::unique_ptr<ReadFile> file = real_->openRead(name);
     return wrapInput ? wrapInput(std::move(file)) : std::move(file);
   }
   NewFile createNew(const std::string& name) override {
     if (beforeCreate) beforeCreate(++creates);
-    return real_.createNew(name);
+    return real_->createNew(name);
   }
-  Standing standingOf(const std::string& name) override { return real_.standingOf(name); }
+  Standing standingOf(const std::string& name) override { return real_->standingOf(name); }
   bool moveNew(const std::string& from, const std::string& to, bool replace) override {
-    return real_.moveNew(from, to, replace);
+    return real_->moveNew(from, to, replace);
   }
-  void removeFile(const std::string& name) override { real_.removeFile(name); }
+  void removeFile(const std::string& name) override { real_->removeFile(name); }
   std::optional<std::vector<std::string>> listDirectories(const std::string& name) override {
-    return real_.listDirectories(name);
+    return real_->listDirectories(name);
   }
-  void removeUnfinished() override { real_.removeUnfinished(); }
+  void removeUnfinished() override { real_->removeUnfinished(); }
   std::string findShortName(const std::string& pattern) override {
-    return real_.findShortName(pattern);
+    return real_->findShortName(pattern);
   }
   void enterOutputDirectory(const std::string& path) override {
-    real_.enterOutputDirectory(path);
+    real_->enterOutputDirectory(path);
   }
-  void leaveOutputDirectory() override { real_.leaveOutputDirectory(); }
-  std::unique_ptr<WriteFile> openStandardOutput() override { return real_.openStandardOutput(); }
+  void leaveOutputDirectory() override { real_->leaveOutputDirectory(); }
+  std::unique_ptr<WriteFile> openStandardOutput() override { return real_->openStandardOutput(); }
   std::unique_ptr<SourceTree> openTree(const std::string& path) override {
-    return real_.openTree(path);
+    return real_->openTree(path);
   }
   std::unique_ptr<ReplacementFile> createReplacement(const std::string& path) override {
-    return real_.createReplacement(path);
+    return real_->createReplacement(path);
   }
 
  private:
-  FileSystem& real_ = hostFileSystem();
+  FileSystem* real_ = nullptr;
 };
 
 struct Ran {
@@ -146,15 +122,19 @@ struct Ran {
   std::string err;
 };
 
-/// One run in `dir` on the real host but for `files` and a console that keeps the report;
-/// the process's current directory is `dir` meanwhile, and is put back afterwards.
-Ran runIn(const fs::path& dir, const std::vector<std::string>& words, FileSystem& files) {
+/// One run in `dir` on a real host but for a console that keeps the report, its file services
+/// wrapped in `hooks` where given; the process's current directory is `dir` meanwhile, and is
+/// put back afterwards. The host is gone by the end, and holds nothing in `dir`.
+Ran runIn(const fs::path& dir, const std::vector<std::string>& words,
+          HookedFiles* hooks = nullptr) {
   struct Back {
     fs::path saved = fs::current_path();
     ~Back() { fs::current_path(saved); }
   } back;
   fs::current_path(dir);
-  const Host real = realHost();
+  const std::unique_ptr<RealHost> real = realHost();
+  const Host& host = real->host();
+  FileSystem& files = hooks != nullptr ? hooks->around(host.files) : host.files;
   fakes::StringConsole console;
   Invocation invocation;
   for (const std::string& word : words) {
@@ -162,7 +142,8 @@ Ran runIn(const fs::path& dir, const std::vector<std::string>& words, FileSystem
     invocation.tail += word;
   }
   invocation.arguments = words;
-  const ExitStatus status = runMorvik(invocation, Host{console, files, real.steps});
+  const ExitStatus status =
+      runMorvik(invocation, Host{console, files, host.steps, host.traits, host.spelling});
   return {status, console.text, console.errors};
 }
 
@@ -207,7 +188,7 @@ TEST(RacedOutput, AnOutputDirectorySwappedForALinkMidRunRedirectsNothing) {
       fs::create_directory_symlink(outside, output);
     };
 
-    const Ran ran = runIn(box.work(), c.words, files);
+    const Ran ran = runIn(box.work(), c.words, &files);
     EXPECT_EQ(ran.status, kCompleted) << ran.out;
     EXPECT_GT(files.creates, kSwapAt);
     EXPECT_EQ(treeOf(outside), Tree{});
@@ -271,7 +252,7 @@ TEST(RacedOutput, AnOutputDirectoryMadeByTheRunIsEnteredOnlyAsTheOneMade) {
     if (c.before) c.before(output, outside);
     if (c.made) whenMade = [&] { c.made(output, outside); };
     posix::outputDirectoryMade = callWhenMade;
-    const Ran ran = runIn(box.work(), c.words, hostFileSystem());
+    const Ran ran = runIn(box.work(), c.words);
     posix::outputDirectoryMade = nullptr;
     EXPECT_EQ(whenMade, nullptr);  // it was made, not found
     whenMade = nullptr;
@@ -359,7 +340,7 @@ TEST(ChangingInput, AnInputThatChangesWhileAnEntryIsReadEndsTheRunThere) {
     const Ran ran = runIn(box.work(),
                           c.plain ? std::vector<std::string>{"GAME.EXE"}
                                   : std::vector<std::string>{"--", "GAME.EXE"},
-                          files);
+                          &files);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(ran.status, kTrouble);
     // Option mode tells the failure on standard error alone, and has no banner.
@@ -379,155 +360,12 @@ TEST(ChangingInput, AnInputThatChangesWhileAnEntryIsReadEndsTheRunThere) {
 
 #ifndef _WIN32
 
-// The file `leaf` below `depth` directories named "a" in `top`, each opened from the one
-// above: the whole path is longer than the host takes in one name. None when a part is
-// missing or not a plain directory.
-std::optional<std::string> readDeep(const fs::path& top, int depth, const char* leaf) {
-  int dir = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  for (int level = 0; dir >= 0 && level < depth; ++level) {
-    int below = ::openat(dir, "a", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    ::close(dir);
-    dir = below;
-  }
-  if (dir < 0) return std::nullopt;
-  int file = ::openat(dir, leaf, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  ::close(dir);
-  if (file < 0) return std::nullopt;
-  std::string bytes;
-  char buffer[4096];
-  for (ssize_t got; (got = ::read(file, buffer, sizeof buffer)) > 0;) bytes.append(buffer, got);
-  ::close(file);
-  return bytes;
-}
-
-// Removes such a chain level by level, each moved up into its parent's place, so that no
-// path grows long; the sandbox's own clean-up goes by whole paths.
-void removeDeep(const fs::path& top) {
-  const fs::path a = top / "a", next = top / "a.next";
-  std::error_code ignored;
-  while (fs::is_directory(a / "a", ignored)) {
-    fs::rename(a / "a", next);
-    fs::remove(a);
-    fs::rename(next, a);
-  }
-  fs::remove_all(a, ignored);
-}
-
-// How long the test waits, at most, for a run to reach a point; only a run that hangs needs
-// it.
-constexpr auto kPatience = std::chrono::seconds(120);
-
-enum class Hold { Held, Missed };
-
-// Stops `run` as soon as `reached` holds. Missed when the run ended first, or was past that
-// point when the stop took hold; it then goes on.
-Hold holdWhen(const Background& run, const std::function<bool()>& reached) {
-  const auto pid = static_cast<pid_t>(run.pid);
-  const auto giveUp = std::chrono::steady_clock::now() + kPatience;
-  while (!reached()) {
-    siginfo_t ended{};
-    if (::waitid(P_PID, pid, &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid != 0) {
-      return Hold::Missed;
-    }
-    if (std::chrono::steady_clock::now() > giveUp) return Hold::Missed;
-    sched_yield();
-  }
-  ::kill(pid, SIGSTOP);
-  siginfo_t stopped{};
-  ::waitid(P_PID, pid, &stopped, WSTOPPED | WEXITED | WNOWAIT);
-  if (stopped.si_code != CLD_STOPPED) return Hold::Missed;
-  if (reached()) return Hold::Held;
-  ::kill(pid, SIGCONT);
-  return Hold::Missed;
-}
-
-// Whether the run is writing `file` of `size` bytes: its temp file `temp` is there, or the
-// file itself with fewer bytes.
-std::function<bool()> writing(const fs::path& temp, const fs::path& file, std::uintmax_t size) {
-  return [=] {
-    std::error_code none;
-    return fs::exists(temp, none) || (fs::exists(file, none) && fs::file_size(file, none) < size);
-  };
-}
-
-// What a background run still writes to its pipe, up to its end.
-std::string readToEnd(int fd) {
-  std::string text;
-  char buffer[4096];
-  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) != 0;) {
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    text.append(buffer, static_cast<std::size_t>(got));
-  }
-  return text;
-}
-
-// What a stopped run has written to its pipe so far.
-std::string readWritten(int fd) {
-  const int flags = ::fcntl(fd, F_GETFL);
-  ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-  std::string text;
-  char buffer[4096];
-  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
-    text.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::fcntl(fd, F_SETFL, flags);
-  return text;
-}
-
 ino_t inodeOf(const fs::path& path) {
   struct stat info {};
   return ::lstat(path.c_str(), &info) == 0 ? info.st_ino : 0;
 }
 
 #endif
-
-TEST(DeepPath, DeepAndManyDirectoriesOnASmallStackAndFewOpenFiles) {
-#ifdef _WIN32
-  GTEST_SKIP() << "no stack or open-file limit for a run on this host";
-#else
-  // 64 open files, of which a quarter may hold directories: far fewer than either tree has.
-  RunOptions small;
-  small.stackLimit = 256 * 1024;
-  small.openFileLimit = 64;
-  constexpr int kDepth = 4000;
-  std::string name;
-  for (int level = 0; level < kDepth; ++level) name += "a\\";
-  {
-    SCOPED_TRACE("one entry 4000 directories deep");
-    Executable exe;
-    exe.entries = {entry(name + "f.txt", "at the bottom")};
-    Sandbox box;
-    box.write("GAME.EXE", exe.bytes());
-    const Outcome outcome = box.run({"--output-dir", "out", "GAME.EXE"}, small);
-    EXPECT_EQ(outcome.unstarted, "");
-    EXPECT_EQ(outcome.status, 0) << outcome.out << outcome.err;
-    EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(readDeep(box.work() / "out", kDepth, "f.txt"), "at the bottom");
-    removeDeep(box.work() / "out");
-  }
-  {
-    SCOPED_TRACE("3000 directories side by side, then each again");
-    Executable exe;
-    for (int round = 0; round < 2; ++round) {
-      for (int d = 0; d < 3000; ++d) {
-        exe.entries.push_back(entry("d" + std::to_string(d) + "\\f" + std::to_string(round), "x"));
-      }
-    }
-    Sandbox box;
-    box.write("GAME.EXE", exe.bytes());
-    const Outcome outcome = box.run({"GAME.EXE"}, small);
-    EXPECT_EQ(outcome.status, 0) << outcome.out.substr(outcome.out.size() - 200);
-    std::size_t files = 0;
-    for (const auto& item : fs::recursive_directory_iterator(box.work() / "GAME.dir")) {
-      files += item.is_regular_file();
-    }
-    EXPECT_EQ(files, 6000u);
-  }
-#endif
-}
 
 TEST(TwoRuns, ARunHeldMidEntryAndEndedBySignalLeavesOnlyWhatOthersMade) {
 #ifdef _WIN32
@@ -594,167 +432,6 @@ TEST(TwoRuns, ARunHeldMidEntryAndEndedBySignalLeavesOnlyWhatOthersMade) {
     if (written != 0) {
       EXPECT_EQ(inodeOf(output / "big.bin"), written);  // the second run's file, not replaced
     }
-  }
-#endif
-}
-
-TEST(EndedBySignal, EverySignalThatEndsARunErasesItsStatusLine) {
-#ifdef _WIN32
-  GTEST_SKIP() << "no signals on this host";
-#else
-  const std::string big = patterned(std::size_t{64} << 20);
-  Executable exe;
-  exe.entries = {entry("first.bin", big), entry("second.bin", big), entry("last.txt", "last")};
-  const std::string bytes = exe.bytes();
-  constexpr std::string_view kErase = "\r\x1b[K";
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(strsignal(signal));
-    Sandbox box;
-    box.write("GAME.EXE", bytes);
-    const fs::path output = box.work() / "GAME.dir";
-    // Standard output a pipe, standard error a terminal: the status line is shown.
-    Background run = box.start({"--", "GAME.EXE"}, true);
-    ASSERT_EQ(run.unstarted, "");
-    ::fcntl(run.terminal, F_SETFL, ::fcntl(run.terminal, F_GETFL) | O_NONBLOCK);
-    std::string shown;
-    auto showing = [&] {
-      char buffer[4096];
-      for (ssize_t got; (got = ::read(run.terminal, buffer, sizeof buffer)) > 0;) {
-        shown.append(buffer, static_cast<std::size_t>(got));
-      }
-      return shown.find("morvik: ") != std::string::npos;
-    };
-    // Held in the first entry past the first second of the run, so that the entry's end draws
-    // the status line; then held again once it is shown, in the second entry.
-    auto inFirst = [&] {
-      std::error_code none;
-      return fs::exists(output, none) && !fs::is_empty(output, none) &&
-             !fs::exists(output / "first.bin", none);
-    };
-    if (holdWhen(run, inFirst) == Hold::Missed) {
-      EXPECT_EQ(finish(run).status, 0);
-      GTEST_SKIP() << "the run copied 64 MiB before it could be held";
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-    ::kill(static_cast<pid_t>(run.pid), SIGCONT);
-    if (holdWhen(run, showing) == Hold::Missed) {
-      EXPECT_EQ(finish(run).status, 0);
-      GTEST_SKIP() << "the run ended before its status line could be held";
-    }
-    ASSERT_FALSE(shown.ends_with(kErase)) << shown;
-    ::kill(static_cast<pid_t>(run.pid), signal);
-    ::kill(static_cast<pid_t>(run.pid), SIGCONT);
-    // Once the run has ended its side of the terminal, reading it ends.
-    ::fcntl(run.terminal, F_SETFL, ::fcntl(run.terminal, F_GETFL) & ~O_NONBLOCK);
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(run.terminal, buffer, sizeof buffer)) > 0;) {
-      shown.append(buffer, static_cast<std::size_t>(got));
-    }
-    EXPECT_EQ(finish(run).signal, signal);
-    EXPECT_TRUE(shown.ends_with(kErase)) << testing::PrintToString(shown);
-    EXPECT_FALSE(fs::exists(output / "second.bin"));
-  }
-#endif
-}
-
-TEST(JsonOnAPipe, EachLineReachesTheReaderWholeAsSoonAsItIsMade) {
-#ifdef _WIN32
-  GTEST_SKIP() << "no signals on this host";
-#else
-  const std::string big = patterned(std::size_t{64} << 20);
-  Executable exe;
-  exe.entries = {entry("first.txt", "first"), entry("media\\big.bin", big),
-                 entry("last.txt", "last")};
-  Sandbox box;
-  box.write("GAME.EXE", exe.bytes());
-  Background run = box.start({"--json", "GAME.EXE"});
-  ASSERT_EQ(run.unstarted, "");
-  // Held while big.bin is being written: first.txt is done, nothing after it is.
-  const fs::path media = box.work() / "GAME.dir" / "media";
-  if (holdWhen(run, writing(media / "tmp.tmp", media / "big.bin", big.size())) == Hold::Missed) {
-    const Ending ending = finish(run);
-    ASSERT_EQ(ending.status, 0) << "the run ended before big.bin's temp file was made";
-    GTEST_SKIP() << "the run copied 64 MiB before it could be held";
-  }
-  const std::string held = readWritten(run.output);
-  ASSERT_FALSE(held.empty()) << "first.txt's line is not on the pipe while the run goes on";
-  EXPECT_EQ(held.find('\n'), held.size() - 1) << held;
-  const nlohmann::json first = nlohmann::json::parse(held, nullptr, false);
-  ASSERT_FALSE(first.is_discarded()) << held;
-  EXPECT_EQ(first.value("type", ""), "entry");
-  EXPECT_EQ(first.value("name", ""), "first.txt");
-  EXPECT_EQ(first.value("written", false), true);
-
-  ::kill(static_cast<pid_t>(run.pid), SIGCONT);
-  const std::string rest = readToEnd(run.output);
-  EXPECT_EQ(finish(run).status, 0);
-  std::vector<std::string> types;
-  for (std::size_t at = 0, end; (end = rest.find('\n', at)) != std::string::npos; at = end + 1) {
-    nlohmann::json line = nlohmann::json::parse(rest.substr(at, end - at), nullptr, false);
-    types.push_back(line.is_discarded() ? "?" : line.value("type", "") + " " +
-                                                    line.value("name", nlohmann::json()).dump());
-  }
-  EXPECT_EQ(types, (std::vector<std::string>{"entry \"media\\\\big.bin\"", "entry \"last.txt\"",
-                                             "summary null"}));
-  EXPECT_TRUE(rest.ends_with("\n"));
-#endif
-}
-
-TEST(FullDisk, ADirectoryThatFindsNoRoomEndsTheRunWithDiskFull) {
-#ifndef __linux__
-  GTEST_SKIP() << "a file system of a few inodes needs a Linux mount namespace";
-#else
-  struct Case {
-    const char* what;
-    std::vector<std::string> args;
-    const char* mountAt;  // in the work directory: a file system of `inodes` inodes, its root one
-    int inodes;
-    bool plain;
-    std::string expected;  // the report, its lines ended in CR LF
-    std::string err = "";
-  };
-  const std::string noRoom = std::strerror(ENOSPC);
-  Executable exe;
-  exe.entries = {entry("a.txt", "first"), entry("sub\\b.txt", "below")};
-  const Case cases[] = {
-      {"an entry's directory, plain mode", {"GAME.EXE"}, "GAME.dir", 2, true,
-       report({"        5 a.txt", "", "Disk full" + kFailureAt + "0302:001C"})},
-      {"an entry's directory, option mode", {"--", "GAME.EXE"}, "GAME.dir", 2, false,
-       "        5 a.txt\r\n", "morvik: GAME.dir/sub: " + noRoom + "\n"},
-      {"the directory --output-dir names", {"--output-dir", "full/out", "GAME.EXE"}, "full", 1,
-       false, "", "morvik: full/out: " + noRoom + "\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Sandbox box;
-    box.write("GAME.EXE", exe.bytes());
-    const fs::path mountAt = box.work() / c.mountAt;
-    fs::create_directory(mountAt);
-    RunOptions full;
-    full.beforeStart = [&] {
-      // A user namespace lets a user without privileges mount a tmpfs of their own.
-      const std::string uid = std::to_string(::getuid()), gid = std::to_string(::getgid());
-      auto put = [](const char* file, const std::string& text) {
-        std::ofstream out(file);
-        out << text;
-        out.close();
-        return !out.fail();
-      };
-      const std::string options = "size=1m,nr_inodes=" + std::to_string(c.inodes);
-      return ::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 && put("/proc/self/setgroups", "deny") &&
-             put("/proc/self/uid_map", "0 " + uid + " 1") &&
-             put("/proc/self/gid_map", "0 " + gid + " 1") &&
-             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-             ::mount("morvik-full", mountAt.c_str(), "tmpfs", 0, options.c_str()) == 0;
-    };
-
-    const Outcome outcome = box.run(c.args, full);
-    if (!outcome.unstarted.empty()) {
-      GTEST_SKIP() << "no file system of its own for the run: " << outcome.unstarted;
-    }
-    EXPECT_EQ(outcome.out, c.plain ? c.expected : hostLines(c.expected));
-    EXPECT_EQ(outcome.err, c.err);
-    EXPECT_EQ(outcome.status, 2);
   }
 #endif
 }

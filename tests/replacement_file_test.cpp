@@ -8,6 +8,7 @@
 
 #include "expect_failure.h"
 #include "host/file_system.h"
+#include "host/host.h"
 #include "host/replacement_file.h"
 #include "host/source_tree.h"
 #include "sandbox.h"
@@ -34,17 +35,19 @@ class ReplacementTest : public ::testing::Test {
   fs::path dir() const { return box_.work() / "out"; }
   fs::path target() const { return dir() / "game.exe"; }
   std::unique_ptr<ReplacementFile> replace() const {
-    return hostFileSystem().createReplacement(target().string());
+    return files().createReplacement(target().string());
   }
   Tree untouched() const { return {{"game.exe", "old bytes"}}; }
+  FileSystem& files() const { return real_->host().files; }
 
   Sandbox box_;
+  const std::unique_ptr<RealHost> real_ = realHost();  // gone before the sandbox
 };
 
 TEST_F(ReplacementTest, CommitPutsTheWholeFileInPlaceWithItsBits) {
   std::ofstream(box_.work() / "data.bin", std::ios::binary) << "copied";
   std::unique_ptr<ReadFile> data =
-      hostFileSystem().openTree(box_.work().string())->open({}, "data.bin");
+      files().openTree(box_.work().string())->open({}, "data.bin");
   ASSERT_NE(data, nullptr);
 
   const std::string bytes("new\0\0opied", 10);
@@ -93,13 +96,13 @@ TEST_F(ReplacementTest, CommitPutsTheWholeFileInPlaceWithItsBits) {
 // the file be deleted and renamed.
 class HeldReader {
  public:
-  explicit HeldReader(const fs::path& path) {
+  HeldReader([[maybe_unused]] FileSystem& files, const fs::path& path) {
 #ifdef _WIN32
     handle_ = CreateFileW(path.wstring().c_str(), GENERIC_READ,
                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 #else
-    file_ = hostFileSystem().openRead(path.string());
+    file_ = files.openRead(path.string());
 #endif
   }
   ~HeldReader() {
@@ -130,7 +133,7 @@ class HeldReader {
 
 TEST_F(ReplacementTest, CommitReplacesAFileThatIsHeldOpenForReadingOrLeavesIt) {
   {
-    HeldReader reader(target());
+    HeldReader reader(files(), target());
     std::unique_ptr<ReplacementFile> file = replace();
     file->append(std::string_view("new"));
 #ifdef _WIN32
@@ -164,7 +167,7 @@ TEST_F(ReplacementTest, WhatIsNotCommittedLeavesNoTrace) {
   // A run that fails removes the unfinished temp file; a commit then finds it gone.
   std::unique_ptr<ReplacementFile> file = replace();
   file->append(std::string_view("abandoned"));
-  hostFileSystem().removeUnfinished();
+  files().removeUnfinished();
 #ifndef _WIN32
   EXPECT_EQ(sandbox::treeOf(dir()), untouched());  // on Windows once the file is closed
 #endif
@@ -175,7 +178,7 @@ TEST_F(ReplacementTest, WhatIsNotCommittedLeavesNoTrace) {
 
 TEST_F(ReplacementTest, FailuresLeaveTheFinalPathAsItWas) {
   EXPECT_EQ(failureSite([&] {
-              hostFileSystem().createReplacement((box_.work() / "missing" / "game.exe").string());
+              files().createReplacement((box_.work() / "missing" / "game.exe").string());
             }),
             Site::TempOpen);
 
@@ -217,7 +220,7 @@ TEST_F(ReplacementTest, WhatIsNoRegularFileIsNeverReplaced) {
 
     // Refused before anything is made.
     std::optional<Failure> refused =
-        failureOf([&] { hostFileSystem().createReplacement(at.string()); });
+        failureOf([&] { files().createReplacement(at.string()); });
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->site, Site::TempOpen);
     EXPECT_EQ(refused->detail, kNotRegularFile);
@@ -227,7 +230,7 @@ TEST_F(ReplacementTest, WhatIsNoRegularFileIsNeverReplaced) {
 
     // Or found there at the commit, having come since the replacement began.
     fs::remove(at);
-    std::unique_ptr<ReplacementFile> file = hostFileSystem().createReplacement(at.string());
+    std::unique_ptr<ReplacementFile> file = files().createReplacement(at.string());
     file->append(std::string_view("new"));
     ASSERT_TRUE(c.plant(at));
     refused = failureOf([&] { file->commit(std::nullopt); });
@@ -244,7 +247,7 @@ TEST_F(ReplacementTest, WhatIsNoRegularFileIsNeverReplaced) {
 TEST_F(ReplacementTest, ALinkAtTheFinalPathIsReplacedNotFollowed) {
   fs::create_symlink("game.exe", dir() / "link.exe");
   std::unique_ptr<ReplacementFile> file =
-      hostFileSystem().createReplacement((dir() / "link.exe").string());
+      files().createReplacement((dir() / "link.exe").string());
   file->append(std::string_view("new"));
   file->commit(std::nullopt);
   EXPECT_EQ(sandbox::treeOf(dir()), (Tree{{"game.exe", "old bytes"}, {"link.exe", "new"}}));

@@ -9,6 +9,7 @@
 
 #include "app/texts.h"
 #include "app/report_format.h"
+#include "host/host.h"
 
 namespace morvik::sandbox {
 
@@ -49,7 +50,6 @@ Sandbox::Sandbox() {
 }
 
 Sandbox::~Sandbox() {
-  releaseInProcessRun();
   std::error_code failed;
   fs::remove_all(root_, failed);
   if (failed) {
@@ -101,6 +101,25 @@ std::string testName(std::string_view what) {
     }
   }
   return name;
+}
+
+std::string patterned(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + i / 4093) % 251);
+  return bytes;
+}
+
+std::string hostLines(const std::string& text) {
+  std::string out;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text.compare(at, 2, "\r\n") == 0) {
+      out += kHostLineEnd;
+      ++at;
+    } else {
+      out += text[at];
+    }
+  }
+  return out;
 }
 
 std::string report(std::initializer_list<std::string> lines) {

@@ -2,6 +2,8 @@
 
 // Runs the built program in a fresh temporary directory and reads back what it wrote.
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -83,6 +85,25 @@ struct Ending {
 /// Waits for `run` to end, closes its pipe and its terminal and says how it ended.
 Ending finish(Background& run);
 
+#ifndef _WIN32
+/// Whether a background run was stopped at the point a test waited for.
+enum class Hold { Held, Missed };
+
+/// Stops `run` (SIGSTOP) as soon as `reached` holds; SIGCONT lets it go on. Missed when the run
+/// ended first, or was past that point when the stop took hold; it then goes on.
+Hold holdWhen(const Background& run, const std::function<bool()>& reached);
+
+/// Whether the run is writing `file` of `size` bytes: its temp file `temp` is there, or the
+/// file itself with fewer bytes.
+std::function<bool()> writing(const fs::path& temp, const fs::path& file, std::uintmax_t size);
+
+/// What a background run still writes to its pipe `fd`, up to its end.
+std::string readToEnd(int fd);
+
+/// What a stopped run has written to its pipe `fd` so far.
+std::string readWritten(int fd);
+#endif
+
 /// How the program names a file typed in upper case and stored in lower case: a POSIX host
 /// keeps no short names and takes the spelling on disk; on Windows the name is a short name
 /// already, so the typed one stays.
@@ -121,10 +142,6 @@ class Sandbox {
   Tree tree(const fs::path& except = {}) const;
 
  private:
-  /// Lets go of what a run inside this process (a test that calls the driver itself) still
-  /// holds in the sandbox, so that the sandbox can be removed.
-  static void releaseInProcessRun();
-
   fs::path root_;
 };
 
@@ -136,6 +153,12 @@ bool makePipe(const fs::path& path);
 
 /// A case's description as a test name: "a link at a name" gives "ALinkAtAName".
 std::string testName(std::string_view what);
+
+/// `size` bytes that differ from one offset to the next, so a byte out of place shows.
+std::string patterned(std::size_t size);
+
+/// `text` with its CR LF line ends as option mode ends lines on this host.
+std::string hostLines(const std::string& text);
 
 /// The console report of a run: the banner, then each line with CR LF.
 std::string report(std::initializer_list<std::string> lines);

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sched.h>
 #include <termios.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 
@@ -263,10 +265,62 @@ Ending finish(Background& run) {
   return ending;
 }
 
-std::string Sandbox::shortName(const std::string& name) const { return name; }
+// How long a test waits, at most, for a run to reach a point; only a run that hangs needs it.
+constexpr auto kPatience = std::chrono::seconds(120);
 
-// A POSIX host removes a directory that a run still holds open.
-void Sandbox::releaseInProcessRun() {}
+Hold holdWhen(const Background& run, const std::function<bool()>& reached) {
+  const auto pid = static_cast<pid_t>(run.pid);
+  const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+  while (!reached()) {
+    siginfo_t ended{};
+    if (::waitid(P_PID, pid, &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid != 0) {
+      return Hold::Missed;
+    }
+    if (std::chrono::steady_clock::now() > giveUp) return Hold::Missed;
+    sched_yield();
+  }
+  ::kill(pid, SIGSTOP);
+  siginfo_t stopped{};
+  ::waitid(P_PID, pid, &stopped, WSTOPPED | WEXITED | WNOWAIT);
+  if (stopped.si_code != CLD_STOPPED) return Hold::Missed;
+  if (reached()) return Hold::Held;
+  ::kill(pid, SIGCONT);
+  return Hold::Missed;
+}
+
+std::function<bool()> writing(const fs::path& temp, const fs::path& file, std::uintmax_t size) {
+  return [=] {
+    std::error_code none;
+    return fs::exists(temp, none) || (fs::exists(file, none) && fs::file_size(file, none) < size);
+  };
+}
+
+std::string readToEnd(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) != 0;) {
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  return text;
+}
+
+std::string readWritten(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::fcntl(fd, F_SETFL, flags);
+  return text;
+}
+
+std::string Sandbox::shortName(const std::string& name) const { return name; }
 
 bool makePipe(const fs::path& path) { return mkfifo(path.c_str(), 0644) == 0; }
 

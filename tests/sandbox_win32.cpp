@@ -2,7 +2,6 @@
 // that the program reads its command tail raw, quotes included.
 #include <windows.h>
 
-#include "host/working_tree_win32.h"
 #include "sandbox.h"
 
 namespace morvik::sandbox {
@@ -99,12 +98,5 @@ std::string Sandbox::shortName(const std::string& name) const {
 }
 
 bool makePipe(const fs::path&) { return false; }
-
-void Sandbox::releaseInProcessRun() {
-  // A run keeps its output directory open without sharing the right to delete it, until the
-  // next run starts afresh; until then neither that directory nor the sandbox around it could
-  // be removed.
-  win32::WorkingTree::instance().reset();
-}
 
 }  // namespace morvik::sandbox

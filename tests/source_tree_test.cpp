@@ -8,6 +8,7 @@
 
 #include "expect_failure.h"
 #include "host/file_system.h"
+#include "host/host.h"
 #include "host/source_tree.h"
 #include "sandbox.h"
 
@@ -51,9 +52,11 @@ class SourceTreeTest : public ::testing::Test {
     std::ofstream(top() / relative, std::ios::binary) << bytes;
   }
   fs::path top() const { return box_.work() / "tree"; }
-  std::unique_ptr<SourceTree> open() const { return hostFileSystem().openTree(top().string()); }
+  std::unique_ptr<SourceTree> open() const { return files().openTree(top().string()); }
+  FileSystem& files() const { return real_->host().files; }
 
   Sandbox box_;
+  const std::unique_ptr<RealHost> real_ = realHost();  // gone before the sandbox
 };
 
 TEST_F(SourceTreeTest, ListsKindsAndSizesAndReachesNothingThroughALink) {
@@ -138,13 +141,13 @@ TEST_F(SourceTreeTest, TheTopIsFollowedWhenItIsALinkAndMustBeADirectory) {
   put("file.bin", "x");
   if constexpr (sandbox::kLinksAndPipes) {
     fs::create_directory_symlink(top(), box_.work() / "linked");
-    std::unique_ptr<SourceTree> tree = hostFileSystem().openTree((box_.work() / "linked").string());
+    std::unique_ptr<SourceTree> tree = files().openTree((box_.work() / "linked").string());
     std::optional<Listing> items = listOf(*tree, {});
     ASSERT_TRUE(items);
     EXPECT_EQ((*items).count("file.bin"), 1u);
   }
   for (const fs::path& path : {top() / "file.bin", box_.work() / "missing"}) {
-    EXPECT_EQ(failureSite([&] { hostFileSystem().openTree(path.string()); }), Site::TreeRead)
+    EXPECT_EQ(failureSite([&] { files().openTree(path.string()); }), Site::TreeRead)
         << path;
   }
 }

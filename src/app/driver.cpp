@@ -122,7 +122,7 @@ void openOutput(Run& run, const Host& host) {
     host.files.enterOutputDirectory(run.outputShown);
     run.outputDir.assign(1, '.');  // GCC 12 misreads a plain assignment (-Wrestrict)
   }
-  if (run.decoding() != nullptr) run.outputDir = takeUtf8Names(run.outputDir);
+  if (run.decoding() != nullptr) run.outputDir = host.takeUtf8Names(run.outputDir);
   run.interpreter.emplace(host.steps);
   run.out.emplace(run.outputDir, host.files, *run.interpreter);
   // Respelt as UTF-8 for the host, the name counts as many bytes as it takes as stored.
@@ -228,7 +228,7 @@ void repack(Run& run, const Host& host, Tally& report) {
   std::vector<std::string> paths{request.tree, *request.output};
   // Where names are decoded, the host takes them as UTF-8 from here on: the input is opened
   // under its name as given, the tree and the new file under their names respelt.
-  if (run.decoding() != nullptr) paths = takeUtf8Names(paths);
+  if (run.decoding() != nullptr) paths = host.takeUtf8Names(paths);
   settings.tree = paths[0];
   settings.output = paths[1];
   settings.decoding = run.decoding();

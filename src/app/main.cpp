@@ -2,5 +2,5 @@
 #include "host/host.h"
 
 int main(int argc, char** argv) {
-  return morvik::runMorvik(morvik::hostInvocation(argc, argv), morvik::realHost());
+  return morvik::runMorvik(morvik::hostInvocation(argc, argv), morvik::realHost()->host());
 }

@@ -42,7 +42,4 @@ class ConsoleDevice {
   virtual void awaitKey() = 0;
 };
 
-/// Writes to standard output through the C library, keys through the terminal.
-ConsoleDevice& hostConsole();
-
 }  // namespace morvik

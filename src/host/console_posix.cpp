@@ -7,9 +7,8 @@
 #include <cstring>
 #include <thread>
 
-#include "host/console.h"
+#include "host/console_posix.h"
 #include "host/posix_io.h"
-#include "host/working_tree_posix.h"
 
 namespace morvik {
 namespace {
@@ -18,8 +17,11 @@ namespace {
   throw ReportLost(std::strerror(errno));
 }
 
+/// Owns nothing; throws ReportLost as ConsoleDevice says.
 class PosixConsole final : public ConsoleDevice {
  public:
+  explicit PosixConsole(posix::UnfinishedFiles& unfinished) : unfinished_(unfinished) {}
+
   void write(std::string_view bytes) override {
     if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::ferror(stdout)) {
       lost();
@@ -32,7 +34,7 @@ class PosixConsole final : public ConsoleDevice {
 
   void writeWhole(std::string_view bytes) override {
     flush();
-    posix::WorkingTree::Step step(posix::WorkingTree::instance());
+    posix::UnfinishedFiles::Step step(unfinished_);
     if (!posix::writeAll(STDOUT_FILENO, std::span<const char>(bytes.data(), bytes.size()))) lost();
   }
 
@@ -51,14 +53,13 @@ class PosixConsole final : public ConsoleDevice {
     // that ends the run meanwhile erases the line: told so before it can be seen, and until
     // it is gone.
     constexpr std::string_view kErase = "\r\x1b[K";
-    posix::WorkingTree& tree = posix::WorkingTree::instance();
-    if (!line.empty()) tree.eraseOnEnd(kErase);
+    if (!line.empty()) unfinished_.eraseOnEnd(kErase);
     std::string text = "\r";
     text += line;
     text += "\x1b[K";
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
-    if (line.empty()) tree.eraseOnEnd({});
+    if (line.empty()) unfinished_.eraseOnEnd({});
   }
 
   void awaitKey() override {
@@ -77,13 +78,15 @@ class PosixConsole final : public ConsoleDevice {
     }
     tcsetattr(STDIN_FILENO, TCSANOW, &saved);
   }
+
+ private:
+  posix::UnfinishedFiles& unfinished_;  // what a signal that ends the run erases
 };
 
 }  // namespace
 
-ConsoleDevice& hostConsole() {
-  static PosixConsole console;
-  return console;
+std::unique_ptr<ConsoleDevice> posix::makeConsole(UnfinishedFiles& unfinished) {
+  return std::make_unique<PosixConsole>(unfinished);
 }
 
 }  // namespace morvik

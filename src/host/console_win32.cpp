@@ -6,24 +6,28 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/console.h"
+#include "host/console_win32.h"
 #include "host/utf16_win32.h"
-#include "host/working_tree_win32.h"
 
 namespace morvik {
 namespace {
 
+/// Owns nothing but the width of the status line shown; throws ReportLost as ConsoleDevice
+/// says.
 class Win32Console final : public ConsoleDevice {
  public:
   // The report's lines end in CR LF already: the C library must not add another CR.
-  Win32Console() { _setmode(_fileno(stdout), _O_BINARY); }
+  Win32Console(win32::UnfinishedFiles& unfinished, const win32::NamesCodePage& names)
+      : unfinished_(unfinished), names_(names) {
+    _setmode(_fileno(stdout), _O_BINARY);
+  }
 
   void write(std::string_view bytes) override {
     // Decoded names are UTF-8 text: a console shows them through the wide output, whatever
     // its code page; a file or a pipe takes the UTF-8 bytes.
     DWORD mode = 0;
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (win32::utf8Names() && GetConsoleMode(out, &mode)) {
+    if (names_.utf8() && GetConsoleMode(out, &mode)) {
       flush();
       std::wstring wide = widen(bytes);
       DWORD written = 0;
@@ -73,11 +77,10 @@ class Win32Console final : public ConsoleDevice {
     shown_ = line.size();
     // A run ended at the console meanwhile erases the line: told so before it can be seen,
     // and until it is gone.
-    win32::WorkingTree& tree = win32::WorkingTree::instance();
-    if (!line.empty()) tree.eraseOnEnd("\r" + std::string(line.size(), ' ') + "\r");
+    if (!line.empty()) unfinished_.eraseOnEnd("\r" + std::string(line.size(), ' ') + "\r");
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
-    if (line.empty()) tree.eraseOnEnd({});
+    if (line.empty()) unfinished_.eraseOnEnd({});
   }
 
   void awaitKey() override {
@@ -93,14 +96,16 @@ class Win32Console final : public ConsoleDevice {
   }
 
  private:
+  win32::UnfinishedFiles& unfinished_;  // what the console's end of the run erases
+  const win32::NamesCodePage& names_;   // whether the report's names are UTF-8
   std::size_t shown_ = 0;  // the length of the status line on the console
 };
 
 }  // namespace
 
-ConsoleDevice& hostConsole() {
-  static Win32Console console;
-  return console;
+std::unique_ptr<ConsoleDevice> win32::makeConsole(UnfinishedFiles& unfinished,
+                                                  const NamesCodePage& names) {
+  return std::make_unique<Win32Console>(unfinished, names);
 }
 
 }  // namespace morvik

@@ -11,6 +11,8 @@ namespace morvik {
 ///
 /// `leave` goes back to the directory that the matching `enter` left, so a step that did not
 /// take effect can never make a later one climb above the directory the program started in.
+/// `makeDirectory` and `copy` may throw Failure ("Disk full") when the file system has no room for
+/// what they make; every other failure is told by their answer.
 class DirectorySteps {
  public:
   virtual ~DirectorySteps() = default;
@@ -26,8 +28,5 @@ class DirectorySteps {
   /// stays and `target` is unchanged.
   virtual bool copy(const std::string& source, const std::string& target) = 0;
 };
-
-/// This host's steps, sharing the current directory of its file services.
-DirectorySteps& hostDirectorySteps();
 
 }  // namespace morvik

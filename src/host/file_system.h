@@ -155,7 +155,4 @@ class FileSystem {
   virtual std::unique_ptr<ReplacementFile> createReplacement(const std::string& path) = 0;
 };
 
-/// The real file system of this host.
-FileSystem& hostFileSystem();
-
 }  // namespace morvik

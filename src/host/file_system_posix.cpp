@@ -11,19 +11,21 @@
 #include <vector>
 
 #include "host/console.h"
-#include "host/file_system.h"
+#include "host/file_system_posix.h"
 #include "host/host_error_posix.h"
 #include "host/posix_io.h"
 #include "host/posix_read_file.h"
 #include "host/replacement_file_posix.h"
 #include "host/source_tree_posix.h"
-#include "host/working_tree_posix.h"
 #include "names/name_match.h"
 
 namespace morvik {
 namespace {
 
+using posix::Place;
 using posix::PosixReadFile;
+using posix::UnfinishedFiles;
+using posix::WorkingTree;
 
 // A directory opened only to work below it, or to enter it: search permission suffices.
 #if defined(O_PATH) && !defined(MORVIK_NO_LINUX_EXTRAS)
@@ -99,8 +101,19 @@ class PosixWriteFile final : public WriteFile {
   int fd_;
 };
 
+/// The file services, from the current directory that the host's working tree keeps. Owns the
+/// descriptor of the start directory while a run is in an output directory of the user's
+/// choice; throws as FileSystem says.
 class PosixFileSystem final : public FileSystem {
  public:
+  PosixFileSystem(WorkingTree& tree, UnfinishedFiles& unfinished)
+      : tree_(tree), unfinished_(unfinished) {}
+  ~PosixFileSystem() override {
+    if (start_ >= 0) ::close(start_);
+  }
+  PosixFileSystem(const PosixFileSystem&) = delete;
+  PosixFileSystem& operator=(const PosixFileSystem&) = delete;
+
   std::unique_ptr<ReadFile> openRead(const std::string& name) override {
     if (name.empty()) throw Failure(ErrorNumber::BadFileNameOrNumber, Site::InputOpen);
     // O_NONBLOCK keeps a named pipe from stalling the open; only regular files are read.
@@ -122,11 +135,10 @@ class PosixFileSystem final : public FileSystem {
   }
 
   NewFile createNew(const std::string& name) override {
-    posix::WorkingTree& tree = posix::WorkingTree::instance();
-    posix::Place place = tree.locate(name);
+    Place place = tree_.locate(name);
     if (place.standing != Standing::Found) return {nullptr, place.standing};
     // O_EXCL opens nothing that stands there, a link or a pipe included.
-    posix::WorkingTree::Step step(tree);
+    UnfinishedFiles::Step step(unfinished_);
     int fd = ::openat(place.dir, place.leaf.c_str(),
                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -144,12 +156,12 @@ class PosixFileSystem final : public FileSystem {
       }
       throw hostFailure(Site::TempOpen, ErrorNumber::PathFileAccessError);
     }
-    tree.addUnfinished(place.dir, place.leaf, fd);
+    unfinished_.add(place.dir, place.leaf, fd);
     return {std::make_unique<PosixWriteFile>(fd), Standing::Created};
   }
 
   Standing standingOf(const std::string& name) override {
-    posix::Place place = posix::WorkingTree::instance().locate(name);
+    Place place = tree_.locate(name);
     if (place.standing != Standing::Found) return place.standing;
     struct stat info {};
     if (::fstatat(place.dir, place.leaf.c_str(), &info, place.atTop ? 0 : AT_SYMLINK_NOFOLLOW) ==
@@ -160,35 +172,33 @@ class PosixFileSystem final : public FileSystem {
   }
 
   bool moveNew(const std::string& from, const std::string& to, bool replace) override {
-    posix::WorkingTree& tree = posix::WorkingTree::instance();
-    posix::Place source = tree.locate(from);
-    posix::Place target = tree.locate(to);
+    Place source = tree_.locate(from);
+    Place target = tree_.locate(to);
     if (source.standing != Standing::Found || target.standing != Standing::Found) {
       return false;
     }
-    if (replace) return posix::replaceByRename(tree, source, target);
-    posix::WorkingTree::Step step(tree);
+    if (replace) return posix::replaceByRename(unfinished_, source, target);
+    UnfinishedFiles::Step step(unfinished_);
     if (!posix::renameNoReplace(source.dir, source.leaf, target.dir, target.leaf)) {
       if (errno == EEXIST) return false;
       throw hostFailure(Site::TempMove, ErrorNumber::PathFileAccessError);
     }
-    tree.dropUnfinished(source.dir, source.leaf);
+    unfinished_.drop(source.dir, source.leaf);
     return true;
   }
 
   void removeFile(const std::string& name) override {
-    posix::WorkingTree& tree = posix::WorkingTree::instance();
-    posix::Place place = tree.locate(name);
-    posix::WorkingTree::Step step(tree);
+    Place place = tree_.locate(name);
+    UnfinishedFiles::Step step(unfinished_);
     if (place.standing != Standing::Found || ::unlinkat(place.dir, place.leaf.c_str(), 0) != 0) {
       throw hostFailure(Site::TempDelete, ErrorNumber::FileNotFound);
     }
-    tree.dropUnfinished(place.dir, place.leaf);
+    unfinished_.drop(place.dir, place.leaf);
   }
 
   std::optional<std::vector<std::string>> listDirectories(const std::string& name) override {
     Standing standing = Standing::Found;
-    int held = posix::WorkingTree::instance().directory(name, standing);
+    int held = tree_.directory(name, standing);
     if (held < 0) return std::nullopt;
     int fd = ::openat(held, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
@@ -211,7 +221,7 @@ class PosixFileSystem final : public FileSystem {
     return found;
   }
 
-  void removeUnfinished() override { posix::WorkingTree::instance().removeUnfinished(); }
+  void removeUnfinished() override { unfinished_.removeAll(); }
 
   std::string findShortName(const std::string& pattern) override {
     // Each component of a path is found as a name in the current directory is; ".", ".."
@@ -259,7 +269,7 @@ class PosixFileSystem final : public FileSystem {
       // What stood there is the user's, a link to a directory included.
       throw hostFailure(Site::OutputDirectory, ErrorNumber::PathNotFound);
     }
-    posix::WorkingTree::instance().reset();
+    startAfresh();
   }
 
   std::unique_ptr<WriteFile> openStandardOutput() override {
@@ -271,20 +281,28 @@ class PosixFileSystem final : public FileSystem {
   }
 
   std::unique_ptr<ReplacementFile> createReplacement(const std::string& path) override {
-    return posix::createReplacementFile(startDirectory(), path);
+    return posix::createReplacementFile(unfinished_, startDirectory(), path);
   }
 
   void leaveOutputDirectory() override {
-    if (start_ < 0) return posix::WorkingTree::instance().reset();
+    if (start_ < 0) return startAfresh();
     const int status = ::fchdir(start_);
     ::close(start_);
     start_ = -1;
     if (status != 0) throw hostFailure(Site::OutputDirectory, ErrorNumber::PathNotFound);
-    posix::WorkingTree::instance().reset();
+    startAfresh();
   }
 
  private:
+  WorkingTree& tree_;
+  UnfinishedFiles& unfinished_;
   int start_ = -1;  // the directory current before the output directory was entered
+
+  // For a new run, from the process's current directory: nothing unfinished, nothing held.
+  void startAfresh() {
+    unfinished_.removeAll();
+    tree_.reset();
+  }
 
   // Where the host's own paths start from.
   int startDirectory() const { return start_ >= 0 ? start_ : AT_FDCWD; }
@@ -347,9 +365,8 @@ class PosixFileSystem final : public FileSystem {
 
 }  // namespace
 
-FileSystem& hostFileSystem() {
-  static PosixFileSystem files;
-  return files;
+std::unique_ptr<FileSystem> posix::makeFileSystem(WorkingTree& tree, UnfinishedFiles& unfinished) {
+  return std::make_unique<PosixFileSystem>(tree, unfinished);
 }
 
 }  // namespace morvik

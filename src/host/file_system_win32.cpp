@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "host/console.h"
-#include "host/file_system.h"
+#include "host/file_system_win32.h"
 #include "host/host.h"
 #include "host/host_error_win32.h"
 #include "host/win32_write.h"
@@ -13,7 +13,6 @@
 #include "host/source_tree_win32.h"
 #include "host/utf16_win32.h"
 #include "host/win32_read_file.h"
-#include "host/working_tree_win32.h"
 #include "names/placeable.h"
 
 // Names pass to the "A" functions as they are: bytes in the system's ANSI code page, the way
@@ -27,7 +26,10 @@ bool isDirectory(DWORD attributes) {
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+using win32::NamesCodePage;
+using win32::UnfinishedFiles;
 using win32::Win32ReadFile;
+using win32::WorkingTree;
 using win32::stateOf;
 
 // Whether a wide path goes on from the current directory: neither a "\" nor a drive starts it.
@@ -76,8 +78,14 @@ class StandardOutput final : public WriteFile {
   void close() override {}
 };
 
+/// The file services, from the current directory that the host's working tree keeps. Owns the
+/// path of the start directory while a run is in an output directory of the user's choice;
+/// throws as FileSystem says.
 class Win32FileSystem final : public FileSystem {
  public:
+  Win32FileSystem(WorkingTree& tree, UnfinishedFiles& unfinished, NamesCodePage& names)
+      : tree_(tree), unfinished_(unfinished), names_(names) {}
+
   std::unique_ptr<ReadFile> openRead(const std::string& name) override {
     if (name.empty()) throw Failure(ErrorNumber::BadFileNameOrNumber, Site::InputOpen);
     HANDLE handle = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -100,13 +108,12 @@ class Win32FileSystem final : public FileSystem {
   }
 
   NewFile createNew(const std::string& name) override {
-    win32::WorkingTree& tree = win32::WorkingTree::instance();
-    Standing directories = tree.directoriesOf(name);
+    Standing directories = tree_.directoriesOf(name);
     if (directories != Standing::Found) return {nullptr, directories};
     // A device's name would open the device: no file can be made under it.
     if (namesWindowsDevice(name)) return {nullptr, Standing::NoDirectory};
     // CREATE_NEW opens nothing that stands there; the sharing lets an early end delete it.
-    const std::wstring wide = win32::wideName(name);
+    const std::wstring wide = names_.wide(name);
     HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
                                 nullptr);
@@ -126,15 +133,15 @@ class Win32FileSystem final : public FileSystem {
       SetLastError(error);
       throw hostFailure(Site::TempOpen, ErrorNumber::PathFileAccessError);
     }
-    tree.addUnfinished(name);
+    unfinished_.add(names_.fullPath(name));
     return {std::make_unique<Win32WriteFile>(handle), Standing::Created};
   }
 
   Standing standingOf(const std::string& name) override {
-    Standing directories = win32::WorkingTree::instance().directoriesOf(name);
+    Standing directories = tree_.directoriesOf(name);
     if (directories != Standing::Found) return directories;
     if (namesWindowsDevice(name)) return Standing::NoDirectory;
-    DWORD attributes = GetFileAttributesW(win32::wideName(name).c_str());
+    DWORD attributes = GetFileAttributesW(names_.wide(name).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
       return GetLastError() == ERROR_FILE_NOT_FOUND ? Standing::Free : Standing::NoDirectory;
     }
@@ -142,11 +149,10 @@ class Win32FileSystem final : public FileSystem {
   }
 
   bool moveNew(const std::string& from, const std::string& to, bool replace) override {
-    win32::WorkingTree& tree = win32::WorkingTree::instance();
     if (standingOf(to) == Standing::Directory) return false;
     // Without MOVEFILE_REPLACE_EXISTING nothing that stands at the name is touched; with it,
     // the name is replaced, a link included, without writing through it.
-    if (!MoveFileExW(win32::wideName(from).c_str(), win32::wideName(to).c_str(),
+    if (!MoveFileExW(names_.wide(from).c_str(), names_.wide(to).c_str(),
                      replace ? MOVEFILE_REPLACE_EXISTING : 0)) {
       DWORD error = GetLastError();
       if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ||
@@ -155,15 +161,15 @@ class Win32FileSystem final : public FileSystem {
       }
       throw hostFailure(Site::TempMove, ErrorNumber::PathFileAccessError);
     }
-    tree.dropUnfinished(from);
+    unfinished_.drop(names_.fullPath(from));
     return true;
   }
 
   void removeFile(const std::string& name) override {
-    if (!DeleteFileW(win32::wideName(name).c_str())) {
+    if (!DeleteFileW(names_.wide(name).c_str())) {
       throw hostFailure(Site::TempDelete, ErrorNumber::FileNotFound);
     }
-    win32::WorkingTree::instance().dropUnfinished(name);
+    unfinished_.drop(names_.fullPath(name));
   }
 
   // Windows compares names ignoring letter case itself.
@@ -171,7 +177,7 @@ class Win32FileSystem final : public FileSystem {
     return std::vector<std::string>();
   }
 
-  void removeUnfinished() override { win32::WorkingTree::instance().removeUnfinished(); }
+  void removeUnfinished() override { unfinished_.removeAll(); }
 
   void enterOutputDirectory(const std::string& path) override {
     if (start_.empty()) {
@@ -184,7 +190,7 @@ class Win32FileSystem final : public FileSystem {
       // What stood there is the user's, a link or a junction to a directory included.
       throw hostFailure(Site::OutputDirectory, ErrorNumber::PathNotFound);
     }
-    win32::WorkingTree::instance().reset();
+    startAfresh();
   }
 
   std::unique_ptr<WriteFile> openStandardOutput() override {
@@ -192,20 +198,20 @@ class Win32FileSystem final : public FileSystem {
   }
 
   std::unique_ptr<SourceTree> openTree(const std::string& path) override {
-    return win32::openSourceTree(fullPath(path));
+    return win32::openSourceTree(fullPath(path), names_.codePage());
   }
 
   std::unique_ptr<ReplacementFile> createReplacement(const std::string& path) override {
     if (path.empty()) throw Failure(ErrorNumber::BadFileNameOrNumber, Site::TempOpen);
-    return win32::createReplacementFile(fullPath(path));
+    return win32::createReplacementFile(unfinished_, fullPath(path));
   }
 
   void leaveOutputDirectory() override {
-    if (start_.empty()) return win32::WorkingTree::instance().reset();
+    if (start_.empty()) return startAfresh();
     const bool back = SetCurrentDirectoryW(start_.c_str());
     start_.clear();
     if (!back) throw hostFailure(Site::OutputDirectory, ErrorNumber::PathNotFound);
-    win32::WorkingTree::instance().reset();
+    startAfresh();
   }
 
   std::string findShortName(const std::string& pattern) override {
@@ -219,7 +225,18 @@ class Win32FileSystem final : public FileSystem {
   }
 
  private:
+  WorkingTree& tree_;
+  UnfinishedFiles& unfinished_;
+  NamesCodePage& names_;
   std::wstring start_;  // the directory current before the output directory was entered
+
+  // For a new run, from the process's current directory: nothing unfinished, nothing held,
+  // names in the ANSI code page.
+  void startAfresh() {
+    unfinished_.reset();
+    tree_.reset();
+    names_.reset();
+  }
 
   // Enters the directory `path` that the run has just made, only as that directory: it is
   // held without the right to delete, so that nobody can rename it or put something else in
@@ -250,7 +267,7 @@ class Win32FileSystem final : public FileSystem {
   // which the wide functions pass on to the file system as it stands; empty for an empty
   // path.
   std::wstring fullPath(const std::string& path) const {
-    std::wstring wide = widen(path, win32::utf8Names() ? CP_UTF8 : CP_ACP);
+    std::wstring wide = widen(path, names_.codePage());
     if (wide.empty()) return wide;
     if (!start_.empty() && isRelative(wide)) wide = start_ + L"\\" + wide;
     DWORD units = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
@@ -266,9 +283,9 @@ class Win32FileSystem final : public FileSystem {
 
 }  // namespace
 
-FileSystem& hostFileSystem() {
-  static Win32FileSystem files;
-  return files;
+std::unique_ptr<FileSystem> win32::makeFileSystem(WorkingTree& tree, UnfinishedFiles& unfinished,
+                                                  NamesCodePage& names) {
+  return std::make_unique<Win32FileSystem>(tree, unfinished, names);
 }
 
 }  // namespace morvik

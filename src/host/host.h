@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,21 +9,57 @@
 #include "host/console.h"
 #include "host/directory_steps.h"
 #include "host/file_system.h"
+#include "host/host_traits.h"
+#include "host/name_spelling.h"
 #include "names/name_codec.h"
 #include "names/name_limits.h"
 
 namespace morvik {
 
-/// Everything the program asks of the operating system. Tests hand in their own.
+/// Everything the program asks of the operating system. Tests hand in their own. It owns
+/// nothing: the services belong to whoever built it (a RealHost, or a test).
 struct Host {
   ConsoleDevice& console;
   FileSystem& files;
   DirectorySteps& steps;  // what the command lines come down to
+  HostTraits traits;      // the rules of its names and lines
+  /// Where the services can be told to take UTF-8 names (Windows); none where names are bytes
+  /// in whatever code page, as on POSIX and in the stand-ins of tests.
+  NameSpelling* spelling = nullptr;
+
+  /// From now until the run ends (FileSystem::leaveOutputDirectory), stored names reach the
+  /// file services, the directory steps and the console as UTF-8 text, and `name` (the output
+  /// directory, derived from what the user typed) is respelt to match. POSIX names are bytes
+  /// already; Windows then reads output-side names as UTF-8 rather than in its ANSI code page.
+  /// Throws nothing.
+  std::string takeUtf8Names(std::string_view name) const {
+    return takeUtf8Names(std::vector<std::string>{std::string(name)}).front();
+  }
+  /// The same for several names at once, each respelt.
+  std::vector<std::string> takeUtf8Names(const std::vector<std::string>& names) const {
+    return spelling != nullptr ? spelling->takeUtf8(names) : names;
+  }
 };
 
-/// The services of the machine the program runs on, set up for a run: the current directory
-/// of the file services and the directory steps is the process's, and nothing is unfinished.
-Host realHost();
+/// The machine the program runs on, as one object. It owns its services and everything they
+/// share: the directories held open for the current directory and the output tree, the files a
+/// run has made and not finished, how names are spelt for the host, and the rules of its names
+/// (traits). While it lives, a signal that ends the run (SIGINT, SIGTERM, SIGHUP; on Windows
+/// the console's Ctrl+C, Ctrl+Break or close) erases its status line and removes its
+/// unfinished files; when it goes, it removes what is still unfinished and lets go of every
+/// directory it held. Throws nothing.
+class RealHost {
+ public:
+  virtual ~RealHost() = default;
+  /// Its services, for as long as it lives.
+  virtual const Host& host() const = 0;
+};
+
+/// Builds the host of this machine for a run: the current directory of its file services and
+/// its directory steps is the process's, nothing is unfinished, and names reach the services
+/// in the host's own spelling. A signal that ends the run cleans up after the host built last,
+/// while it lives. Throws nothing.
+std::unique_ptr<RealHost> realHost();
 
 /// What followed the program's name on its command line.
 struct Invocation {
@@ -35,14 +72,6 @@ struct Invocation {
 
 Invocation hostInvocation(int argc, char** argv);
 
-/// From now on stored names reach the file services and the directory steps as UTF-8 text, and
-/// `name` (the output directory, derived from what the user typed) is respelt to match. POSIX
-/// names are bytes already; Windows then reads output-side names as UTF-8 rather than in its
-/// ANSI code page.
-std::string takeUtf8Names(std::string_view name);
-/// The same for several names at once, each respelt.
-std::vector<std::string> takeUtf8Names(const std::vector<std::string>& names);
-
 /// The codec for a --charset name (see codePageOf), reading through this host's converter;
 /// null for a name it does not know, or a code page the host cannot convert.
 std::unique_ptr<NameCodec> nameCodecFor(std::string_view charset);
@@ -51,27 +80,26 @@ std::unique_ptr<NameCodec> nameCodecFor(std::string_view charset);
 /// to UTF-8 on POSIX hosts; on Windows kept as they are, bytes in the system's ANSI code page.
 std::unique_ptr<NameCodec> defaultNameCodec();
 
-/// The line end of text meant for this host's tools (option mode): "\n", or CR LF on Windows.
-extern const std::string_view kHostLineEnd;
-
-/// What separates the parts of a path on this host: "/", or "\\" on Windows.
-extern const char kHostSeparator;
-
-/// Whether this host takes file names that differ only in letter case for one name: true on
-/// Windows; on POSIX each file system decides, and most keep them apart.
-extern const bool kHostIgnoresCase;
-
-/// Whether this host drops the dots and blanks at the end of a name that it is given to make,
-/// as Windows does: "title." is made as "title".
-extern const bool kHostTrimsNames;
-
 /// The host's own text for one of its error codes (a Failure's detail): strerror's on POSIX,
 /// FormatMessage's on Windows, without a final full stop or line end.
 std::string hostErrorText(unsigned code);
 
-/// How long a name may be on this host: NAME_MAX bytes a part on POSIX, where a path of any
-/// length is reached from directory to directory; 255 UTF-16 units a part and 32,767 a path
-/// on Windows.
+// The traits of the host that realHost builds, one at a time; its Host::traits holds the same.
+
+/// HostTraits::lineEnd: "\n", or CR LF on Windows.
+extern const std::string_view kHostLineEnd;
+
+/// HostTraits::separator: "/", or "\\" on Windows.
+extern const char kHostSeparator;
+
+/// HostTraits::ignoresCase: true on Windows.
+extern const bool kHostIgnoresCase;
+
+/// HostTraits::trimsNames: true on Windows.
+extern const bool kHostTrimsNames;
+
+/// HostTraits::limits: NAME_MAX bytes a part on POSIX, where a path of any length is reached
+/// from directory to directory; 255 UTF-16 units a part and 32,767 a path on Windows.
 NameLimits hostNameLimits();
 
 }  // namespace morvik

@@ -1,16 +1,35 @@
-#include <csignal>
 #include <climits>
+#include <csignal>
 #include <cstring>
 
+#include <atomic>
+
+#include "host/console_posix.h"
+#include "host/directory_steps_posix.h"
+#include "host/file_system_posix.h"
 #include "host/host.h"
+#include "host/unfinished_files_posix.h"
 #include "host/working_tree_posix.h"
 
 namespace morvik {
 namespace {
 
+static_assert(kPosixTraits.limits.part == NAME_MAX);
+
+using posix::UnfinishedFiles;
+
+// The unfinished files of the host built last, while it lives, for the signal handlers: the
+// one pointer they read, which they may read at any moment.
+std::atomic<UnfinishedFiles*> cleanedUpOnSignal{nullptr};
+static_assert(std::atomic<UnfinishedFiles*>::is_always_lock_free);
+
 // A run cut off by the user or the system takes its unfinished file with it, then ends by
 // the same signal, so its parent sees how it ended.
-extern "C" void removeUnfinishedAndDie(int signal) { posix::WorkingTree::instance().endBy(signal); }
+extern "C" void removeUnfinishedAndDie(int signal) {
+  if (UnfinishedFiles* unfinished = cleanedUpOnSignal.load()) return unfinished->endBy(signal);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
 
 void cleanUpOn(int signal) {
   struct sigaction action {};
@@ -22,16 +41,39 @@ void cleanUpOn(int signal) {
   sigaction(signal, &action, nullptr);
 }
 
+/// The services of a POSIX host and what they share, built in the order they need each other.
+class PosixHost final : public RealHost {
+ public:
+  PosixHost() {
+    // A write beyond the file-size limit then fails with EFBIG ("Disk full") instead of
+    // killing the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+    cleanedUpOnSignal.store(&unfinished_);  // before any handler can need it
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) cleanUpOn(signal);
+  }
+  ~PosixHost() override {
+    // A signal meanwhile finds nothing left to remove.
+    unfinished_.removeAll();
+    UnfinishedFiles* registered = &unfinished_;
+    cleanedUpOnSignal.compare_exchange_strong(registered, nullptr);
+  }
+  PosixHost(const PosixHost&) = delete;
+  PosixHost& operator=(const PosixHost&) = delete;
+
+  const Host& host() const override { return host_; }
+
+ private:
+  UnfinishedFiles unfinished_;
+  posix::WorkingTree tree_{unfinished_};
+  std::unique_ptr<ConsoleDevice> console_ = posix::makeConsole(unfinished_);
+  std::unique_ptr<FileSystem> files_ = posix::makeFileSystem(tree_, unfinished_);
+  std::unique_ptr<DirectorySteps> steps_ = posix::makeDirectorySteps(tree_, unfinished_);
+  Host host_{*console_, *files_, *steps_, kPosixTraits};
+};
+
 }  // namespace
 
-Host realHost() {
-  // A write beyond the file-size limit then fails with EFBIG ("Disk full") instead of
-  // killing the process.
-  std::signal(SIGXFSZ, SIG_IGN);
-  posix::WorkingTree::instance().reset();  // made before any handler can need it
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) cleanUpOn(signal);
-  return Host{hostConsole(), hostFileSystem(), hostDirectorySteps()};
-}
+std::unique_ptr<RealHost> realHost() { return std::make_unique<PosixHost>(); }
 
 Invocation hostInvocation(int argc, char** argv) {
   Invocation invocation;
@@ -44,25 +86,17 @@ Invocation hostInvocation(int argc, char** argv) {
   return invocation;
 }
 
-const std::string_view kHostLineEnd = "\n";
-
-const char kHostSeparator = '/';
-
-const bool kHostIgnoresCase = false;
-
-const bool kHostTrimsNames = false;
-
 std::string hostErrorText(unsigned code) { return std::strerror(static_cast<int>(code)); }
 
-NameLimits hostNameLimits() {
-  // PATH_MAX bounds one call's path, not a tree: each directory is opened from its parent.
-  NameLimits limits;
-  limits.part = NAME_MAX;
-  return limits;
-}
+const std::string_view kHostLineEnd = kPosixTraits.lineEnd;
 
-std::string takeUtf8Names(std::string_view name) { return std::string(name); }
+const char kHostSeparator = kPosixTraits.separator;
 
-std::vector<std::string> takeUtf8Names(const std::vector<std::string>& names) { return names; }
+const bool kHostIgnoresCase = kPosixTraits.ignoresCase;
+
+const bool kHostTrimsNames = kPosixTraits.trimsNames;
+
+// PATH_MAX bounds one call's path, not a tree: each directory is opened from its parent.
+NameLimits hostNameLimits() { return kPosixTraits.limits; }
 
 }  // namespace morvik

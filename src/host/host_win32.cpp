@@ -1,32 +1,73 @@
 #include <windows.h>
 
+#include <mutex>
+
+#include "host/console_win32.h"
+#include "host/directory_steps_win32.h"
+#include "host/file_system_win32.h"
 #include "host/host.h"
+#include "host/names_code_page_win32.h"
+#include "host/unfinished_files_win32.h"
 #include "host/utf16_win32.h"
 #include "host/working_tree_win32.h"
 
 namespace morvik {
 namespace {
 
+using win32::UnfinishedFiles;
+
+// The unfinished files of the host built last, while it lives, for the console's control
+// handler: the one pointer it reads. The handler runs on a thread of its own, so it holds the
+// lock while it uses them, and a host that goes takes the lock to clear the pointer.
+std::mutex registration;
+UnfinishedFiles* cleanedUpOnControl = nullptr;
+
 // A run cut off at the console (Ctrl+C, Ctrl+Break, the window closed) takes its unfinished
 // file with it; Windows then ends the process as it would have.
 BOOL WINAPI removeUnfinishedOnControl(DWORD) {
-  win32::WorkingTree::instance().endRun();
+  std::lock_guard<std::mutex> hold(registration);
+  if (cleanedUpOnControl != nullptr) cleanedUpOnControl->endRun();
   return FALSE;
 }
 
+/// The services of a Windows host and what they share, built in the order they need each
+/// other.
+class Win32Host final : public RealHost {
+ public:
+  Win32Host() {
+    {
+      std::lock_guard<std::mutex> hold(registration);
+      cleanedUpOnControl = &unfinished_;
+    }
+    SetConsoleCtrlHandler(removeUnfinishedOnControl, TRUE);
+  }
+  ~Win32Host() override {
+    // The control handler meanwhile finds nothing left to remove.
+    unfinished_.removeAll();
+    {
+      std::lock_guard<std::mutex> hold(registration);
+      if (cleanedUpOnControl == &unfinished_) cleanedUpOnControl = nullptr;
+    }
+    SetConsoleCtrlHandler(removeUnfinishedOnControl, FALSE);
+  }
+  Win32Host(const Win32Host&) = delete;
+  Win32Host& operator=(const Win32Host&) = delete;
+
+  const Host& host() const override { return host_; }
+
+ private:
+  win32::NamesCodePage names_;
+  UnfinishedFiles unfinished_;
+  win32::WorkingTree tree_{names_};
+  std::unique_ptr<ConsoleDevice> console_ = win32::makeConsole(unfinished_, names_);
+  std::unique_ptr<FileSystem> files_ = win32::makeFileSystem(tree_, unfinished_, names_);
+  std::unique_ptr<DirectorySteps> steps_ = win32::makeDirectorySteps(tree_, unfinished_, names_);
+  Host host_{*console_, *files_, *steps_, kWindowsTraits, &names_};
+};
+
 }  // namespace
 
-Host realHost() {
-  win32::WorkingTree::instance().reset();
-  SetConsoleCtrlHandler(removeUnfinishedOnControl, TRUE);
-  return Host{hostConsole(), hostFileSystem(), hostDirectorySteps()};
-}
-
-const char kHostSeparator = '\\';
-
-const bool kHostIgnoresCase = true;
-
-const bool kHostTrimsNames = true;
+std::unique_ptr<RealHost> realHost() { return std::make_unique<Win32Host>(); }
 
 std::string hostErrorText(unsigned code) {
   wchar_t* text = nullptr;
@@ -43,22 +84,15 @@ std::string hostErrorText(unsigned code) {
   return narrow(wide);
 }
 
-NameLimits hostNameLimits() { return {255, 32767 - 8, true}; }
+const std::string_view kHostLineEnd = kWindowsTraits.lineEnd;
 
-const std::string_view kHostLineEnd = "\r\n";
+const char kHostSeparator = kWindowsTraits.separator;
 
-std::string takeUtf8Names(std::string_view name) {
-  return takeUtf8Names(std::vector<std::string>{std::string(name)}).front();
-}
+const bool kHostIgnoresCase = kWindowsTraits.ignoresCase;
 
-std::vector<std::string> takeUtf8Names(const std::vector<std::string>& names) {
-  std::vector<std::wstring> wide;  // still read in the ANSI code page
-  for (const std::string& name : names) wide.push_back(win32::wideName(name));
-  win32::takeUtf8Names();
-  std::vector<std::string> respelt;
-  for (const std::wstring& name : wide) respelt.push_back(narrow(name));
-  return respelt;
-}
+const bool kHostTrimsNames = kWindowsTraits.trimsNames;
+
+NameLimits hostNameLimits() { return kWindowsTraits.limits; }
 
 Invocation hostInvocation(int, char**) {
   // The program's name runs to the next quote when it starts with one, else to the first

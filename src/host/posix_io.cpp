@@ -166,7 +166,7 @@ namespace {
 // without ext4 writing the new data out at once as it does for a file renamed over another
 // (tar, which unlinks and creates, pays that neither). False when the host cannot swap or
 // nothing stands at the target.
-bool exchange([[maybe_unused]] WorkingTree& tree, [[maybe_unused]] const Place& from,
+bool exchange([[maybe_unused]] UnfinishedFiles& unfinished, [[maybe_unused]] const Place& from,
               [[maybe_unused]] const Place& to) {
 #if defined(__linux__) && defined(RENAME_EXCHANGE) && !defined(MORVIK_NO_LINUX_EXTRAS)
   if (::renameat2(from.dir, from.leaf.c_str(), to.dir, to.leaf.c_str(), RENAME_EXCHANGE) != 0) {
@@ -179,7 +179,7 @@ bool exchange([[maybe_unused]] WorkingTree& tree, [[maybe_unused]] const Place& 
     errno = error;
     return false;
   }
-  tree.dropUnfinished(from.dir, from.leaf);
+  unfinished.drop(from.dir, from.leaf);
   return true;
 #else
   return false;
@@ -188,9 +188,9 @@ bool exchange([[maybe_unused]] WorkingTree& tree, [[maybe_unused]] const Place& 
 
 }  // namespace
 
-bool replaceByRename(WorkingTree& tree, const Place& from, const Place& to) {
-  WorkingTree::Step step(tree);
-  if (exchange(tree, from, to)) return true;
+bool replaceByRename(UnfinishedFiles& unfinished, const Place& from, const Place& to) {
+  UnfinishedFiles::Step step(unfinished);
+  if (exchange(unfinished, from, to)) return true;
   // A rename replaces whatever stands at the target, a link or a pipe included, without
   // opening it; a file's other names keep their bytes.
   if (::renameat(from.dir, from.leaf.c_str(), to.dir, to.leaf.c_str()) != 0) {
@@ -198,7 +198,7 @@ bool replaceByRename(WorkingTree& tree, const Place& from, const Place& to) {
     if (isOutOfRoom(errno)) throw hostFailure(Site::TempMove, ErrorNumber::DiskFull);
     return false;
   }
-  tree.dropUnfinished(from.dir, from.leaf);
+  unfinished.drop(from.dir, from.leaf);
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "host/unfinished_files_posix.h"
 #include "host/working_tree_posix.h"
 
 namespace morvik::posix {
@@ -33,8 +34,10 @@ bool renameNoReplace(int fromDir, const std::string& from, int toDir, const std:
 
 /// Moves the unfinished file at `from` over whatever stands at `to` but a directory (a file, a
 /// link, a pipe), never writing through it, so `to` holds its old bytes or all the new ones
-/// at every instant; `from` is then finished. False, and nothing changed, when the host
-/// cannot, with errno set (EXDEV when the two lie on different file systems).
-bool replaceByRename(WorkingTree& tree, const Place& from, const Place& to);
+/// at every instant; `from` is then finished, and dropped from `unfinished`. False, and nothing
+/// changed, when the host cannot, with errno set (EXDEV when the two lie on different file
+/// systems). Throws Failure ("Disk full") when the target's directory finds no room for the
+/// name.
+bool replaceByRename(UnfinishedFiles& unfinished, const Place& from, const Place& to);
 
 }  // namespace morvik::posix

@@ -12,7 +12,8 @@ namespace morvik {
 /// itself. Its temp file stands in the final path's directory under a name of its own, made
 /// where nothing stood, and only its owner may read it (POSIX mode 0600) until it is complete;
 /// it is unfinished (see FileSystem::createNew) until `commit`, so a failure or a signal that
-/// ends the run removes it, and so does destroying a replacement that was not committed.
+/// ends the run removes it, and so does destroying a replacement that was not committed. It
+/// must not outlive the host whose file services made it.
 class ReplacementFile : public WriteFile {
  public:
   /// Writes the last bytes and flushes them to the disk, gives the file the permission bits

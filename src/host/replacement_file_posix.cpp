@@ -12,7 +12,6 @@
 #include "host/host_error_posix.h"
 #include "host/posix_io.h"
 #include "host/posix_read_file.h"
-#include "host/working_tree_posix.h"
 #include "names/temp_name.h"
 
 namespace morvik::posix {
@@ -66,9 +65,11 @@ std::pair<std::string, std::string> splitPath(const std::string& path) {
 
 class PosixReplacementFile final : public ReplacementFile {
  public:
-  // Takes the open directory `dir`, and `fd`, its file `temp`, recorded as unfinished.
-  PosixReplacementFile(int dir, std::string leaf, std::string temp, int fd)
-      : dir_(dir), leaf_(std::move(leaf)), temp_(std::move(temp)), fd_(fd) {
+  // Takes the open directory `dir`, and `fd`, its file `temp`, recorded in `unfinished`.
+  PosixReplacementFile(UnfinishedFiles& unfinished, int dir, std::string leaf, std::string temp,
+                       int fd)
+      : unfinished_(unfinished), dir_(dir), leaf_(std::move(leaf)), temp_(std::move(temp)),
+        fd_(fd) {
     struct stat info {};
     if (::fstat(fd_, &info) == 0) {
       device_ = info.st_dev;
@@ -126,7 +127,7 @@ class PosixReplacementFile final : public ReplacementFile {
     const int fd = std::exchange(fd_, -1);
     if (::close(fd) != 0 && errno != EINTR) fail(Site::TempClose, ErrorNumber::DeviceIoError);
     {
-      WorkingTree::Step step(WorkingTree::instance());
+      UnfinishedFiles::Step step(unfinished_);
       // What stands there may have changed since the replacement began.
       if (obstacleAt(dir_, leaf_)) {
         discard();
@@ -136,7 +137,7 @@ class PosixReplacementFile final : public ReplacementFile {
         fail(Site::TempMove, isOutOfRoom(errno) ? ErrorNumber::DiskFull
                                                 : ErrorNumber::PathFileAccessError);
       }
-      WorkingTree::instance().dropUnfinished(dir_, temp_);
+      unfinished_.drop(dir_, temp_);
     }
     // The new name on the disk too. The file has taken its place by now, whatever this
     // answers, and some file systems cannot flush a directory at all.
@@ -161,15 +162,14 @@ class PosixReplacementFile final : public ReplacementFile {
   // Removes the temp file, if it is still the one made here, and forgets it.
   void discard() noexcept {
     if (dir_ < 0) return;
-    WorkingTree& tree = WorkingTree::instance();
-    WorkingTree::Step step(tree);
+    UnfinishedFiles::Step step(unfinished_);
     if (fd_ >= 0) ::close(std::exchange(fd_, -1));
     struct stat info {};
     if (::fstatat(dir_, temp_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
         info.st_dev == device_ && info.st_ino == inode_) {
       ::unlinkat(dir_, temp_.c_str(), 0);
     }
-    tree.dropUnfinished(dir_, temp_);
+    unfinished_.drop(dir_, temp_);
     ::close(std::exchange(dir_, -1));
   }
 
@@ -181,6 +181,7 @@ class PosixReplacementFile final : public ReplacementFile {
     throw hostFailure(site, otherwise);
   }
 
+  UnfinishedFiles& unfinished_;  // where the temp file is recorded until the replacement ends
   int dir_;  // the directory of the final path, held until the replacement ends
   std::string leaf_;
   std::string temp_;
@@ -193,7 +194,8 @@ class PosixReplacementFile final : public ReplacementFile {
 
 }  // namespace
 
-std::unique_ptr<ReplacementFile> createReplacementFile(int base, const std::string& path) {
+std::unique_ptr<ReplacementFile> createReplacementFile(UnfinishedFiles& unfinished, int base,
+                                                       const std::string& path) {
   auto [dirName, leaf] = splitPath(path);
   if (leaf.empty() || leaf == "." || leaf == "..") {
     throw Failure(ErrorNumber::BadFileName, Site::TempOpen, EISDIR);
@@ -204,20 +206,20 @@ std::unique_ptr<ReplacementFile> createReplacementFile(int base, const std::stri
     ::close(dir);
     throw Failure(ErrorNumber::PathFileAccessError, Site::TempOpen, kNotRegularFile);
   }
-  WorkingTree& tree = WorkingTree::instance();
   for (int tries = 0; tries < kTempTries; ++tries) {
     std::string temp = tempNameFor(leaf);
     // Made and recorded in one step, so that no signal falls between; its owner's alone
     // until it is complete.
-    WorkingTree::Step step(tree);
+    UnfinishedFiles::Step step(unfinished);
     const int fd =
         ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       break;
     }
-    tree.addUnfinished(dir, temp, fd);
-    return std::make_unique<PosixReplacementFile>(dir, std::move(leaf), std::move(temp), fd);
+    unfinished.add(dir, temp, fd);
+    return std::make_unique<PosixReplacementFile>(unfinished, dir, std::move(leaf),
+                                                  std::move(temp), fd);
   }
   const int error = errno;
   ::close(dir);

@@ -4,14 +4,17 @@
 #include <string>
 
 #include "host/replacement_file.h"
+#include "host/unfinished_files_posix.h"
 
 namespace morvik::posix {
 
 /// A replacement for the file `path`, relative to the directory `base` (AT_FDCWD for the
-/// current one), its temp file made in the directory that holds `path`. Throws Failure at
-/// Site::TempOpen when that directory cannot be opened or the temp file cannot be made there,
-/// and with the detail kNotRegularFile, before anything is made, when what stands at `path`
-/// is neither a regular file nor a link.
-std::unique_ptr<ReplacementFile> createReplacementFile(int base, const std::string& path);
+/// current one), its temp file made in the directory that holds `path` and recorded in
+/// `unfinished`, which must outlive the replacement. Throws Failure at Site::TempOpen when that
+/// directory cannot be opened or the temp file cannot be made there, and with the detail
+/// kNotRegularFile, before anything is made, when what stands at `path` is neither a regular
+/// file nor a link.
+std::unique_ptr<ReplacementFile> createReplacementFile(UnfinishedFiles& unfinished, int base,
+                                                       const std::string& path);
 
 }  // namespace morvik::posix

@@ -10,7 +10,6 @@
 
 #include "host/host_error_win32.h"
 #include "host/win32_write.h"
-#include "host/working_tree_win32.h"
 #include "names/temp_name.h"
 
 namespace morvik::win32 {
@@ -88,9 +87,11 @@ std::pair<std::wstring, std::wstring> splitPath(const std::wstring& path) {
 
 class Win32ReplacementFile final : public ReplacementFile {
  public:
-  // Takes `handle`, of the temp file `temp`, recorded as unfinished.
-  Win32ReplacementFile(std::wstring final, std::wstring temp, HANDLE handle)
-      : final_(std::move(final)), temp_(std::move(temp)), handle_(handle) {}
+  // Takes `handle`, of the temp file `temp`, recorded in `unfinished`.
+  Win32ReplacementFile(UnfinishedFiles& unfinished, std::wstring final, std::wstring temp,
+                       HANDLE handle)
+      : unfinished_(unfinished), final_(std::move(final)), temp_(std::move(temp)),
+        handle_(handle) {}
   ~Win32ReplacementFile() override { discard(); }
   Win32ReplacementFile(const Win32ReplacementFile&) = delete;
   Win32ReplacementFile& operator=(const Win32ReplacementFile&) = delete;
@@ -129,7 +130,7 @@ class Win32ReplacementFile final : public ReplacementFile {
         fail(Site::TempMove, ErrorNumber::PathFileAccessError);
       }
     }
-    WorkingTree::instance().dropUnfinishedPath(temp_);
+    unfinished_.drop(temp_);
     temp_.clear();
   }
 
@@ -147,7 +148,7 @@ class Win32ReplacementFile final : public ReplacementFile {
     } else {
       DeleteFileW(temp_.c_str());
     }
-    WorkingTree::instance().dropUnfinishedPath(temp_);
+    unfinished_.drop(temp_);
     temp_.clear();
   }
 
@@ -159,6 +160,7 @@ class Win32ReplacementFile final : public ReplacementFile {
     throw hostFailure(site, otherwise);
   }
 
+  UnfinishedFiles& unfinished_;  // where the temp file is recorded until the replacement ends
   std::wstring final_;
   std::wstring temp_;  // empty once the replacement has ended
   HANDLE handle_;      // the temp file, until commit closes it
@@ -166,7 +168,8 @@ class Win32ReplacementFile final : public ReplacementFile {
 
 }  // namespace
 
-std::unique_ptr<ReplacementFile> createReplacementFile(const std::wstring& path) {
+std::unique_ptr<ReplacementFile> createReplacementFile(UnfinishedFiles& unfinished,
+                                                       const std::wstring& path) {
   const auto [dir, leaf] = splitPath(path);
   if (leaf.empty() || leaf == L"." || leaf == L"..") {
     throw Failure(ErrorNumber::BadFileName, Site::TempOpen, ERROR_INVALID_NAME);
@@ -174,7 +177,6 @@ std::unique_ptr<ReplacementFile> createReplacementFile(const std::wstring& path)
   if (obstacleAt(path)) {
     throw Failure(ErrorNumber::PathFileAccessError, Site::TempOpen, kNotRegularFile);
   }
-  WorkingTree& tree = WorkingTree::instance();
   for (int tries = 0; tries < kTempTries; ++tries) {
     std::wstring temp = dir + tempNameFor(leaf);
     // The right to delete lets a replacement given up remove exactly this file; the sharing
@@ -187,8 +189,8 @@ std::unique_ptr<ReplacementFile> createReplacementFile(const std::wstring& path)
       if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
       break;
     }
-    tree.addUnfinishedPath(temp);
-    return std::make_unique<Win32ReplacementFile>(path, std::move(temp), handle);
+    unfinished.add(temp);
+    return std::make_unique<Win32ReplacementFile>(unfinished, path, std::move(temp), handle);
   }
   throw hostFailure(Site::TempOpen, ErrorNumber::PathFileAccessError);
 }

@@ -19,8 +19,8 @@ enum class ItemKind {
 
 /// One name in a directory of a source tree, while its listing goes on.
 struct TreeItem {
-  /// As the file services take names: bytes on POSIX; on Windows UTF-8 once takeUtf8Names has
-  /// been called, else the ANSI code page.
+  /// As the file services took names when the tree was opened: bytes on POSIX; on Windows
+  /// UTF-8 once the run has taken UTF-8 names (Host::takeUtf8Names), else the ANSI code page.
   std::string_view name;
   ItemKind kind = ItemKind::Other;
   int64_t size = 0;  // a file's size in bytes

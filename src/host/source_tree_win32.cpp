@@ -10,7 +10,6 @@
 #include "host/host_error_win32.h"
 #include "host/utf16_win32.h"
 #include "host/win32_read_file.h"
-#include "host/working_tree_win32.h"
 
 // Paths below the top are built in UTF-16 behind the top's \\?\ form, so that each name
 // reaches the file system exactly as a listing gave it: a name that ends in a dot or a blank,
@@ -19,13 +18,11 @@
 namespace morvik::win32 {
 namespace {
 
-// The code page that the file services' names are spelt in now.
-UINT namesCodePage() { return utf8Names() ? CP_UTF8 : CP_ACP; }
-
-// `name` in UTF-16 when it stands for one entry of its directory: not empty, not "." or
-// "..", and nothing that Windows reads as a separator, a wildcard or a stream.
-std::optional<std::wstring> entryName(std::string_view name) {
-  std::wstring wide = widen(name, namesCodePage());
+// `name`, spelt in `codePage`, in UTF-16 when it stands for one entry of its directory: not
+// empty, not "." or "..", and nothing that Windows reads as a separator, a wildcard or a
+// stream.
+std::optional<std::wstring> entryName(std::string_view name, UINT codePage) {
+  std::wstring wide = widen(name, codePage);
   if (wide.empty() || wide == L"." || wide == L"..") return std::nullopt;
   for (wchar_t unit : wide) {
     if (unit < 0x20 || std::wstring_view(L"\\/:*?\"<>|").find(unit) != std::wstring_view::npos) {
@@ -35,10 +32,9 @@ std::optional<std::wstring> entryName(std::string_view name) {
   return wide;
 }
 
-// A name from a listing, spelt in the code page; false beside it when the spelling does not
+// A name from a listing, spelt in `codePage`; false beside it when the spelling does not
 // lead back to the same name, so that the entry cannot be named.
-std::pair<std::string, bool> spell(std::wstring_view wide) {
-  const UINT codePage = namesCodePage();
+std::pair<std::string, bool> spell(std::wstring_view wide, UINT codePage) {
   const DWORD flags = codePage == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
   const int units = static_cast<int>(wide.size());
   const int size =
@@ -73,7 +69,8 @@ bool isPlainFile(DWORD attributes) {
 // The chain of the last call is kept, so the calls for one directory's files open nothing.
 class Win32SourceTree final : public SourceTree {
  public:
-  Win32SourceTree(HANDLE top, std::wstring base) : top_(top), base_(std::move(base)) {}
+  Win32SourceTree(HANDLE top, std::wstring base, UINT codePage)
+      : top_(top), base_(std::move(base)), codePage_(codePage) {}
   ~Win32SourceTree() override {
     cut(0);
     CloseHandle(top_);
@@ -102,7 +99,7 @@ class Win32SourceTree final : public SourceTree {
     do {
       const std::wstring_view name = found.cFileName;
       if (name == L"." || name == L"..") continue;
-      const auto [spelt, exact] = spell(name);
+      const auto [spelt, exact] = spell(name, codePage_);
       const DWORD attributes = found.dwFileAttributes;
       TreeItem item{spelt, ItemKind::Other, 0, exact};
       if (exact && isPlainDirectory(attributes)) {
@@ -122,7 +119,7 @@ class Win32SourceTree final : public SourceTree {
 
   std::unique_ptr<ReadFile> open(std::span<const std::string_view> path,
                                  std::string_view leaf) override {
-    const std::optional<std::wstring> name = entryName(leaf);
+    const std::optional<std::wstring> name = entryName(leaf, codePage_);
     if (!name) return nullptr;
     const std::optional<std::wstring> dir = reach(path);
     if (!dir) return nullptr;
@@ -165,13 +162,13 @@ class Win32SourceTree final : public SourceTree {
     std::wstring dir = base_;
     std::size_t kept = 0;
     for (; kept < path.size() && kept < held_.size(); ++kept) {
-      const std::optional<std::wstring> name = entryName(path[kept]);
+      const std::optional<std::wstring> name = entryName(path[kept], codePage_);
       if (!name || *name != held_[kept].name) break;
       dir = joined(dir, *name);
     }
     cut(kept);
     for (std::size_t i = kept; i < path.size(); ++i) {
-      const std::optional<std::wstring> name = entryName(path[i]);
+      const std::optional<std::wstring> name = entryName(path[i], codePage_);
       if (!name) return std::nullopt;
       dir = joined(dir, *name);
       HANDLE handle = CreateFileW(dir.c_str(), FILE_READ_ATTRIBUTES,
@@ -199,12 +196,13 @@ class Win32SourceTree final : public SourceTree {
 
   HANDLE top_;         // the top, held the same way
   std::wstring base_;  // its full path
+  UINT codePage_;      // what names are spelt in
   std::vector<Held> held_;
 };
 
 }  // namespace
 
-std::unique_ptr<SourceTree> openSourceTree(const std::wstring& path) {
+std::unique_ptr<SourceTree> openSourceTree(const std::wstring& path, UINT codePage) {
   if (path.empty()) throw Failure(ErrorNumber::BadFileNameOrNumber, Site::TreeRead);
   HANDLE top = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -226,7 +224,7 @@ std::unique_ptr<SourceTree> openSourceTree(const std::wstring& path) {
                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
   }
   if (units > 0 && units < final.size()) base = final.substr(0, units);
-  return std::make_unique<Win32SourceTree>(top, std::move(base));
+  return std::make_unique<Win32SourceTree>(top, std::move(base), codePage);
 }
 
 }  // namespace morvik::win32

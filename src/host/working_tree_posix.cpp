@@ -6,10 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <functional>
 
 #include "names/parts.h"
@@ -48,10 +44,10 @@ std::size_t WorkingTree::KeyHash::operator()(const Key& key) const {
          (std::hash<const void*>{}(key.parent) * 0x9E3779B97F4A7C15ull);
 }
 
-WorkingTree& WorkingTree::instance() {
-  static WorkingTree tree;
-  return tree;
-}
+WorkingTree::WorkingTree(const UnfinishedFiles& unfinished)
+    : bound_(openBound()), unfinished_(unfinished) {}
+
+WorkingTree::~WorkingTree() { clear(); }
 
 WorkingTree::Node* WorkingTree::child(Node* parent, std::string_view name) {
   auto [at, added] = nodes_.try_emplace(Key{parent, std::string(name)});
@@ -259,7 +255,6 @@ void WorkingTree::clear() {
 }
 
 void WorkingTree::reset() {
-  removeUnfinished();
   clear();
   bound_ = openBound();
 }
@@ -289,81 +284,6 @@ bool WorkingTree::leave() {
   return true;
 }
 
-bool WorkingTree::pinned(int fd) const {
-  for (const Unfinished& slot : unfinished_) {
-    if (slot.used && slot.dir == fd) return true;
-  }
-  return false;
-}
-
-void WorkingTree::addUnfinished(int dir, std::string_view leaf, int fd) {
-  struct stat info {};
-  ::fstat(fd, &info);
-  for (Unfinished& slot : unfinished_) {
-    if (slot.used) continue;
-    slot.dir = dir;
-    slot.device = info.st_dev;
-    slot.inode = info.st_ino;
-    std::memcpy(slot.leaf, leaf.data(), leaf.size());
-    slot.leaf[leaf.size()] = '\0';
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    slot.used = 1;
-    return;
-  }
-  // A run keeps at most a temp file and a copy of it unfinished at once.
-  std::abort();
-}
-
-void WorkingTree::dropUnfinished(int dir, std::string_view leaf) {
-  for (Unfinished& slot : unfinished_) {
-    if (slot.used && slot.dir == dir && leaf == slot.leaf) {
-      slot.used = 0;
-      return;
-    }
-  }
-}
-
-void WorkingTree::eraseOnEnd(std::string_view bytes) noexcept {
-  // Cleared before the bytes change, set once they are whole: a signal meets either none or
-  // all of them.
-  eraseLength_ = 0;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  const std::size_t length = std::min(bytes.size(), kEraseBytes);
-  std::memcpy(erase_, bytes.data(), length);
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  eraseLength_ = static_cast<sig_atomic_t>(length);
-}
-
-void WorkingTree::endBy(int signal) noexcept {
-  if (holding_) {
-    pending_ = signal;
-    return;
-  }
-  if (const sig_atomic_t length = eraseLength_; length > 0) {
-    const ssize_t written = ::write(STDERR_FILENO, erase_, static_cast<std::size_t>(length));
-    (void)written;  // nothing more can be done for the terminal now
-  }
-  removeUnfinished();
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
-}
-
-WorkingTree::Step::~Step() {
-  tree_.holding_ = tree_.holding_ - 1;
-  if (int signal = tree_.pending_; signal != 0 && tree_.holding_ == 0) tree_.endBy(signal);
-}
-
-void WorkingTree::removeUnfinished() noexcept {
-  for (Unfinished& slot : unfinished_) {
-    if (!slot.used) continue;
-    // Only the file this run made: another's that has taken the name since stays.
-    struct stat info {};
-    if (::fstatat(slot.dir, slot.leaf, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-        info.st_dev == slot.device && info.st_ino == slot.inode) {
-      ::unlinkat(slot.dir, slot.leaf, 0);
-    }
-    slot.used = 0;
-  }
-}
+bool WorkingTree::pinned(int fd) const { return unfinished_.holdsDirectory(fd); }
 
 }  // namespace morvik::posix

@@ -1,8 +1,8 @@
 #pragma once
 
-// The current directory that the directory steps and the file services share. It is
-// kept as a chain of directories below the start directory, each known by its parent and its
-// own name, so the process itself never changes directory:
+// The current directory that the directory steps and the file services of one host share. It
+// is kept as a chain of directories below the start directory, each known by its parent and
+// its own name, so the process itself never changes directory:
 // - the output directory (a component at the top) is opened once, when the run makes or finds
 //   it, and held until the run ends: no later step looks its name up again, so renaming it
 //   and putting a link in its place in the middle of a run redirects nothing;
@@ -16,20 +16,15 @@
 
 #include <sys/types.h>
 
-#include <csignal>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "host/file_system.h"
+#include "host/unfinished_files_posix.h"
 
 namespace morvik::posix {
-
-/// Called, where set, between the making of the directory that FileSystem::
-/// enterOutputDirectory enters and its opening: the moment at which someone else may put a
-/// link or a directory of their own in its place. Unset in the program; tests set it to do so.
-inline void (*outputDirectoryMade)() = nullptr;
 
 /// Where a name's last component lives.
 struct Place {
@@ -39,10 +34,16 @@ struct Place {
   Standing standing = Standing::Found;  // Found when `dir` was found; else why not
 };
 
+/// The directories of a host's current directory and of the output tree below it, each held
+/// open while a step may need it. Owns their descriptors, the output directory's included, and
+/// closes them when it goes; keeps open each directory that holds a file recorded in
+/// `unfinished`. Throws nothing: what cannot be opened is told by the answers.
 class WorkingTree {
  public:
-  /// The one tree of the process, which the signal handlers clean up.
-  static WorkingTree& instance();
+  explicit WorkingTree(const UnfinishedFiles& unfinished);
+  ~WorkingTree();
+  WorkingTree(const WorkingTree&) = delete;
+  WorkingTree& operator=(const WorkingTree&) = delete;
 
   /// Finds the directory that holds the last component of `name` ("\" between components),
   /// relative to the current directory. Its descriptor stays open at least until the next
@@ -51,7 +52,8 @@ class WorkingTree {
   /// The directory `name` itself, relative to the current directory, opened; -1 when it is
   /// not there or not a directory, with `standing` set to why.
   int directory(std::string_view name, Standing& standing);
-  /// Starts afresh from the process's current directory: for a new run.
+  /// Starts afresh from the process's current directory: for a new run. Every directory held
+  /// is let go of.
   void reset();
   /// Makes `name`, relative to the current directory, the current directory.
   bool enter(std::string_view name);
@@ -62,38 +64,6 @@ class WorkingTree {
   void holdTop(std::string_view leaf, bool made);
   /// Whether the directory `leaf` of the start directory is held.
   bool holdsTop(std::string_view leaf) const;
-
-  /// Records a file this run made and has not finished, by its directory, its name there and
-  /// its descriptor, which identifies it; its directory stays open meanwhile.
-  void addUnfinished(int dir, std::string_view leaf, int fd);
-  /// The file is finished, moved or removed.
-  void dropUnfinished(int dir, std::string_view leaf);
-  /// Removes every unfinished file that is still the one the run made. Safe to call from a
-  /// signal handler.
-  void removeUnfinished() noexcept;
-
-  /// For the handlers of the signals that end a run: erases the status line, removes the
-  /// unfinished files and ends the process by `signal`, at once or, while a step is held, when
-  /// it is done.
-  void endBy(int signal) noexcept;
-  /// While a status line stands on standard error, the bytes that erase it, at most
-  /// kEraseBytes of them: `endBy` writes them first. Empty once no line stands there. For the
-  /// console that draws the line; safe whenever a signal falls.
-  void eraseOnEnd(std::string_view bytes) noexcept;
-  static constexpr std::size_t kEraseBytes = 16;
-
-  /// Holds off `endBy` for one step: a file made and recorded, or moved or removed and
-  /// forgotten, or a line of the report written whole, so that no signal falls between.
-  class Step {
-   public:
-    explicit Step(WorkingTree& tree) : tree_(tree) { tree_.holding_ = tree_.holding_ + 1; }
-    ~Step();
-    Step(const Step&) = delete;
-    Step& operator=(const Step&) = delete;
-
-   private:
-    WorkingTree& tree_;
-  };
 
  private:
   /// A directory below the start directory, by its parent and its name there.
@@ -155,22 +125,7 @@ class WorkingTree {
   Node* lastFrom_ = nullptr;
   Node* lastFound_ = nullptr;
   std::size_t bound_ = 0;               // how many may be open at once
-
-  // Fixed slots, so the signal handler reads them without allocating or locking.
-  static constexpr std::size_t kSlots = 4;
-  static constexpr std::size_t kLeafBytes = 4096;
-  struct Unfinished {
-    volatile int used = 0;
-    int dir = -1;
-    dev_t device = 0;
-    ino_t inode = 0;
-    char leaf[kLeafBytes] = {};
-  };
-  Unfinished unfinished_[kSlots];
-  volatile sig_atomic_t holding_ = 0;  // steps in hand
-  volatile sig_atomic_t pending_ = 0;  // the signal held off, or 0
-  char erase_[kEraseBytes] = {};
-  volatile sig_atomic_t eraseLength_ = 0;  // of the bytes in `erase_`; 0 for no line shown
+  const UnfinishedFiles& unfinished_;   // whose directories stay open
 };
 
 }  // namespace morvik::posix

@@ -1,33 +1,30 @@
 #pragma once
 
-// What the directory steps and the file services share on Windows: how deep below the
-// start directory the current directory is, and the files this run has not finished. The
+// The current directory that the directory steps and the file services of one Windows host
+// share: how deep below the start directory it is, and the output directory, held open. The
 // process's own current directory follows the "cd" lines.
 
-#include <mutex>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "host/file_system.h"
+#include "host/names_code_page_win32.h"
 
 namespace morvik::win32 {
 
-/// From now on output-side names are UTF-8 text, decoded from a code page the user chose,
-/// rather than bytes in the system's ANSI code page.
-void takeUtf8Names();
-/// Whether `takeUtf8Names` was called.
-bool utf8Names();
-/// An output-side name for the wide ("W") functions, which every output-side call uses: from
-/// UTF-8 once `takeUtf8Names` was called, else from the ANSI code page, as the "A" functions
-/// would read it.
-std::wstring wideName(std::string_view name);
-
+/// The directories that each "cd" left, and the handle of the output directory once the run
+/// has made or found it. Owns that handle and closes it when it goes; spells names through
+/// `names`, which must outlive it. Throws nothing: what cannot be entered is told by the
+/// answers.
 class WorkingTree {
  public:
-  static WorkingTree& instance();
+  explicit WorkingTree(const NamesCodePage& names) : names_(names) {}
+  ~WorkingTree();
+  WorkingTree(const WorkingTree&) = delete;
+  WorkingTree& operator=(const WorkingTree&) = delete;
 
-  /// Starts afresh from the process's current directory: for a new run.
+  /// Starts afresh from the process's current directory: for a new run. The output directory
+  /// is let go of.
   void reset();
   /// How the directories of `name` ("\" between components, relative to the current
   /// directory) stand: Found when each is a directory. Below the output directory, a
@@ -43,27 +40,10 @@ class WorkingTree {
   /// in its place meanwhile.
   void holdTop(const std::string& name);
 
-  void addUnfinished(const std::string& name);
-  void dropUnfinished(const std::string& name);
-  /// The same for a file known by its full path, as the wide functions take it.
-  void addUnfinishedPath(std::wstring path);
-  void dropUnfinishedPath(const std::wstring& path);
-  /// Removes every unfinished file.
-  void removeUnfinished();
-  /// For the console's control handler, on its own thread: erases the status line, removes
-  /// every unfinished file, and any the run makes while Windows ends it.
-  void endRun();
-  /// While a status line stands on standard error, the bytes that erase it, which `endRun`
-  /// writes first; empty once no line stands there. For the console that draws the line.
-  void eraseOnEnd(std::string bytes);
-
  private:
+  const NamesCodePage& names_;
   std::vector<std::wstring> left_;  // the directories each "cd" left, in full, innermost last
   std::vector<void*> held_;         // the handle of the output directory, once held
-  std::mutex lock_;
-  std::vector<std::wstring> unfinished_;  // full paths
-  bool ending_ = false;  // the console's control handler has cleaned up: the run is ending
-  std::string erase_;    // what erases the status line shown, or empty
 };
 
 }  // namespace morvik::win32
