@@ -48,7 +48,7 @@ TEST(EndToEnd, RefusalsAndReports) {
     int status;
     std::string err = "";  // standard error
   };
-  const std::string eol(kHostLineEnd);  // of standard error's lines
+  const std::string eol(kBuiltForTraits.lineEnd);  // of standard error's lines
   const std::string optionHint = "Option mode, with a long option first: see 'morvik --help'." + eol;
   const Case cases[] = {
       {"no argument", "", "", {}, report({"Usage:", "MORVIK filename.exe",

@@ -25,7 +25,7 @@ using fixture::entry;
 using fixture::Executable;
 using namespace sandbox;
 
-const std::string_view kEol = kHostLineEnd;
+const std::string_view kEol = kBuiltForTraits.lineEnd;
 
 #ifdef _WIN32
 /// The host's words for an error, as POSIX names it.

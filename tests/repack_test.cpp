@@ -32,7 +32,7 @@ using fixture::Record;
 using namespace sandbox;
 using Json = nlohmann::json;
 
-const std::string kEol(kHostLineEnd);
+const std::string kEol(kBuiltForTraits.lineEnd);
 
 /// Each entry object's "change", in order, from a JSON report.
 std::vector<std::string> changes(const std::string& report) {
@@ -51,7 +51,7 @@ std::vector<std::string> changes(const std::string& report) {
 
 /// The host's spelling of a path below the work directory given with "/".
 std::string hostSpelling(std::string path) {
-  std::replace(path.begin(), path.end(), '/', kHostSeparator);
+  std::replace(path.begin(), path.end(), '/', kBuiltForTraits.separator);
   return path;
 }
 
@@ -216,7 +216,7 @@ TEST(Repack, EditsGoBackAsTheLayoutSays) {
   // A file in other letter case is the entry's where the host takes the two names for one.
   // Where it keeps them apart, the entry finds no file, and the file is not added: the game's
   // file system would take the two for one.
-  if (kHostIgnoresCase) {
+  if (kBuiltForTraits.ignoresCase) {
     cases.push_back({"a file only in other letter case",
                      [](const fs::path& t) { fs::rename(t / "readme.txt", t / "README.TXT"); },
                      was, allSame});
@@ -418,7 +418,7 @@ TEST(Repack, ANewFileWhoseNameWouldMeetAnotherInTheGameIsLeftOutAndSaysSo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.caseKept && kHostIgnoresCase) continue;
+    if (c.caseKept && kBuiltForTraits.ignoresCase) continue;
     Sandbox box;
     ASSERT_TRUE(extracted(box, sampleMod().bytes()));
     c.edit(box.work() / "T");
@@ -435,7 +435,7 @@ TEST(Repack, ANewFileWhoseNameWouldMeetAnotherInTheGameIsLeftOutAndSaysSo) {
 }
 
 TEST(Repack, ANewFileInADirectoryOfOtherLetterCaseGoesInUnderTheEntriesSpelling) {
-  if (kHostIgnoresCase) GTEST_SKIP() << "the host keeps one spelling of a directory";
+  if (kBuiltForTraits.ignoresCase) GTEST_SKIP() << "the host keeps one spelling of a directory";
   Sandbox box;
   ASSERT_TRUE(extracted(box, sampleMod().bytes()));
   put(box.work() / "T/MEDIA/new.bmp", "new");

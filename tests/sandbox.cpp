@@ -113,7 +113,7 @@ std::string hostLines(const std::string& text) {
   std::string out;
   for (std::size_t at = 0; at < text.size(); ++at) {
     if (text.compare(at, 2, "\r\n") == 0) {
-      out += kHostLineEnd;
+      out += kBuiltForTraits.lineEnd;
       ++at;
     } else {
       out += text[at];

@@ -77,14 +77,14 @@ std::string causeOf(const Failure& failure) {
 
 /// Where a failure happened, as the user can act on it: the input, the output directory, or
 /// the file or directory being made in it.
-std::string pathOf(const Run& run, const Failure& failure) {
+std::string pathOf(const Run& run, const Failure& failure, char separator) {
   if (run.request.mode == Mode::Repack) {
     switch (failure.site) {
       case Site::TreeRead:
       case Site::TreeChanged: {
         if (!run.repacking.reading.empty()) return run.repacking.reading;
         std::string path = run.request.tree;
-        if (!run.repacking.listing.empty()) path += kHostSeparator + run.repacking.listing;
+        if (!run.repacking.listing.empty()) path += separator + run.repacking.listing;
         return path;
       }
       case Site::TempOpen:
@@ -108,7 +108,7 @@ std::string pathOf(const Run& run, const Failure& failure) {
   if (!run.extraction) return run.input;
   std::string path = run.outputShown;
   const std::string_view making = run.extraction->making();
-  if (!making.empty()) path += kHostSeparator + hostPath(making);
+  if (!making.empty()) path += separator + hostPath(making, separator);
   return path;
 }
 
@@ -130,10 +130,10 @@ void openOutput(Run& run, const Host& host) {
     run.out->outputDirStoredLength = codec->encode(run.outputDir).value_or(run.outputDir).size();
   }
   run.out->dosLimits = request.plain;
-  run.out->caseBlindNames = kHostIgnoresCase;
+  run.out->caseBlindNames = host.traits.ignoresCase;
   if (!request.plain) {
     // The output directory's own name takes its part of the path.
-    NameLimits limits = hostNameLimits();
+    NameLimits limits = host.traits.limits;
     limits.path -= std::min(limits.path, run.outputShown.size() + 1);
     run.out->limits = limits;
   }
@@ -177,7 +177,7 @@ void readInput(Run& run, const Host& host, Report& report) {
     walkEntries(input, verdict.dataStart, settings, told);
     return;
   }
-  ProblemFinder finder(told, request.outputDir.value_or(run.outputDir), hostNameLimits());
+  ProblemFinder finder(told, request.outputDir.value_or(run.outputDir), host.traits.limits);
   walkEntries(input, verdict.dataStart, settings, finder);
 }
 
@@ -237,6 +237,7 @@ void repack(Run& run, const Host& host, Tally& report) {
   settings.charset = request.charset.value_or("windows-1252");
   settings.selection = run.selection ? &*run.selection : nullptr;
   settings.addNew = !request.noNew;
+  settings.host = host.traits;
   run.read = repackInput(settings, std::move(input), host.files, report, run.repacking);
   warnUnmatched(run, host, report);
 }
@@ -263,8 +264,8 @@ void driveOptions(Run& run, const Host& host, Tally& report) {
 }
 
 /// Ends the run through the failure report, naming the path and the entry it happened at.
-void fail(const Run& run, const Failure& failure, Report& report) {
-  const std::string path = pathOf(run, failure);
+void fail(const Run& run, const Host& host, const Failure& failure, Report& report) {
+  const std::string path = pathOf(run, failure, host.traits.separator);
   const std::string cause = causeOf(failure);
   report.failed(failure, {path, cause, run.progress.name, run.progress.recordIndex});
 }
@@ -282,9 +283,9 @@ std::variant<Request, ExitStatus> readRequest(const Invocation& invocation, cons
   if (request.action != Request::Action::Run) {
     std::string text =
         request.action == Request::Action::Help ? helpText() : versionText();
-    if (kHostLineEnd != "\n") {
+    if (host.traits.lineEnd != "\n") {
       std::string ended;
-      for (char c : text) ended += c == '\n' ? std::string(kHostLineEnd) : std::string(1, c);
+      for (char c : text) ended += c == '\n' ? std::string(host.traits.lineEnd) : std::string(1, c);
       text = std::move(ended);
     }
     host.console.write(text);
@@ -306,13 +307,13 @@ ExitStatus runInput(const Request& request, const std::string& input, const Host
     run.selection.emplace(request.include, request.exclude);
   }
 
-  Console console(host.console, request.plain ? std::string_view("\r\n") : kHostLineEnd,
+  Console console(host.console, request.plain ? std::string_view("\r\n") : host.traits.lineEnd,
                   run.decoding() != nullptr, request.plain);
   std::optional<JsonReport> json;
   std::optional<ConsoleReport> lines;
   if (request.json) {
     json.emplace(host.console, !request.readsOnly(), request.quiet,
-                 several ? input : std::string());
+                 several ? input : std::string(), host.traits.separator);
   } else {
     using Lines = ConsoleReport::Lines;
     const Lines shown = request.mode == Mode::ToStdout                 ? Lines::None
@@ -330,10 +331,10 @@ ExitStatus runInput(const Request& request, const std::string& input, const Host
     else driveOptions(run, host, tally);
   } catch (const Failure& failure) {
     host.files.removeUnfinished();
-    fail(run, failure, tally);
+    fail(run, host, failure, tally);
   } catch (const std::bad_alloc&) {
     host.files.removeUnfinished();
-    fail(run, Failure(ErrorNumber::OutOfMemory, Site::Start), tally);
+    fail(run, host, Failure(ErrorNumber::OutOfMemory, Site::Start), tally);
   }
   host.console.flush();
   return tally.status();

@@ -119,7 +119,7 @@ void JsonReport::entryDone(const ReportedEntry& entry, Placement placement, int6
   if (extracting_) {
     object["written"] = reason == nullptr;
     if (reason) object["reason"] = reason;
-    if (!entry.path.empty()) object["path"] = hostPath(entry.path);
+    if (!entry.path.empty()) object["path"] = hostPath(entry.path, separator_);
     if (placement == Placement::Rewritten) object["replaces_earlier"] = true;
   }
   if (missing > 0) object["missing"] = missing;
@@ -133,7 +133,7 @@ void JsonReport::repacked(const ReportedEntry& entry, Repacked what, KeptBecause
   object["offset"] = entry.dataOffset;
   object["change"] = textOf(what);
   if (const char* reason = textOf(why); what == Repacked::Kept && reason) object["reason"] = reason;
-  if (!entry.path.empty()) object["path"] = hostPath(entry.path);
+  if (!entry.path.empty()) object["path"] = hostPath(entry.path, separator_);
   writeLine(out_, std::move(object), input_);
 }
 

@@ -19,9 +19,12 @@ namespace morvik {
 /// keeps only what went wrong.
 class JsonReport final : public Report {
  public:
-  /// With an `input`, every object names it (one of several inputs).
-  JsonReport(ConsoleDevice& out, bool extracting, bool quiet, std::string input = {})
-      : out_(out), extracting_(extracting), quiet_(quiet), input_(std::move(input)) {}
+  /// With an `input`, every object names it (one of several inputs). Paths are written with
+  /// the host's `separator` between parts.
+  JsonReport(ConsoleDevice& out, bool extracting, bool quiet, std::string input = {},
+             char separator = '/')
+      : out_(out), extracting_(extracting), quiet_(quiet), input_(std::move(input)),
+        separator_(separator) {}
 
   /// JSON Lines have no banner.
   void banner() override {}
@@ -42,6 +45,7 @@ class JsonReport final : public Report {
   bool extracting_;
   bool quiet_;
   std::string input_;
+  char separator_;
 };
 
 }  // namespace morvik

@@ -68,7 +68,7 @@ KeptBecause keptFor(Lookup lookup) {
 /// between parts (a "\\" inside a POSIX name stays what it is).
 std::string treePath(const RepackSettings& settings, const EditedTree& edited,
                      EditedTree::Item file) {
-  return settings.tree + kHostSeparator + edited.pathOf(file, kHostSeparator);
+  return settings.tree + settings.host.separator + edited.pathOf(file, settings.host.separator);
 }
 
 /// The files of the tree that no entry names, as new entries sorted by their stored names.
@@ -304,8 +304,8 @@ bool repackInput(const RepackSettings& settings, std::unique_ptr<ReadFile> input
   }
 
   const std::unique_ptr<SourceTree> tree = files.openTree(settings.tree);
-  EditedTree edited(*tree, {kHostIgnoresCase, kHostTrimsNames}, &progress.listing,
-                    kHostSeparator);
+  EditedTree edited(*tree, {settings.host.ignoresCase, settings.host.trimsNames},
+                    &progress.listing, settings.host.separator);
   std::deque<EntryPlan> plan = planEntries(settings, *map, edited);
   const AddedFiles added = settings.addNew ? newFiles(settings, *map, edited, report) : AddedFiles{};
   if (refusedAsTooLarge(settings, *map, input->fileLength(), plan, added, edited, report)) {

@@ -7,6 +7,7 @@
 #include "app/report.h"
 #include "archive/selection.h"
 #include "host/file_system.h"
+#include "host/host_traits.h"
 #include "names/name_codec.h"
 
 namespace morvik {
@@ -24,6 +25,7 @@ struct RepackSettings {
   /// The entries and new files taken; the other entries are carried over unchanged.
   Selection* selection = nullptr;
   bool addNew = true;   // files of the tree that no entry names are added
+  HostTraits host = kPosixTraits;  // how the host spells and compares the tree's names
 };
 
 /// Where a repack stands, for what a failure reports.

@@ -21,9 +21,9 @@ std::string hexAddress(uint32_t value) {
   return text;
 }
 
-std::string hostPath(std::string_view name) {
+std::string hostPath(std::string_view name, char separator) {
   std::string path(name);
-  if (kHostSeparator != '\\') std::replace(path.begin(), path.end(), '\\', kHostSeparator);
+  if (separator != '\\') std::replace(path.begin(), path.end(), '\\', separator);
   return path;
 }
 

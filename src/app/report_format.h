@@ -19,7 +19,8 @@ std::string countField(int64_t value);
 /// `value` as exactly 8 upper-case hexadecimal digits.
 std::string hexAddress(uint32_t value);
 
-/// A path of the program's own ("\" between parts) as this host writes paths.
-std::string hostPath(std::string_view name);
+/// A path of the program's own ("\" between parts) as a host writes paths, `separator`
+/// between parts.
+std::string hostPath(std::string_view name, char separator);
 
 }  // namespace morvik

@@ -84,22 +84,4 @@ std::unique_ptr<NameCodec> defaultNameCodec();
 /// FormatMessage's on Windows, without a final full stop or line end.
 std::string hostErrorText(unsigned code);
 
-// The traits of the host that realHost builds, one at a time; its Host::traits holds the same.
-
-/// HostTraits::lineEnd: "\n", or CR LF on Windows.
-extern const std::string_view kHostLineEnd;
-
-/// HostTraits::separator: "/", or "\\" on Windows.
-extern const char kHostSeparator;
-
-/// HostTraits::ignoresCase: true on Windows.
-extern const bool kHostIgnoresCase;
-
-/// HostTraits::trimsNames: true on Windows.
-extern const bool kHostTrimsNames;
-
-/// HostTraits::limits: NAME_MAX bytes a part on POSIX, where a path of any length is reached
-/// from directory to directory; 255 UTF-16 units a part and 32,767 a path on Windows.
-NameLimits hostNameLimits();
-
 }  // namespace morvik

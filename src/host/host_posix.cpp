@@ -88,15 +88,5 @@ Invocation hostInvocation(int argc, char** argv) {
 
 std::string hostErrorText(unsigned code) { return std::strerror(static_cast<int>(code)); }
 
-const std::string_view kHostLineEnd = kPosixTraits.lineEnd;
-
-const char kHostSeparator = kPosixTraits.separator;
-
-const bool kHostIgnoresCase = kPosixTraits.ignoresCase;
-
-const bool kHostTrimsNames = kPosixTraits.trimsNames;
-
 // PATH_MAX bounds one call's path, not a tree: each directory is opened from its parent.
-NameLimits hostNameLimits() { return kPosixTraits.limits; }
-
 }  // namespace morvik

@@ -35,4 +35,12 @@ inline constexpr HostTraits kPosixTraits{
 /// the `\\?\UNC\` that reaches a long one.
 inline constexpr HostTraits kWindowsTraits{'\\', true, true, "\r\n", {255, 32767 - 8, true}};
 
+/// The rules of the system this program is built for, for what is not asked of a host: the
+/// tests that check the built program against them.
+#ifdef _WIN32
+inline constexpr const HostTraits& kBuiltForTraits = kWindowsTraits;
+#else
+inline constexpr const HostTraits& kBuiltForTraits = kPosixTraits;
+#endif
+
 }  // namespace morvik

@@ -84,16 +84,6 @@ std::string hostErrorText(unsigned code) {
   return narrow(wide);
 }
 
-const std::string_view kHostLineEnd = kWindowsTraits.lineEnd;
-
-const char kHostSeparator = kWindowsTraits.separator;
-
-const bool kHostIgnoresCase = kWindowsTraits.ignoresCase;
-
-const bool kHostTrimsNames = kWindowsTraits.trimsNames;
-
-NameLimits hostNameLimits() { return kWindowsTraits.limits; }
-
 Invocation hostInvocation(int, char**) {
   // The program's name runs to the next quote when it starts with one, else to the first
   // blank or tab; the tail is everything after it, exactly as typed.
