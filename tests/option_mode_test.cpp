@@ -177,16 +177,6 @@ TEST(OptionMode, RunsAndRefusals) {
   }
 }
 
-std::string hexOf(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (char c : bytes) {
-    hex += kDigits[static_cast<unsigned char>(c) >> 4];
-    hex += kDigits[c & 0x0F];
-  }
-  return hex;
-}
-
 /// Each line of a JSON Lines report, parsed.
 std::vector<Json> jsonLines(const std::string& out) {
   std::vector<Json> objects;
@@ -229,10 +219,10 @@ TEST(OptionMode, JsonMatchesTheRecords) {
       const Record& record = exe.entries[i];
       const std::string stored = record.name.substr(0, record.name.size() - 1);
       if (mode == Mode::Test && i == unsafe) {
-        expected.push_back({{"type", "problem"}, {"name", stored}, {"stored_hex", hexOf(stored)},
+        expected.push_back({{"type", "problem"}, {"name", stored}, {"stored_hex", hexBytes(stored)},
                             {"problem", "not placeable"}});
       }
-      Json object = {{"type", "entry"}, {"name", stored}, {"stored_hex", hexOf(stored)},
+      Json object = {{"type", "entry"}, {"name", stored}, {"stored_hex", hexBytes(stored)},
                      {"size", record.data.size()}, {"offset", offsets[i]}};
       if (mode == Mode::Extract) object["written"] = i != unsafe;
       if (mode == Mode::Extract && i == unsafe) object["reason"] = "unsafe name";

@@ -30,6 +30,11 @@ TEST(HexAddress, EightUpperCaseDigits) {
   EXPECT_EQ(hexAddress(0x7FFFFFFF), "7FFFFFFF");
 }
 
+TEST(HexBytes, TwoLowerCaseDigitsEachByte) {
+  EXPECT_EQ(hexBytes(""), "");
+  EXPECT_EQ(hexBytes(std::string("A\x00\x7f\x80\xff", 5)), "41007f80ff");
+}
+
 TEST(RuleLine, IsOneNarrowerThanTheConsole) {
   EXPECT_EQ(kRuleLine.size(), Console::kWidth - 1);
   EXPECT_EQ(kRuleLine.find_first_not_of('-'), std::string_view::npos);

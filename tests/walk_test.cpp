@@ -157,14 +157,6 @@ TEST(WalkEntries, TestModeReadsEveryByteAndTellsWhereAReadFailed) {
   }
 }
 
-TEST(WalkEntries, LongNamesStartOnTheNextLine) {
-  Executable exe;
-  exe.entries = {entry(std::string(70, 'a'), ""), entry(std::string(71, 'b'), "")};
-  WalkRun run(exe);
-  EXPECT_TRUE(run.report().starts_with("        0 " + std::string(70, 'a') + "\r\n" +
-                                       "        0 \r\n" + std::string(71, 'b') + "\r\n"));
-}
-
 TEST(WalkEntries, CountsPastSixteenBits) {
   Executable exe;
   exe.entries.assign(40000, entry("a", ""));

@@ -13,18 +13,6 @@ namespace {
 // Keys stay in the order they are set, so "type" leads every line.
 using Object = nlohmann::ordered_json;
 
-std::string hexOf(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(bytes.size() * 2);
-  for (char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 0x0F];
-  }
-  return hex;
-}
-
 /// The reason an entry was not written; nullptr when it was, or in list and test mode.
 const char* reasonFor(Placement placement) {
   switch (placement) {
@@ -91,7 +79,7 @@ Object named(const char* type, const ReportedEntry& entry) {
   Object object;
   object["type"] = type;
   object["name"] = entry.name;
-  object["stored_hex"] = hexOf(entry.stored);
+  object["stored_hex"] = hexBytes(entry.stored);
   return object;
 }
 

@@ -50,7 +50,11 @@ const OptionForm* findOptionForm(std::string_view word) {
 
 OptionError error(std::string_view text) { return {"morvik: " + std::string(text)}; }
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string quoted(std::string_view text) {
+  std::string quoted(1, '\'');  // appended, which GCC 12 does not misread (-Wrestrict)
+  quoted.append(text).push_back('\'');
+  return quoted;
+}
 
 /// The options given, each at most once however often it is.
 class Given {

@@ -21,6 +21,18 @@ std::string hexAddress(uint32_t value) {
   return text;
 }
 
+std::string hexBytes(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(bytes.size() * 2);
+  for (char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 0x0F];
+  }
+  return hex;
+}
+
 std::string hostPath(std::string_view name, char separator) {
   std::string path(name);
   if (separator != '\\') std::replace(path.begin(), path.end(), '\\', separator);

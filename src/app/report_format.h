@@ -19,6 +19,9 @@ std::string countField(int64_t value);
 /// `value` as exactly 8 upper-case hexadecimal digits.
 std::string hexAddress(uint32_t value);
 
+/// Each byte as two lower-case hexadecimal digits: "A\xFF" gives "41ff".
+std::string hexBytes(std::string_view bytes);
+
 /// A path of the program's own ("\" between parts) as a host writes paths, `separator`
 /// between parts.
 std::string hostPath(std::string_view name, char separator);

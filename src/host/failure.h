@@ -44,8 +44,8 @@ enum class Site : uint16_t {
   TreeChanged = 0x0502,  // a file of a source tree changed while the run read it
 };
 
-/// An unforeseen failure: raised once where it is found, reported once by `main`, and the run
-/// ends. `detail` is the host's own error code, or 0; it is the second half of the address.
+/// An unforeseen failure: raised once where it is found, reported once by the driver for the
+/// input it ended, which goes on to the next input in option mode. `detail` is the host's own error code, or 0; it is the second half of the address.
 struct Failure : std::exception {
   Failure(ErrorNumber number, Site site, uint16_t detail = 0)
       : number(number), site(site), detail(detail) {}

@@ -9,7 +9,7 @@
 namespace morvik {
 
 /// Opens `inputName` for reading and closes it at once: none when that worked, otherwise why
-/// it did not. The only place where a failure is caught.
+/// it did not: a failure of the open is caught here and given back, where the run goes on.
 std::optional<Failure> probeInput(const std::string& inputName, FileSystem& files);
 
 }  // namespace morvik
