@@ -71,7 +71,7 @@ void BM_ExtractToDisk(benchmark::State& state) {
   for (auto _ : state) {
     InputFile input(std::make_unique<fakes::ViewFile>(bytes));
     BuiltinInterpreter interpreter(host.steps);
-    OutputTree out{"GAME.dir", host.files, interpreter};
+    OutputTree out{"GAME.dir", host.outputFiles, interpreter};
     Extraction extraction(out, false);
     Verdict verdict = validateAppendedData(input);
     benchmark::DoNotOptimize(walkEntries(input, verdict.dataStart, {&extraction}, report));

@@ -63,14 +63,14 @@ class CheckingInterpreter final : public CommandInterpreter {
   CommandInterpreter* next_;
 };
 
-void walk(const std::string& bytes, bool listOnly, FileSystem& files,
+void walk(const std::string& bytes, bool listOnly, HostFiles& files, OutputFiles& outputFiles,
           CommandInterpreter* interpreter) {
   CheckingInterpreter checking(interpreter);
   fakes::StringConsole device;
   Console console(device);
   ConsoleReport report(console, false);
   InputFile input(std::make_unique<fakes::MemoryFile>(bytes));
-  OutputTree out{"GAME.dir", files, checking};
+  OutputTree out{"GAME.dir", outputFiles, checking};
   Extraction extraction(out, false);
   try {
     Verdict verdict = validateAppendedData(input);
@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
 
   fakes::MemoryFileSystem untouched;
-  walk(bytes, true, untouched, nullptr);
+  walk(bytes, true, untouched, untouched, nullptr);
   if (!untouched.files.empty()) std::abort();
 
   // Runs start in the scratch directory; crash reports go where the fuzzer was started, with
@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::unique_ptr<RealHost> real = realHost();
   const Host& host = real->host();
   BuiltinInterpreter interpreter(host.steps);
-  walk(bytes, false, host.files, &interpreter);
+  walk(bytes, false, host.files, host.outputFiles, &interpreter);
   if (fs::current_path() != scratch) std::abort();
   for (const fs::directory_entry& entry : fs::directory_iterator(scratch)) {
     if (entry.path().filename() != "GAME.dir") std::abort();

@@ -11,7 +11,8 @@
 
 #include "output/command_interpreter.h"
 #include "host/console.h"
-#include "host/file_system.h"
+#include "host/host_files.h"
+#include "host/output_files.h"
 #include "output/extraction.h"
 
 namespace morvik::fakes {
@@ -64,18 +65,14 @@ class StringWriteFile final : public WriteFile {
   bool closed = false;
 };
 
-/// Files by their full name from the start directory, "\" between components, in one flat
-/// map; directories are not kept, but for those in `directories`. `cwd` is the current
-/// directory, "" or ending in "\".
-class MemoryFileSystem final : public FileSystem {
+/// One disk for both file services: files by their full name from the start directory, "\"
+/// between components, in one flat map; directories are not kept, but for those in
+/// `directories`. `cwd` is the current directory, "" or ending in "\", from which the host's
+/// paths and the output's names alike are taken.
+class MemoryFileSystem final : public HostFiles, public OutputFiles {
  public:
+  // The host's paths.
   std::unique_ptr<ReadFile> openRead(const std::string& name) override;
-  NewFile createNew(const std::string& name) override;
-  Standing standingOf(const std::string& name) override;
-  bool moveNew(const std::string& from, const std::string& to, bool replace) override;
-  void removeFile(const std::string& name) override;
-  void removeUnfinished() override;
-  std::optional<std::vector<std::string>> listDirectories(const std::string& name) override;
   std::string findShortName(const std::string& pattern) override;
   void enterOutputDirectory(const std::string& path) override { cwd = path + "\\"; }
   void leaveOutputDirectory() override { cwd.clear(); }
@@ -83,6 +80,14 @@ class MemoryFileSystem final : public FileSystem {
   /// Source trees and replacements are not kept in memory: both throw Failure.
   std::unique_ptr<SourceTree> openTree(const std::string& path) override;
   std::unique_ptr<ReplacementFile> createReplacement(const std::string& path) override;
+  void removeUnfinished() override;
+
+  // The names below the output directory.
+  NewFile createNew(const std::string& name) override;
+  Standing standingOf(const std::string& name) override;
+  bool moveNew(const std::string& from, const std::string& to, bool replace) override;
+  void removeFile(const std::string& name) override;
+  std::optional<std::vector<std::string>> listDirectories(const std::string& name) override;
 
   std::map<std::string, std::string> files;
   std::set<std::string> directories;  // directories that stand in the way of a file

@@ -20,7 +20,6 @@
 #include "app/driver.h"
 #include "fakes.h"
 #include "fixture.h"
-#include "host/file_system.h"
 #include "host/host.h"
 #include "host/replacement_file.h"
 #include "host/source_tree.h"
@@ -32,7 +31,7 @@
 
 #include <csignal>
 
-#include "host/file_system_posix.h"
+#include "host/host_files_posix.h"
 #endif
 
 namespace morvik {
@@ -68,12 +67,12 @@ class ChangingFile final : public ReadFile {
 };
 
 /// A host's file services, with a hook before each createNew and one around the input.
-class HookedFiles final : public FileSystem {
+class HookedFiles final : public HostFiles, public OutputFiles {
  public:
-  /// These hooks around `real`, which must outlive them.
-  HookedFiles& around(FileSystem& real) {
-    real_ = &real;
-    return *this;
+  /// These hooks around the services of `real`, which must outlive them.
+  void around(const Host& real) {
+    host_ = &real.files;
+    output_ = &real.outputFiles;
   }
 
   std::function<void(int)> beforeCreate;  // given the number of this createNew, from 1
@@ -81,39 +80,41 @@ class HookedFiles final : public FileSystem {
   int creates = 0;
 
   std::unique_ptr<ReadFile> openRead(const std::string& name) override {
-    std::unique_ptr<ReadFile> file = real_->openRead(name);
+    std::unique_ptr<ReadFile> file = host_->openRead(name);
     return wrapInput ? wrapInput(std::move(file)) : std::move(file);
   }
-  NewFile createNew(const std::string& name) override {
-    if (beforeCreate) beforeCreate(++creates);
-    return real_->createNew(name);
-  }
-  Standing standingOf(const std::string& name) override { return real_->standingOf(name); }
-  bool moveNew(const std::string& from, const std::string& to, bool replace) override {
-    return real_->moveNew(from, to, replace);
-  }
-  void removeFile(const std::string& name) override { real_->removeFile(name); }
-  std::optional<std::vector<std::string>> listDirectories(const std::string& name) override {
-    return real_->listDirectories(name);
-  }
-  void removeUnfinished() override { real_->removeUnfinished(); }
   std::string findShortName(const std::string& pattern) override {
-    return real_->findShortName(pattern);
+    return host_->findShortName(pattern);
   }
   void enterOutputDirectory(const std::string& path) override {
-    real_->enterOutputDirectory(path);
+    host_->enterOutputDirectory(path);
   }
-  void leaveOutputDirectory() override { real_->leaveOutputDirectory(); }
-  std::unique_ptr<WriteFile> openStandardOutput() override { return real_->openStandardOutput(); }
+  void leaveOutputDirectory() override { host_->leaveOutputDirectory(); }
+  std::unique_ptr<WriteFile> openStandardOutput() override { return host_->openStandardOutput(); }
   std::unique_ptr<SourceTree> openTree(const std::string& path) override {
-    return real_->openTree(path);
+    return host_->openTree(path);
   }
   std::unique_ptr<ReplacementFile> createReplacement(const std::string& path) override {
-    return real_->createReplacement(path);
+    return host_->createReplacement(path);
+  }
+  void removeUnfinished() override { host_->removeUnfinished(); }
+
+  NewFile createNew(const std::string& name) override {
+    if (beforeCreate) beforeCreate(++creates);
+    return output_->createNew(name);
+  }
+  Standing standingOf(const std::string& name) override { return output_->standingOf(name); }
+  bool moveNew(const std::string& from, const std::string& to, bool replace) override {
+    return output_->moveNew(from, to, replace);
+  }
+  void removeFile(const std::string& name) override { output_->removeFile(name); }
+  std::optional<std::vector<std::string>> listDirectories(const std::string& name) override {
+    return output_->listDirectories(name);
   }
 
  private:
-  FileSystem* real_ = nullptr;
+  HostFiles* host_ = nullptr;
+  OutputFiles* output_ = nullptr;
 };
 
 struct Ran {
@@ -134,7 +135,6 @@ Ran runIn(const fs::path& dir, const std::vector<std::string>& words,
   fs::current_path(dir);
   const std::unique_ptr<RealHost> real = realHost();
   const Host& host = real->host();
-  FileSystem& files = hooks != nullptr ? hooks->around(host.files) : host.files;
   fakes::StringConsole console;
   Invocation invocation;
   for (const std::string& word : words) {
@@ -142,8 +142,11 @@ Ran runIn(const fs::path& dir, const std::vector<std::string>& words,
     invocation.tail += word;
   }
   invocation.arguments = words;
-  const ExitStatus status =
-      runMorvik(invocation, Host{console, files, host.steps, host.traits, host.spelling});
+  if (hooks != nullptr) hooks->around(host);
+  HostFiles& files = hooks != nullptr ? *hooks : host.files;
+  OutputFiles& outputFiles = hooks != nullptr ? *hooks : host.outputFiles;
+  const ExitStatus status = runMorvik(
+      invocation, Host{console, files, outputFiles, host.steps, host.traits, host.spelling});
   return {status, console.text, console.errors};
 }
 

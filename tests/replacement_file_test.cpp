@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "expect_failure.h"
-#include "host/file_system.h"
 #include "host/host.h"
 #include "host/replacement_file.h"
 #include "host/source_tree.h"
@@ -38,7 +37,7 @@ class ReplacementTest : public ::testing::Test {
     return files().createReplacement(target().string());
   }
   Tree untouched() const { return {{"game.exe", "old bytes"}}; }
-  FileSystem& files() const { return real_->host().files; }
+  HostFiles& files() const { return real_->host().files; }
 
   Sandbox box_;
   const std::unique_ptr<RealHost> real_ = realHost();  // gone before the sandbox
@@ -96,7 +95,7 @@ TEST_F(ReplacementTest, CommitPutsTheWholeFileInPlaceWithItsBits) {
 // the file be deleted and renamed.
 class HeldReader {
  public:
-  HeldReader([[maybe_unused]] FileSystem& files, const fs::path& path) {
+  HeldReader([[maybe_unused]] HostFiles& files, const fs::path& path) {
 #ifdef _WIN32
     handle_ = CreateFileW(path.wstring().c_str(), GENERIC_READ,
                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "expect_failure.h"
-#include "host/file_system.h"
 #include "host/host.h"
 #include "host/source_tree.h"
 #include "sandbox.h"
@@ -53,7 +52,7 @@ class SourceTreeTest : public ::testing::Test {
   }
   fs::path top() const { return box_.work() / "tree"; }
   std::unique_ptr<SourceTree> open() const { return files().openTree(top().string()); }
-  FileSystem& files() const { return real_->host().files; }
+  HostFiles& files() const { return real_->host().files; }
 
   Sandbox box_;
   const std::unique_ptr<RealHost> real_ = realHost();  // gone before the sandbox

@@ -124,7 +124,7 @@ void openOutput(Run& run, const Host& host) {
   }
   if (run.decoding() != nullptr) run.outputDir = host.takeUtf8Names(run.outputDir);
   run.interpreter.emplace(host.steps);
-  run.out.emplace(run.outputDir, host.files, *run.interpreter);
+  run.out.emplace(run.outputDir, host.outputFiles, *run.interpreter);
   // Respelt as UTF-8 for the host, the name counts as many bytes as it takes as stored.
   if (const NameCodec* codec = run.decoding()) {
     run.out->outputDirStoredLength = codec->encode(run.outputDir).value_or(run.outputDir).size();

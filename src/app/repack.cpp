@@ -288,7 +288,7 @@ int32_t writeNewFile(const RepackSettings& settings, const AddedFiles& added, co
 }  // namespace
 
 bool repackInput(const RepackSettings& settings, std::unique_ptr<ReadFile> inputFile,
-                 FileSystem& files, Report& report, RepackProgress& progress) {
+                 HostFiles& files, Report& report, RepackProgress& progress) {
   std::optional<InputFile> input(std::in_place, std::move(inputFile));
   const Verdict verdict = validateAppendedData(*input);
   if (!verdict.accepted()) {

@@ -6,7 +6,7 @@
 
 #include "app/report.h"
 #include "archive/selection.h"
-#include "host/file_system.h"
+#include "host/host_files.h"
 #include "host/host_traits.h"
 #include "names/name_codec.h"
 
@@ -43,6 +43,6 @@ struct RepackProgress {
 /// The new file takes its name whole, once complete; a failure leaves nothing behind. False
 /// when the input was refused before its entries were read.
 bool repackInput(const RepackSettings& settings, std::unique_ptr<ReadFile> input,
-                 FileSystem& files, Report& report, RepackProgress& progress);
+                 HostFiles& files, Report& report, RepackProgress& progress);
 
 }  // namespace morvik

@@ -7,7 +7,8 @@
 #include <span>
 #include <string>
 
-#include "host/file_system.h"
+#include "host/read_file.h"
+#include "host/write_file.h"
 
 namespace morvik {
 

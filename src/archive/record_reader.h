@@ -5,7 +5,7 @@
 #include <string>
 
 #include "archive/input_file.h"
-#include "host/file_system.h"
+#include "host/write_file.h"
 
 namespace morvik {
 

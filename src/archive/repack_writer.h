@@ -4,7 +4,8 @@
 #include <string_view>
 
 #include "archive/input_file.h"
-#include "host/file_system.h"
+#include "host/read_file.h"
+#include "host/write_file.h"
 
 namespace morvik {
 

@@ -8,9 +8,10 @@
 
 #include "host/console.h"
 #include "host/directory_steps.h"
-#include "host/file_system.h"
+#include "host/host_files.h"
 #include "host/host_traits.h"
 #include "host/name_spelling.h"
+#include "host/output_files.h"
 #include "names/name_codec.h"
 #include "names/name_limits.h"
 
@@ -20,14 +21,15 @@ namespace morvik {
 /// nothing: the services belong to whoever built it (a RealHost, or a test).
 struct Host {
   ConsoleDevice& console;
-  FileSystem& files;
-  DirectorySteps& steps;  // what the command lines come down to
-  HostTraits traits;      // the rules of its names and lines
+  HostFiles& files;          // by the host's paths, from the start directory
+  OutputFiles& outputFiles;  // below the output directory, by the program's names
+  DirectorySteps& steps;     // what the command lines come down to
+  HostTraits traits;         // the rules of its names and lines
   /// Where the services can be told to take UTF-8 names (Windows); none where names are bytes
   /// in whatever code page, as on POSIX and in the stand-ins of tests.
   NameSpelling* spelling = nullptr;
 
-  /// From now until the run ends (FileSystem::leaveOutputDirectory), stored names reach the
+  /// From now until the run ends (HostFiles::leaveOutputDirectory), stored names reach the
   /// file services, the directory steps and the console as UTF-8 text, and `name` (the output
   /// directory, derived from what the user typed) is respelt to match. POSIX names are bytes
   /// already; Windows then reads output-side names as UTF-8 rather than in its ANSI code page.

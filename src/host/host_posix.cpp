@@ -6,8 +6,9 @@
 
 #include "host/console_posix.h"
 #include "host/directory_steps_posix.h"
-#include "host/file_system_posix.h"
 #include "host/host.h"
+#include "host/host_files_posix.h"
+#include "host/output_files_posix.h"
 #include "host/unfinished_files_posix.h"
 #include "host/working_tree_posix.h"
 
@@ -66,9 +67,10 @@ class PosixHost final : public RealHost {
   UnfinishedFiles unfinished_;
   posix::WorkingTree tree_{unfinished_};
   std::unique_ptr<ConsoleDevice> console_ = posix::makeConsole(unfinished_);
-  std::unique_ptr<FileSystem> files_ = posix::makeFileSystem(tree_, unfinished_);
+  std::unique_ptr<HostFiles> files_ = posix::makeHostFiles(tree_, unfinished_);
+  std::unique_ptr<OutputFiles> outputFiles_ = posix::makeOutputFiles(tree_, unfinished_);
   std::unique_ptr<DirectorySteps> steps_ = posix::makeDirectorySteps(tree_, unfinished_);
-  Host host_{*console_, *files_, *steps_, kPosixTraits};
+  Host host_{*console_, *files_, *outputFiles_, *steps_, kPosixTraits};
 };
 
 }  // namespace

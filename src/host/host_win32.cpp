@@ -4,9 +4,10 @@
 
 #include "host/console_win32.h"
 #include "host/directory_steps_win32.h"
-#include "host/file_system_win32.h"
 #include "host/host.h"
+#include "host/host_files_win32.h"
 #include "host/names_code_page_win32.h"
+#include "host/output_files_win32.h"
 #include "host/unfinished_files_win32.h"
 #include "host/utf16_win32.h"
 #include "host/working_tree_win32.h"
@@ -60,9 +61,11 @@ class Win32Host final : public RealHost {
   UnfinishedFiles unfinished_;
   win32::WorkingTree tree_{names_};
   std::unique_ptr<ConsoleDevice> console_ = win32::makeConsole(unfinished_, names_);
-  std::unique_ptr<FileSystem> files_ = win32::makeFileSystem(tree_, unfinished_, names_);
+  std::unique_ptr<HostFiles> files_ = win32::makeHostFiles(tree_, unfinished_, names_);
+  std::unique_ptr<OutputFiles> outputFiles_ =
+      win32::makeOutputFiles(tree_, unfinished_, names_);
   std::unique_ptr<DirectorySteps> steps_ = win32::makeDirectorySteps(tree_, unfinished_, names_);
-  Host host_{*console_, *files_, *steps_, kWindowsTraits, &names_};
+  Host host_{*console_, *files_, *outputFiles_, *steps_, kWindowsTraits, &names_};
 };
 
 }  // namespace

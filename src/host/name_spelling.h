@@ -11,7 +11,7 @@ namespace morvik {
 class NameSpelling {
  public:
   virtual ~NameSpelling() = default;
-  /// From now until the run ends (FileSystem::leaveOutputDirectory), stored names reach the
+  /// From now until the run ends (HostFiles::leaveOutputDirectory), stored names reach the
   /// services as UTF-8 text. Returns `names`, spelt as the services took them until now (the
   /// output directory, derived from what the user typed, say), respelt to match. Throws
   /// nothing.

@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "host/file_system.h"
 #include "host/host_error_posix.h"
+#include "host/read_file.h"
 
 namespace morvik::posix {
 

@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "host/file_system.h"
+#include "host/host_files.h"
+#include "host/write_file.h"
 
 namespace morvik {
 
@@ -11,7 +12,7 @@ namespace morvik {
 /// partial file ever stands there: a new executable written over an old one, perhaps the input
 /// itself. Its temp file stands in the final path's directory under a name of its own, made
 /// where nothing stood, and only its owner may read it (POSIX mode 0600) until it is complete;
-/// it is unfinished (see FileSystem::createNew) until `commit`, so a failure or a signal that
+/// it is unfinished (see OutputFiles::createNew) until `commit`, so a failure or a signal that
 /// ends the run removes it, and so does destroying a replacement that was not committed. It
 /// must not outlive the host whose file services made it.
 class ReplacementFile : public WriteFile {

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "host/file_system.h"
+#include "host/read_file.h"
 
 namespace morvik {
 

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "host/file_system.h"
 #include "host/host_error_win32.h"
+#include "host/read_file.h"
 
 namespace morvik::win32 {
 

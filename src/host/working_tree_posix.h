@@ -21,7 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "host/file_system.h"
+#include "host/standing.h"
 #include "host/unfinished_files_posix.h"
 
 namespace morvik::posix {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/file_system.h"
 #include "host/names_code_page_win32.h"
+#include "host/standing.h"
 
 namespace morvik::win32 {
 

@@ -2,7 +2,7 @@
 
 namespace morvik {
 
-std::optional<Failure> probeInput(const std::string& inputName, FileSystem& files) {
+std::optional<Failure> probeInput(const std::string& inputName, HostFiles& files) {
   try {
     files.openRead(inputName);  // the file closes again as the handle goes
   } catch (const Failure& failure) {

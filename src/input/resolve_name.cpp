@@ -5,7 +5,7 @@
 
 namespace morvik {
 
-std::optional<std::string> resolveInputName(std::string_view givenName, FileSystem& files) {
+std::optional<std::string> resolveInputName(std::string_view givenName, HostFiles& files) {
   std::string_view bareName = givenName;
   if (bareName.starts_with('"')) bareName.remove_prefix(1);
   if (bareName.ends_with('"')) bareName.remove_suffix(1);
@@ -18,7 +18,7 @@ std::optional<std::string> resolveInputName(std::string_view givenName, FileSyst
   return shortName;
 }
 
-std::optional<std::string> findOptionInput(const std::string& path, FileSystem& files) {
+std::optional<std::string> findOptionInput(const std::string& path, HostFiles& files) {
   if (!probeInput(path, files)) return path;
   std::string found = files.findShortName(path);
   if (found.empty() || probeInput(found, files)) return std::nullopt;

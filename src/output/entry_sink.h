@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/file_system.h"
+#include "host/write_file.h"
 #include "names/entry_name.h"
 
 namespace morvik {

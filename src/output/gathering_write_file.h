@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/file_system.h"
+#include "host/write_file.h"
 
 namespace morvik {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "host/file_system.h"
+#include "host/output_files.h"
 #include "names/name_limits.h"
 #include "output/command_interpreter.h"
 #include "output/command_line.h"
@@ -17,12 +17,12 @@ inline constexpr std::size_t kLongestCommandLine = 124;
 /// What the output side of a run works with: the output directory below the start directory
 /// and the host services that make it.
 struct OutputTree {
-  OutputTree(std::string outputDir, FileSystem& files, CommandInterpreter& interpreter)
+  OutputTree(std::string outputDir, OutputFiles& files, CommandInterpreter& interpreter)
       : outputDir(std::move(outputDir)), files(files), interpreter(interpreter),
         outputDirStoredLength(this->outputDir.size()) {}
 
   std::string outputDir;
-  FileSystem& files;
+  OutputFiles& files;
   CommandInterpreter& interpreter;
   /// The DOS command interpreter's limit holds (plain mode); option mode's names are limited
   /// only by the host.

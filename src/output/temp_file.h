@@ -7,7 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "host/file_system.h"
+#include "host/standing.h"
+#include "host/write_file.h"
 #include "names/temp_name.h"
 #include "output/output_tree.h"
 

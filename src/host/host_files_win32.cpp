@@ -2,21 +2,18 @@
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
 
 #include "host/console.h"
-#include "host/file_system_win32.h"
 #include "host/host.h"
 #include "host/host_error_win32.h"
-#include "host/win32_write.h"
+#include "host/host_files_win32.h"
 #include "host/replacement_file_win32.h"
 #include "host/source_tree_win32.h"
 #include "host/utf16_win32.h"
 #include "host/win32_read_file.h"
-#include "names/placeable.h"
 
-// Names pass to the "A" functions as they are: bytes in the system's ANSI code page, the way
-// the compiler stored them, with "\" as the separator.
+// Paths pass to the "A" functions as the user gave them, in the system's ANSI code page; the
+// tree and the new file of a repack reach the wide ones through their full paths.
 
 namespace morvik {
 namespace {
@@ -38,29 +35,6 @@ bool isRelative(std::wstring_view path) {
            (path.size() >= 2 && path[1] == L':'));
 }
 
-class Win32WriteFile final : public WriteFile {
- public:
-  explicit Win32WriteFile(HANDLE handle) : handle_(handle) {}
-  ~Win32WriteFile() override {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-
-  void append(std::span<const char> bytes) override { win32::writeAll(handle_, bytes); }
-
-  // A file grown by moving its end reads back as zero bytes there.
-  void appendZeros(int64_t count) override { win32::growBy(handle_, count); }
-
-  void close() override {
-    HANDLE handle = std::exchange(handle_, INVALID_HANDLE_VALUE);
-    if (handle != INVALID_HANDLE_VALUE && !CloseHandle(handle)) {
-      throw hostFailure(Site::TempClose, ErrorNumber::DeviceIoError);
-    }
-  }
-
- private:
-  HANDLE handle_;
-};
-
 /// Standard output, a pipe, console or file of the caller's, which is never closed here.
 class StandardOutput final : public WriteFile {
  public:
@@ -78,12 +52,11 @@ class StandardOutput final : public WriteFile {
   void close() override {}
 };
 
-/// The file services, from the current directory that the host's working tree keeps. Owns the
-/// path of the start directory while a run is in an output directory of the user's choice;
-/// throws as FileSystem says.
-class Win32FileSystem final : public FileSystem {
+/// The host files. Owns the path of the start directory while a run is in an output directory
+/// of the user's choice; throws as HostFiles says.
+class Win32HostFiles final : public HostFiles {
  public:
-  Win32FileSystem(WorkingTree& tree, UnfinishedFiles& unfinished, NamesCodePage& names)
+  Win32HostFiles(WorkingTree& tree, UnfinishedFiles& unfinished, NamesCodePage& names)
       : tree_(tree), unfinished_(unfinished), names_(names) {}
 
   std::unique_ptr<ReadFile> openRead(const std::string& name) override {
@@ -107,77 +80,15 @@ class Win32FileSystem final : public FileSystem {
     return std::make_unique<Win32ReadFile>(handle, size, written, Site::InputRead);
   }
 
-  NewFile createNew(const std::string& name) override {
-    Standing directories = tree_.directoriesOf(name);
-    if (directories != Standing::Found) return {nullptr, directories};
-    // A device's name would open the device: no file can be made under it.
-    if (namesWindowsDevice(name)) return {nullptr, Standing::NoDirectory};
-    // CREATE_NEW opens nothing that stands there; the sharing lets an early end delete it.
-    const std::wstring wide = names_.wide(name);
-    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
-                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                                nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-      DWORD error = GetLastError();
-      DWORD attributes = GetFileAttributesW(wide.c_str());
-      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
-          attributes != INVALID_FILE_ATTRIBUTES) {
-        bool directory = attributes != INVALID_FILE_ATTRIBUTES && isDirectory(attributes);
-        return {nullptr, directory ? Standing::Directory : Standing::Exists};
-      }
-      if (error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
-          error == ERROR_BAD_PATHNAME || error == ERROR_FILENAME_EXCED_RANGE ||
-          error == ERROR_DIRECTORY) {
-        return {nullptr, Standing::NoDirectory};  // a name Windows will not make
-      }
-      SetLastError(error);
-      throw hostFailure(Site::TempOpen, ErrorNumber::PathFileAccessError);
-    }
-    unfinished_.add(names_.fullPath(name));
-    return {std::make_unique<Win32WriteFile>(handle), Standing::Created};
+  std::string findShortName(const std::string& pattern) override {
+    if (pattern.empty()) return {};
+    WIN32_FIND_DATAA found{};
+    HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return {};
+    FindClose(search);
+    const char* shortName = found.cAlternateFileName;
+    return std::string(shortName, strnlen(shortName, sizeof found.cAlternateFileName));
   }
-
-  Standing standingOf(const std::string& name) override {
-    Standing directories = tree_.directoriesOf(name);
-    if (directories != Standing::Found) return directories;
-    if (namesWindowsDevice(name)) return Standing::NoDirectory;
-    DWORD attributes = GetFileAttributesW(names_.wide(name).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-      return GetLastError() == ERROR_FILE_NOT_FOUND ? Standing::Free : Standing::NoDirectory;
-    }
-    return isDirectory(attributes) ? Standing::Directory : Standing::Exists;
-  }
-
-  bool moveNew(const std::string& from, const std::string& to, bool replace) override {
-    if (standingOf(to) == Standing::Directory) return false;
-    // Without MOVEFILE_REPLACE_EXISTING nothing that stands at the name is touched; with it,
-    // the name is replaced, a link included, without writing through it.
-    if (!MoveFileExW(names_.wide(from).c_str(), names_.wide(to).c_str(),
-                     replace ? MOVEFILE_REPLACE_EXISTING : 0)) {
-      DWORD error = GetLastError();
-      if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ||
-          error == ERROR_ACCESS_DENIED) {
-        return false;
-      }
-      throw hostFailure(Site::TempMove, ErrorNumber::PathFileAccessError);
-    }
-    unfinished_.drop(names_.fullPath(from));
-    return true;
-  }
-
-  void removeFile(const std::string& name) override {
-    if (!DeleteFileW(names_.wide(name).c_str())) {
-      throw hostFailure(Site::TempDelete, ErrorNumber::FileNotFound);
-    }
-    unfinished_.drop(names_.fullPath(name));
-  }
-
-  // Windows compares names ignoring letter case itself.
-  std::optional<std::vector<std::string>> listDirectories(const std::string&) override {
-    return std::vector<std::string>();
-  }
-
-  void removeUnfinished() override { unfinished_.removeAll(); }
 
   void enterOutputDirectory(const std::string& path) override {
     if (start_.empty()) {
@@ -190,6 +101,14 @@ class Win32FileSystem final : public FileSystem {
       // What stood there is the user's, a link or a junction to a directory included.
       throw hostFailure(Site::OutputDirectory, ErrorNumber::PathNotFound);
     }
+    startAfresh();
+  }
+
+  void leaveOutputDirectory() override {
+    if (start_.empty()) return startAfresh();
+    const bool back = SetCurrentDirectoryW(start_.c_str());
+    start_.clear();
+    if (!back) throw hostFailure(Site::OutputDirectory, ErrorNumber::PathNotFound);
     startAfresh();
   }
 
@@ -206,23 +125,7 @@ class Win32FileSystem final : public FileSystem {
     return win32::createReplacementFile(unfinished_, fullPath(path));
   }
 
-  void leaveOutputDirectory() override {
-    if (start_.empty()) return startAfresh();
-    const bool back = SetCurrentDirectoryW(start_.c_str());
-    start_.clear();
-    if (!back) throw hostFailure(Site::OutputDirectory, ErrorNumber::PathNotFound);
-    startAfresh();
-  }
-
-  std::string findShortName(const std::string& pattern) override {
-    if (pattern.empty()) return {};
-    WIN32_FIND_DATAA found{};
-    HANDLE search = FindFirstFileA(pattern.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return {};
-    FindClose(search);
-    const char* shortName = found.cAlternateFileName;
-    return std::string(shortName, strnlen(shortName, sizeof found.cAlternateFileName));
-  }
+  void removeUnfinished() override { unfinished_.removeAll(); }
 
  private:
   WorkingTree& tree_;
@@ -283,9 +186,9 @@ class Win32FileSystem final : public FileSystem {
 
 }  // namespace
 
-std::unique_ptr<FileSystem> win32::makeFileSystem(WorkingTree& tree, UnfinishedFiles& unfinished,
-                                                  NamesCodePage& names) {
-  return std::make_unique<Win32FileSystem>(tree, unfinished, names);
+std::unique_ptr<HostFiles> win32::makeHostFiles(WorkingTree& tree, UnfinishedFiles& unfinished,
+                                                NamesCodePage& names) {
+  return std::make_unique<Win32HostFiles>(tree, unfinished, names);
 }
 
 }  // namespace morvik

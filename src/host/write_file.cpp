@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <array>
 
-#include "host/file_system.h"
+#include "host/write_file.h"
 
 namespace morvik {
 namespace {

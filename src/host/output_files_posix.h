@@ -1,0 +1,15 @@
+#pragma once
+
+#include <memory>
+
+#include "host/output_files.h"
+#include "host/unfinished_files_posix.h"
+#include "host/working_tree_posix.h"
+
+namespace morvik::posix {
+
+/// The output files of a POSIX host, from the current directory that `tree` keeps, recording
+/// the files they have not finished in `unfinished`; both must outlive them.
+std::unique_ptr<OutputFiles> makeOutputFiles(WorkingTree& tree, UnfinishedFiles& unfinished);
+
+}  // namespace morvik::posix

@@ -1,0 +1,140 @@
+#include <windows.h>
+
+#include <utility>
+
+#include "host/host_error_win32.h"
+#include "host/output_files_win32.h"
+#include "host/win32_write.h"
+#include "names/placeable.h"
+
+// Names reach the wide functions from the names' code page (NamesCodePage::wide): bytes in the
+// system's ANSI code page, the way the compiler stored them, until the run takes UTF-8 names;
+// "\" is the separator.
+
+namespace morvik {
+namespace {
+
+// A directory itself, not a link or a junction to one.
+bool isDirectory(DWORD attributes) {
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+using win32::NamesCodePage;
+using win32::UnfinishedFiles;
+using win32::WorkingTree;
+
+class Win32WriteFile final : public WriteFile {
+ public:
+  explicit Win32WriteFile(HANDLE handle) : handle_(handle) {}
+  ~Win32WriteFile() override {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+
+  void append(std::span<const char> bytes) override { win32::writeAll(handle_, bytes); }
+
+  // A file grown by moving its end reads back as zero bytes there.
+  void appendZeros(int64_t count) override { win32::growBy(handle_, count); }
+
+  void close() override {
+    HANDLE handle = std::exchange(handle_, INVALID_HANDLE_VALUE);
+    if (handle != INVALID_HANDLE_VALUE && !CloseHandle(handle)) {
+      throw hostFailure(Site::TempClose, ErrorNumber::DeviceIoError);
+    }
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+/// The output files, from the current directory that the host's working tree keeps; throws as
+/// OutputFiles says.
+class Win32OutputFiles final : public OutputFiles {
+ public:
+  Win32OutputFiles(WorkingTree& tree, UnfinishedFiles& unfinished, NamesCodePage& names)
+      : tree_(tree), unfinished_(unfinished), names_(names) {}
+
+  NewFile createNew(const std::string& name) override {
+    Standing directories = tree_.directoriesOf(name);
+    if (directories != Standing::Found) return {nullptr, directories};
+    // A device's name would open the device: no file can be made under it.
+    if (namesWindowsDevice(name)) return {nullptr, Standing::NoDirectory};
+    // CREATE_NEW opens nothing that stands there; the sharing lets an early end delete it.
+    const std::wstring wide = names_.wide(name);
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      DWORD error = GetLastError();
+      DWORD attributes = GetFileAttributesW(wide.c_str());
+      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
+          attributes != INVALID_FILE_ATTRIBUTES) {
+        bool directory = attributes != INVALID_FILE_ATTRIBUTES && isDirectory(attributes);
+        return {nullptr, directory ? Standing::Directory : Standing::Exists};
+      }
+      if (error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
+          error == ERROR_BAD_PATHNAME || error == ERROR_FILENAME_EXCED_RANGE ||
+          error == ERROR_DIRECTORY) {
+        return {nullptr, Standing::NoDirectory};  // a name Windows will not make
+      }
+      SetLastError(error);
+      throw hostFailure(Site::TempOpen, ErrorNumber::PathFileAccessError);
+    }
+    unfinished_.add(names_.fullPath(name));
+    return {std::make_unique<Win32WriteFile>(handle), Standing::Created};
+  }
+
+  Standing standingOf(const std::string& name) override {
+    Standing directories = tree_.directoriesOf(name);
+    if (directories != Standing::Found) return directories;
+    if (namesWindowsDevice(name)) return Standing::NoDirectory;
+    DWORD attributes = GetFileAttributesW(names_.wide(name).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      return GetLastError() == ERROR_FILE_NOT_FOUND ? Standing::Free : Standing::NoDirectory;
+    }
+    return isDirectory(attributes) ? Standing::Directory : Standing::Exists;
+  }
+
+  bool moveNew(const std::string& from, const std::string& to, bool replace) override {
+    if (standingOf(to) == Standing::Directory) return false;
+    // Without MOVEFILE_REPLACE_EXISTING nothing that stands at the name is touched; with it,
+    // the name is replaced, a link included, without writing through it.
+    if (!MoveFileExW(names_.wide(from).c_str(), names_.wide(to).c_str(),
+                     replace ? MOVEFILE_REPLACE_EXISTING : 0)) {
+      DWORD error = GetLastError();
+      if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ||
+          error == ERROR_ACCESS_DENIED) {
+        return false;
+      }
+      throw hostFailure(Site::TempMove, ErrorNumber::PathFileAccessError);
+    }
+    unfinished_.drop(names_.fullPath(from));
+    return true;
+  }
+
+  void removeFile(const std::string& name) override {
+    if (!DeleteFileW(names_.wide(name).c_str())) {
+      throw hostFailure(Site::TempDelete, ErrorNumber::FileNotFound);
+    }
+    unfinished_.drop(names_.fullPath(name));
+  }
+
+  // Windows compares names ignoring letter case itself.
+  std::optional<std::vector<std::string>> listDirectories(const std::string&) override {
+    return std::vector<std::string>();
+  }
+
+ private:
+  WorkingTree& tree_;
+  UnfinishedFiles& unfinished_;
+  NamesCodePage& names_;
+};
+
+}  // namespace
+
+std::unique_ptr<OutputFiles> win32::makeOutputFiles(WorkingTree& tree,
+                                                    UnfinishedFiles& unfinished,
+                                                    NamesCodePage& names) {
+  return std::make_unique<Win32OutputFiles>(tree, unfinished, names);
+}
+
+}  // namespace morvik

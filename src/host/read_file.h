@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "host/failure.h"
+
+namespace morvik {
+
+/// What a read delivered: `bytes` of them, and why it stopped short when the host could not
+/// read on.
+struct ReadResult {
+  std::size_t bytes = 0;
+  std::optional<Failure> failure = {};
+};
+
+/// A file open for reading raw bytes.
+class ReadFile {
+ public:
+  virtual ~ReadFile() = default;
+  /// The file's size in bytes, taken when it was opened.
+  virtual int64_t size() const = 0;
+  /// Reads up to `dest.size()` bytes at `offset` and tells how many the file delivered: fewer,
+  /// or none, at the end of the file, or where the host could not read on.
+  virtual ReadResult readAt(int64_t offset, std::span<char> dest) = 0;
+  /// Whether the file's length, the time its bytes were last written, or the time it last
+  /// changed in any way (which no one can set back, so that a rewrite that puts the first time
+  /// back still shows) differ from when it was opened.
+  virtual bool changed() = 0;
+  /// The file's permission bits (POSIX mode bits), where the host keeps them.
+  virtual std::optional<uint32_t> permissions() const { return std::nullopt; }
+};
+
+}  // namespace morvik

@@ -1,0 +1,17 @@
+#pragma once
+
+namespace morvik {
+
+/// What stands at a name that OutputFiles::createNew did not create, or that
+/// OutputFiles::standingOf looked at.
+enum class Standing {
+  Created,       // createNew: nothing stood there, and the file was made
+  Free,          // standingOf: nothing stands there, so a file can be made
+  Found,         // the directories on a name's way are there; the name itself is not looked at
+  Exists,        // something that is not a directory: a file, a link, a pipe, a device
+  Directory,     // a directory
+  NoDirectory,   // a directory of the name's path is missing, or is not a directory
+  LinkInTheWay,  // a directory of the name's path is a link, which is never followed
+};
+
+}  // namespace morvik
