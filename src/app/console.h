@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "host/console.h"
+#include "host/console_device.h"
 
 namespace morvik {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "app/report.h"
-#include "host/console.h"
+#include "host/console_device.h"
 
 namespace morvik {
 

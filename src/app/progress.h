@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "app/report.h"
-#include "host/console.h"
+#include "host/console_device.h"
 
 namespace morvik {
 

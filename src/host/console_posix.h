@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "host/console.h"
+#include "host/console_device.h"
 #include "host/unfinished_files_posix.h"
 
 namespace morvik::posix {

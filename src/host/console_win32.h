@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "host/console.h"
+#include "host/console_device.h"
 #include "host/names_code_page_win32.h"
 #include "host/unfinished_files_win32.h"
 

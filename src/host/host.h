@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/console.h"
+#include "host/console_device.h"
 #include "host/directory_steps.h"
 #include "host/host_files.h"
 #include "host/host_traits.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/console.h"
+#include "host/console_device.h"
 #include "host/host_error_posix.h"
 #include "host/host_files_posix.h"
 #include "host/posix_io.h"
@@ -25,14 +25,7 @@ using posix::PosixReadFile;
 using posix::UnfinishedFiles;
 using posix::WorkingTree;
 
-// A directory opened only to work below it, or to enter it: search permission suffices.
-#if defined(O_PATH) && !defined(MORVIK_NO_LINUX_EXTRAS)
-constexpr int kSearchOnly = O_PATH;
-#elif defined(O_SEARCH)
-constexpr int kSearchOnly = O_SEARCH;
-#else
-constexpr int kSearchOnly = O_RDONLY;
-#endif
+using posix::kSearchOnly;
 
 /// Standard output, a pipe, terminal or file of the caller's, which is never closed here.
 class StandardOutput final : public WriteFile {
@@ -117,7 +110,7 @@ class PosixHostFiles final : public HostFiles {
   void enterOutputDirectory(const std::string& path) override {
     if (start_ < 0) {
       // A start directory that may be searched but not read is held all the same.
-#if defined(O_PATH) && !defined(MORVIK_NO_LINUX_EXTRAS)
+#if MORVIK_O_PATH
       start_ = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
 #else
       start_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);

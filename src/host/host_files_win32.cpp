@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/console.h"
+#include "host/console_device.h"
 #include "host/host.h"
 #include "host/host_error_win32.h"
 #include "host/host_files_win32.h"

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#if defined(__linux__) && !defined(MORVIK_NO_LINUX_EXTRAS)
+#if MORVIK_LINUX_CALLS
 #include <sys/sendfile.h>
 #endif
 
@@ -60,7 +60,7 @@ int64_t copyThroughBuffer(int in, int64_t offset, int out, int64_t count, int64_
 int64_t sendRange(int in, int64_t offset, int out, int64_t count, bool& readFailed) {
   int64_t done = 0;
   readFailed = false;
-#if defined(__linux__) && !defined(MORVIK_NO_LINUX_EXTRAS)
+#if MORVIK_LINUX_CALLS
   while (done < count) {
     auto from = static_cast<off_t>(offset + done);
     auto want = static_cast<std::size_t>(std::min<int64_t>(count - done, int64_t{1} << 30));
@@ -94,7 +94,7 @@ bool writeAll(int fd, std::span<const char> bytes) {
 }
 
 bool copiesInKernel(int64_t offset, int64_t at) {
-#if defined(__linux__) && !defined(MORVIK_NO_LINUX_EXTRAS)
+#if MORVIK_LINUX_CALLS
   // Where the input's offset and the output's position lie at different places within their
   // pages, as behind the format's record headers they mostly do, the kernel's copy splits
   // every page: 1 GiB took about 1.4 times as long as cp's aligned copy that way, and about
@@ -108,7 +108,7 @@ bool copiesInKernel(int64_t offset, int64_t at) {
 
 int64_t copyRange(int in, int64_t offset, int out, int64_t count) {
   int64_t done = 0;
-#if defined(__linux__) && !defined(MORVIK_NO_LINUX_EXTRAS)
+#if MORVIK_LINUX_CALLS
   if (count > kBuffer) {
     const off_t at = ::lseek(out, 0, SEEK_CUR);
     if (!copiesInKernel(offset, at)) return copyThroughBuffer(in, offset, out, count, at < 0 ? 0 : at);
@@ -144,7 +144,7 @@ bool renameNoReplace(int fromDir, const std::string& from, int toDir, const std:
     return true;
   }
   if (errno == EEXIST) return false;
-#if defined(__linux__) && defined(RENAME_NOREPLACE) && !defined(MORVIK_NO_LINUX_EXTRAS)
+#if MORVIK_LINUX_CALLS && defined(RENAME_NOREPLACE)
   // File systems without hard links (FAT, say) may still rename without replacing.
   if (::renameat2(fromDir, from.c_str(), toDir, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
@@ -168,7 +168,7 @@ namespace {
 // nothing stands at the target.
 bool exchange([[maybe_unused]] UnfinishedFiles& unfinished, [[maybe_unused]] const Place& from,
               [[maybe_unused]] const Place& to) {
-#if defined(__linux__) && defined(RENAME_EXCHANGE) && !defined(MORVIK_NO_LINUX_EXTRAS)
+#if MORVIK_LINUX_CALLS && defined(RENAME_EXCHANGE)
   if (::renameat2(from.dir, from.leaf.c_str(), to.dir, to.leaf.c_str(), RENAME_EXCHANGE) != 0) {
     return false;
   }

@@ -2,6 +2,25 @@
 
 // Byte moving and renaming on POSIX, shared by the file services and the directory steps.
 
+// Whether the calls that only Linux has (copy_file_range, sync_file_range, renameat2) are
+// used: on Linux, unless the build leaves them out (-DMORVIK_NO_LINUX_EXTRAS=ON) so that the
+// ways round them that macOS and the BSDs take are the ones run.
+#if defined(__linux__) && !defined(MORVIK_NO_LINUX_EXTRAS)
+#define MORVIK_LINUX_CALLS 1
+#else
+#define MORVIK_LINUX_CALLS 0
+#endif
+
+#include <fcntl.h>
+
+// Whether a directory may be held by an O_PATH descriptor, which needs no right to read it:
+// where the system has one, unless the build leaves the Linux calls out.
+#if defined(O_PATH) && !defined(MORVIK_NO_LINUX_EXTRAS)
+#define MORVIK_O_PATH 1
+#else
+#define MORVIK_O_PATH 0
+#endif
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -10,6 +29,15 @@
 #include "host/working_tree_posix.h"
 
 namespace morvik::posix {
+
+/// How a directory is opened only to work below it, or to enter it: with search permission.
+#if MORVIK_O_PATH
+inline constexpr int kSearchOnly = O_PATH;
+#elif defined(O_SEARCH)
+inline constexpr int kSearchOnly = O_SEARCH;
+#else
+inline constexpr int kSearchOnly = O_RDONLY;
+#endif
 
 /// Writes all of `bytes` to `fd`; false, with errno set, when the host cannot.
 bool writeAll(int fd, std::span<const char> bytes);

@@ -151,7 +151,7 @@ class PosixReplacementFile final : public ReplacementFile {
   // took about as long again as writing it.
   void wrote(int64_t bytes) {
     written_ += bytes;
-#if defined(__linux__) && !defined(MORVIK_NO_LINUX_EXTRAS)
+#if MORVIK_LINUX_CALLS
     constexpr int64_t kWriteBehind = int64_t{8} << 20;
     if (written_ - started_ < kWriteBehind) return;
     ::sync_file_range(fd_, started_, written_ - started_, SYNC_FILE_RANGE_WRITE);

@@ -8,19 +8,11 @@
 #include <algorithm>
 #include <functional>
 
+#include "host/posix_io.h"
 #include "names/parts.h"
 
 namespace morvik::posix {
 namespace {
-
-// A directory opened only to work below it: search permission suffices.
-#if defined(O_PATH) && !defined(MORVIK_NO_LINUX_EXTRAS)
-constexpr int kSearchOnly = O_PATH;
-#elif defined(O_SEARCH)
-constexpr int kSearchOnly = O_SEARCH;
-#else
-constexpr int kSearchOnly = O_RDONLY;
-#endif
 
 // A component below the output directory names one entry inside its directory.
 bool isPlainComponent(std::string_view component) {
