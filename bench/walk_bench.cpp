@@ -36,7 +36,8 @@ void walkInMemory(benchmark::State& state, const std::string& bytes, int entries
     ConsoleReport report(console, false);
     InputFile input(std::make_unique<fakes::ViewFile>(bytes));
     Verdict verdict = validateAppendedData(input);
-    benchmark::DoNotOptimize(walkEntries(input, verdict.dataStart, {}, report));
+    walkEntries(input, verdict.dataStart, {}, report);
+    benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
   state.SetItemsProcessed(state.iterations() * entries);
@@ -74,7 +75,8 @@ void BM_ExtractToDisk(benchmark::State& state) {
     OutputTree out{"GAME.dir", host.outputFiles, interpreter};
     Extraction extraction(out, false);
     Verdict verdict = validateAppendedData(input);
-    benchmark::DoNotOptimize(walkEntries(input, verdict.dataStart, {&extraction}, report));
+    walkEntries(input, verdict.dataStart, {&extraction}, report);
+    benchmark::ClobberMemory();
     device.text.clear();
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));

@@ -27,7 +27,7 @@ struct WalkRun {
   std::string report() {
     Console console(device);
     ConsoleReport lines(console, false);
-    totals = walkEntries(input, verdict.dataStart, {listOnly ? nullptr : &rig.extraction}, lines);
+    walkEntries(input, verdict.dataStart, {listOnly ? nullptr : &rig.extraction}, lines);
     return device.text;
   }
 
@@ -38,7 +38,6 @@ struct WalkRun {
   bool listOnly;
   Verdict verdict;
   fakes::StringConsole device;
-  WalkTotals totals;
 };
 
 const std::string kRule(79, '-');
@@ -190,7 +189,6 @@ TEST(WalkEntries, ExtractsEveryEntryBeyondSixtyFourDirectories) {
   for (int i = 0; i < 70; ++i) exe.entries.push_back(entry(std::to_string(i) + "d\\f", "x"));
   WalkRun run(exe, false);
   run.report();
-  EXPECT_EQ(run.totals.notWritten, 0);
   EXPECT_EQ(run.disk.files.size(), 70u);
   EXPECT_EQ(run.disk.files.at("GAME.dir\\69d\\f"), "x");
 }
@@ -203,8 +201,6 @@ TEST(WalkEntries, SameReportInBothModesWithANoteForUnwrittenEntries) {
   EXPECT_EQ(extract.report(), "        1 ..\\evil.txt\r\n"
                               "          (not written: unsafe name)\r\n" +
                                   listed.substr(listed.find("        1 good.txt")));
-  EXPECT_EQ(extract.totals.notWritten, 1);
-  EXPECT_EQ(list.totals.notWritten, 0);
   EXPECT_TRUE(list.interpreter.lines.empty());  // list mode makes nothing, not even GAME.dir
 }
 

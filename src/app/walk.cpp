@@ -5,9 +5,10 @@
 
 namespace morvik {
 
-WalkTotals walkEntries(InputFile& input, int32_t dataStart, const WalkSettings& settings,
-                       Report& report) {
-  WalkTotals totals;
+void walkEntries(InputFile& input, int32_t dataStart, const WalkSettings& settings,
+                 Report& report) {
+  int64_t entryCount = 0;  // every record started, shown as it is however large
+  uint32_t totalBytes = 0;  // the sum of the data lengths, wrapping as a 32-bit count
   EntrySink* sink = settings.sink;
   if (sink != nullptr) sink->start();
 
@@ -22,11 +23,10 @@ WalkTotals walkEntries(InputFile& input, int32_t dataStart, const WalkSettings& 
     }
     at.recordIndex = index;
     at.name = name.text();
-    ++totals.entryCount;
+    ++entryCount;
     if (sink != nullptr) sink->prepare(name);
 
-    totals.totalBytes = static_cast<int32_t>(static_cast<uint32_t>(totals.totalBytes) +
-                                             static_cast<uint32_t>(record->dataLength));
+    totalBytes += static_cast<uint32_t>(record->dataLength);
     const ReportedEntry entry{name.stored(), name.text(), record->dataLength, record->dataOffset};
     report.entryFound(entry);
 
@@ -41,8 +41,6 @@ WalkTotals walkEntries(InputFile& input, int32_t dataStart, const WalkSettings& 
     }
     const Placement placement = destination.file != nullptr ? sink->finish()
                                                             : destination.placement;
-    if (!isDone(placement)) ++totals.notWritten;
-    if (record->missing > 0) ++totals.cutShort;
     ReportedEntry done = entry;
     if (sink != nullptr && isDone(placement)) done.path = sink->placedPath();
     report.entryDone(done, placement, record->missing);
@@ -50,8 +48,7 @@ WalkTotals walkEntries(InputFile& input, int32_t dataStart, const WalkSettings& 
   }
 
   if (std::optional<int64_t> offset = records.unreadableAt()) report.unreadable(*offset);
-  report.summary({dataStart, totals.totalBytes, totals.entryCount});
-  return totals;
+  report.summary({dataStart, static_cast<int32_t>(totalBytes), entryCount});
 }
 
 }  // namespace morvik

@@ -11,14 +11,6 @@
 
 namespace morvik {
 
-/// The walk's totals, for the summary.
-struct WalkTotals {
-  int64_t entryCount = 0;  // every record started, shown as it is however large
-  int32_t totalBytes = 0;  // sum of the data lengths, wrapping as a 32-bit count
-  int64_t notWritten = 0;  // extract mode: entries that were not written, kept ones aside
-  int64_t cutShort = 0;    // entries whose data runs past the end of the file
-};
-
 /// Where the walk stands, for what a failure in the middle of an entry reports.
 struct WalkProgress {
   int64_t recordIndex = -1;  // the entry record being read, from 0; -1 outside an entry
@@ -46,7 +38,7 @@ struct WalkSettings {
 };
 
 /// Reads every entry record from the current offset and reports each, then the summary.
-WalkTotals walkEntries(InputFile& input, int32_t dataStart, const WalkSettings& settings,
-                       Report& report);
+void walkEntries(InputFile& input, int32_t dataStart, const WalkSettings& settings,
+                 Report& report);
 
 }  // namespace morvik
