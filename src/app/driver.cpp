@@ -38,6 +38,36 @@ ExitStatus complain(const Host& host, const std::string& line) {
   return kTrouble;
 }
 
+/// Extract mode's output side: the interpreter of the command lines, the output tree and the
+/// extraction into it, kept with the run so that a failure can tell what was being made.
+struct ExtractionSide {
+  ExtractionSide(std::string shown, std::string outputDir, const Host& host)
+      : shown(std::move(shown)), interpreter(host.steps),
+        out(std::move(outputDir), host.outputFiles, interpreter) {}
+
+  /// Where a failure of the output side happened, as the user names it: the output directory,
+  /// or the file or directory being made in it.
+  std::string pathOf(char separator) const {
+    std::string path = shown;
+    const std::string_view making = extraction ? extraction->making() : std::string_view();
+    if (!making.empty()) path += separator + hostPath(making, separator);
+    return path;
+  }
+
+  std::string shown;  // the output directory as the user names it
+  BuiltinInterpreter interpreter;
+  OutputTree out;
+  std::optional<Extraction> extraction;  // made once the tree is set up
+};
+
+/// --stdout's output side: the entries' bytes go to standard output.
+struct StdoutSide {
+  explicit StdoutSide(std::unique_ptr<WriteFile> file) : file(std::move(file)), sink(*this->file) {}
+
+  std::unique_ptr<WriteFile> file;
+  StandardOutputSink sink;
+};
+
 /// How one run goes, in either mode: what was asked, and what the run made of it.
 struct Run {
   /// The run of `input`, one of the request's: neither is copied, whose inputs may be many.
@@ -47,16 +77,10 @@ struct Run {
   const std::string& input;     // as given
   std::string inputName;        // the name the input is opened under
   std::string outputDir;        // relative to the start directory
-  std::string outputShown;      // the output directory as the user names it (option mode)
   std::unique_ptr<NameCodec> codec;
   std::optional<Selection> selection;
-  // Extract mode's output side, kept with the run so that a failure can tell what was being
-  // made.
-  std::optional<BuiltinInterpreter> interpreter;
-  std::optional<OutputTree> out;
-  std::optional<Extraction> extraction;
-  std::unique_ptr<WriteFile> standardOutput;  // --stdout: the entries' bytes go here
-  std::optional<StandardOutputSink> toStdout;
+  std::optional<ExtractionSide> extracting;  // extract mode, once the output side is opened
+  std::optional<StdoutSide> toStdout;        // --stdout, once standard output is opened
   WalkProgress progress;
   RepackProgress repacking;
   std::set<std::string>* usedOutputs = nullptr;  // the output directories of earlier inputs
@@ -75,25 +99,31 @@ std::string causeOf(const Failure& failure) {
   return std::string(messageFor(failure.number));
 }
 
+/// Where a repack's failure happened, as the user names it: the file or directory of the tree
+/// being read, or the new file; none for the input's own steps.
+std::optional<std::string> repackPathOf(const Run& run, const Failure& failure, char separator) {
+  switch (failure.site) {
+    case Site::TreeRead:
+    case Site::TreeChanged: {
+      if (!run.repacking.reading.empty()) return run.repacking.reading;
+      std::string path = run.request.tree;
+      if (!run.repacking.listing.empty()) path += separator + run.repacking.listing;
+      return path;
+    }
+    case Site::TempOpen:
+    case Site::TempWrite:
+    case Site::TempClose:
+    case Site::TempMove:
+    case Site::TempDelete: return *run.request.output;
+    default: return std::nullopt;
+  }
+}
+
 /// Where a failure happened, as the user can act on it: the input, the output directory, or
-/// the file or directory being made in it.
+/// the file or directory being made in it; a repack's tree or new file.
 std::string pathOf(const Run& run, const Failure& failure, char separator) {
   if (run.request.mode == Mode::Repack) {
-    switch (failure.site) {
-      case Site::TreeRead:
-      case Site::TreeChanged: {
-        if (!run.repacking.reading.empty()) return run.repacking.reading;
-        std::string path = run.request.tree;
-        if (!run.repacking.listing.empty()) path += separator + run.repacking.listing;
-        return path;
-      }
-      case Site::TempOpen:
-      case Site::TempWrite:
-      case Site::TempClose:
-      case Site::TempMove:
-      case Site::TempDelete: return *run.request.output;
-      default: break;
-    }
+    if (std::optional<std::string> path = repackPathOf(run, failure, separator)) return *path;
   }
   switch (failure.site) {
     case Site::Start:
@@ -102,42 +132,40 @@ std::string pathOf(const Run& run, const Failure& failure, char separator) {
     case Site::InputSeek:
     case Site::InputChanged:
     case Site::NameText: return run.input;
-    case Site::OutputDirectory: return run.outputShown;
+    case Site::OutputDirectory:
+      return run.extracting ? run.extracting->shown
+                            : run.request.outputDir.value_or(run.outputDir);
     default: break;
   }
-  if (!run.extraction) return run.input;
-  std::string path = run.outputShown;
-  const std::string_view making = run.extraction->making();
-  if (!making.empty()) path += separator + hostPath(making, separator);
-  return path;
+  return run.extracting ? run.extracting->pathOf(separator) : run.input;
 }
 
 /// Extract mode's output side, for the output directory named by the run.
 void openOutput(Run& run, const Host& host) {
   const Request& request = run.request;
-  run.outputShown = request.outputDir.value_or(run.outputDir);
+  const std::string shown = request.outputDir.value_or(run.outputDir);
   // Option mode makes and enters its output directory at once, so that what stands in the
   // way is told in the host's words; plain mode makes it through its command lines.
   if (!request.plain || request.outputDir) {
-    host.files.enterOutputDirectory(run.outputShown);
+    host.files.enterOutputDirectory(shown);
     run.outputDir.assign(1, '.');  // GCC 12 misreads a plain assignment (-Wrestrict)
   }
   if (run.decoding() != nullptr) run.outputDir = host.takeUtf8Names(run.outputDir);
-  run.interpreter.emplace(host.steps);
-  run.out.emplace(run.outputDir, host.outputFiles, *run.interpreter);
+  ExtractionSide& side = run.extracting.emplace(shown, run.outputDir, host);
+  OutputTree& out = side.out;
   // Respelt as UTF-8 for the host, the name counts as many bytes as it takes as stored.
   if (const NameCodec* codec = run.decoding()) {
-    run.out->outputDirStoredLength = codec->encode(run.outputDir).value_or(run.outputDir).size();
+    out.outputDirStoredLength = codec->encode(run.outputDir).value_or(run.outputDir).size();
   }
-  run.out->dosLimits = request.plain;
-  run.out->caseBlindNames = host.traits.ignoresCase;
+  out.dosLimits = request.plain;
+  out.caseBlindNames = host.traits.ignoresCase;
   if (!request.plain) {
     // The output directory's own name takes its part of the path.
     NameLimits limits = host.traits.limits;
-    limits.path -= std::min(limits.path, run.outputShown.size() + 1);
-    run.out->limits = limits;
+    limits.path -= std::min(limits.path, shown.size() + 1);
+    out.limits = limits;
   }
-  run.extraction.emplace(*run.out, request.skipExisting);
+  side.extraction.emplace(out, request.skipExisting);
 }
 
 void readInput(Run& run, const Host& host, Report& report) {
@@ -153,14 +181,13 @@ void readInput(Run& run, const Host& host, Report& report) {
   }
 
   if (request.mode == Mode::ToStdout) {
-    run.standardOutput = host.files.openStandardOutput();
-    run.toStdout.emplace(*run.standardOutput);
+    run.toStdout.emplace(host.files.openStandardOutput());
   } else if (request.mode == Mode::Extract) {
     openOutput(run, host);
   }
   run.read = true;
-  EntrySink* sink = run.toStdout ? static_cast<EntrySink*>(&*run.toStdout)
-                  : run.extraction ? static_cast<EntrySink*>(&*run.extraction)
+  EntrySink* sink = run.toStdout ? static_cast<EntrySink*>(&run.toStdout->sink)
+                  : run.extracting ? static_cast<EntrySink*>(&*run.extracting->extraction)
                                    : nullptr;
   WalkSettings settings{sink,
                         run.selection ? &*run.selection : nullptr, run.decoding(),
