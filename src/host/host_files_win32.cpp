@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/console_device.h"
+#include "host/file_attributes_win32.h"
 #include "host/host.h"
 #include "host/host_error_win32.h"
 #include "host/host_files_win32.h"
@@ -18,11 +19,7 @@
 namespace morvik {
 namespace {
 
-// A directory itself, not a link or a junction to one.
-bool isDirectory(DWORD attributes) {
-  return (attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-}
-
+using win32::isPlainDirectory;
 using win32::NamesCodePage;
 using win32::UnfinishedFiles;
 using win32::Win32ReadFile;
@@ -153,7 +150,7 @@ class Win32HostFiles final : public HostFiles {
       throw hostFailure(Site::OutputDirectory, ErrorNumber::PathNotFound);
     }
     BY_HANDLE_FILE_INFORMATION info{};
-    bool entered = GetFileInformationByHandle(made, &info) && isDirectory(info.dwFileAttributes);
+    bool entered = GetFileInformationByHandle(made, &info) && isPlainDirectory(info.dwFileAttributes);
     DWORD error = entered ? ERROR_SUCCESS : ERROR_DIRECTORY;
     if (entered && !SetCurrentDirectoryA(path.c_str())) {
       entered = false;

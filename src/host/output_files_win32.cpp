@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "host/host_error_win32.h"
+#include "host/file_attributes_win32.h"
 #include "host/output_files_win32.h"
 #include "host/win32_write.h"
 #include "names/placeable.h"
@@ -14,11 +15,7 @@
 namespace morvik {
 namespace {
 
-// A directory itself, not a link or a junction to one.
-bool isDirectory(DWORD attributes) {
-  return (attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-}
-
+using win32::isPlainDirectory;
 using win32::NamesCodePage;
 using win32::UnfinishedFiles;
 using win32::WorkingTree;
@@ -68,7 +65,7 @@ class Win32OutputFiles final : public OutputFiles {
       DWORD attributes = GetFileAttributesW(wide.c_str());
       if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
           attributes != INVALID_FILE_ATTRIBUTES) {
-        bool directory = attributes != INVALID_FILE_ATTRIBUTES && isDirectory(attributes);
+        bool directory = attributes != INVALID_FILE_ATTRIBUTES && isPlainDirectory(attributes);
         return {nullptr, directory ? Standing::Directory : Standing::Exists};
       }
       if (error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
@@ -91,7 +88,7 @@ class Win32OutputFiles final : public OutputFiles {
     if (attributes == INVALID_FILE_ATTRIBUTES) {
       return GetLastError() == ERROR_FILE_NOT_FOUND ? Standing::Free : Standing::NoDirectory;
     }
-    return isDirectory(attributes) ? Standing::Directory : Standing::Exists;
+    return isPlainDirectory(attributes) ? Standing::Directory : Standing::Exists;
   }
 
   bool moveNew(const std::string& from, const std::string& to, bool replace) override {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/file_attributes_win32.h"
 #include "host/host_error_win32.h"
 #include "host/utf16_win32.h"
 #include "host/win32_read_file.h"
@@ -50,17 +51,6 @@ std::wstring joined(const std::wstring& dir, std::wstring_view name) {
   if (!path.ends_with(L'\\')) path += L'\\';
   path += name;
   return path;
-}
-
-// A directory itself, not a link or a junction to one.
-bool isPlainDirectory(DWORD attributes) {
-  return (attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-}
-
-// Nothing but a file: no directory, no link or other reparse point, no device.
-bool isPlainFile(DWORD attributes) {
-  return !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT |
-                         FILE_ATTRIBUTE_DEVICE));
 }
 
 // Every directory from the top down to the one a call names is held open, checked to be a
