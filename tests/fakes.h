@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "output/command_interpreter.h"
-#include "host/console.h"
+#include "host/console_device.h"
 #include "host/host_files.h"
 #include "host/output_files.h"
+#include "output/command_interpreter.h"
 #include "output/extraction.h"
 
 namespace morvik::fakes {
