@@ -47,11 +47,10 @@ TEST(NameTable, KeepsEveryNameBelowItsParentAsItGrows) {
     EXPECT_TRUE(table.insert(i % 7, "n" + std::to_string(i), i).second);
   }
   EXPECT_EQ(table.insert(3, "n3", 99), std::make_pair(uint32_t{3}, false));
-  table.assign(3, "n3", 42);
-  table.assign(0, "", 7);  // the empty name too
+  EXPECT_TRUE(table.insert(0, "", 7).second);  // the empty name too
   EXPECT_EQ(table.size(), 5001u);
   for (uint32_t i = 0; i < 5000; ++i) {
-    EXPECT_EQ(table.find(i % 7, "n" + std::to_string(i)), i == 3 ? 42 : i);
+    EXPECT_EQ(table.find(i % 7, "n" + std::to_string(i)), i);
     EXPECT_EQ(table.find((i + 1) % 7, "n" + std::to_string(i)), NameTable::kNone);
   }
   EXPECT_EQ(table.find(0, ""), 7u);

@@ -39,6 +39,10 @@ class FoldedNames {
  private:
   static constexpr uint32_t kTop = 0;
 
+  /// What `name` meets, as check and add tell it; added too where `self` is not const.
+  template <typename Self>
+  static Clash meet(Self& self, std::string_view name);
+
   bool keepSpellings_;
   NameTable directories_;  // (parent, folded part) -> directory number, from 1
   NameTable files_;        // (directory, folded last part)

@@ -63,15 +63,6 @@ std::pair<uint32_t, bool> NameTable::insert(uint32_t parent, std::string_view na
   return {value, true};
 }
 
-void NameTable::assign(uint32_t parent, std::string_view name, uint32_t value) {
-  const std::size_t slot = slotOf(parent, name, hashOf(parent, name));
-  if (slots_[slot] == 0) {
-    insert(parent, name, value);
-    return;
-  }
-  put(text_.data(slots_[slot] - 1) + 4, value, 4);
-}
-
 void NameTable::grow() {
   std::vector<uint32_t> slots(slots_.size() * 2, 0);
   const std::size_t mask = slots.size() - 1;

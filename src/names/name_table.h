@@ -28,8 +28,6 @@ class NameTable {
   /// number held then, and whether it is `value`, newly held. Throws std::bad_alloc when the
   /// names outgrow 4 GiB, or a name is longer than 65535 bytes.
   std::pair<uint32_t, bool> insert(uint32_t parent, std::string_view name, uint32_t value);
-  /// Holds `value` for `name` below `parent`, in place of any held before.
-  void assign(uint32_t parent, std::string_view name, uint32_t value);
 
   std::size_t size() const { return count_; }
 
