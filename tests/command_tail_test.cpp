@@ -36,5 +36,16 @@ TEST(CommandTail, SelectsModeAndName) {
   }
 }
 
+TEST(CommandTail, ANameThatLooksLikeOptions) {
+  const std::pair<std::string_view, bool> cases[] = {
+      {"-X", true},          {"--LIST GAME.EXE", true}, {"GAME.EXE --LIST", true},
+      {"/?", true},          {"GAME.EXE /?", true},     {"GAME.EXE", false},
+      {"MY--GAME.EXE", false}, {"/?X", false},          {"A - B.EXE", false},
+  };
+  for (const auto& [name, looks] : cases) {
+    EXPECT_EQ(looksLikeOptions(name), looks) << name;
+  }
+}
+
 }  // namespace
 }  // namespace morvik

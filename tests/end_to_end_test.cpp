@@ -61,6 +61,10 @@ TEST(EndToEnd, RefusalsAndReports) {
       {"missing, quoted", "", "", {"\"my game.exe\""}, report({"\"MY GAME.EXE\" - file not found"}), 2},
       {"-L alone is a name", "", "", {"-L"}, report({"-L - file not found"}), 2,
        "Try 'morvik --help'." + eol},
+      {"Windows' way to ask for help", "", "", {"/?"}, report({"/? - file not found"}), 2,
+       "Try 'morvik --help'." + eol},
+      {"an option after the name", "game.exe", "", {"game.exe", "--list"},
+       report({"GAME.EXE --LIST - file not found"}), 2, "Try 'morvik --help'." + eol},
       {"one quote", "", "", {"\""}, report({"\" - file not found"}), 2},
       {"long name", "", "", {longName}, report({longName, " - file not found"}), 2},
       {"drive letter", "", "", {"c:game.exe"},
@@ -184,7 +188,10 @@ TEST(EndToEnd, TheLookUpNeverTakesANameOnDiskThatHoldsAPathOrADrive) {
 TEST(EndToEnd, AReportThatCannotBeWrittenEndsTheRunWithOneLineOnStandardError) {
   if (!kFileLimitsAndTerminals || !fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   Executable many;  // a report longer than any output buffer: it fails in the middle of the run
-  for (int i = 0; i < 2000; ++i) many.entries.push_back(entry("f" + std::to_string(i), "x"));
+  for (int i = 0; i < 2000; ++i) {
+    std::string name = "f";  // appended, which GCC 12 does not misread (-Wrestrict)
+    many.entries.push_back(entry(name.append(std::to_string(i)), "x"));
+  }
   const std::string lost =
       "morvik: the report could not be written: " + std::string(std::strerror(ENOSPC)) + "\n";
   struct Case {

@@ -136,7 +136,7 @@ TEST(JsonReport, RefusalsAndTheFailureAreOneObjectEachQuietOrNot) {
     fakes::StringConsole out;
     JsonReport report(out, true, quiet);
     report.refused(RefusalKind::DriveOrPath, "C:\\GAME.EXE", {});
-    report.refused(RefusalKind::NotFound, "game.exe", {"game.exe", "Permission denied"});
+    report.refused(RefusalKind::PermissionDenied, "game.exe", {"game.exe", "Permission denied"});
     report.refused(RefusalKind::NotDarkBasic, "game.exe", {});
     report.failed(Failure(ErrorNumber::DiskFull, Site::TempWrite, 0x1C),
                   {"game.dir/media/a.bmp", "No space left on device", "media\\a.bmp", 3});
@@ -145,7 +145,7 @@ TEST(JsonReport, RefusalsAndTheFailureAreOneObjectEachQuietOrNot) {
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0], json::parse(R"({"type":"refusal","reason":"drive letter or path",
         "name":"C:\\GAME.EXE"})"));
-    EXPECT_EQ(lines[1], json::parse(R"({"type":"refusal","reason":"file not found",
+    EXPECT_EQ(lines[1], json::parse(R"({"type":"refusal","reason":"permission denied",
         "name":"game.exe","path":"game.exe","cause":"Permission denied"})"));
     EXPECT_EQ(lines[2]["reason"], "not created by DarkBasic");
     EXPECT_EQ(lines[3], json::parse(R"({"type":"failure","error":61,"message":"Disk full",

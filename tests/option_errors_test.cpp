@@ -117,11 +117,56 @@ TEST(OptionErrors, ADirectoryAsTheInput) {
   fs::create_directory(box.work() / "adir");
   const Outcome outcome = box.run({"--list", "adir"});
   EXPECT_EQ(outcome.out, "");
-  if (kLinksAndPipes) {
-    EXPECT_EQ(outcome.err, trouble("adir", std::strerror(EISDIR)));
-  }
-  EXPECT_TRUE(outcome.err.starts_with("morvik: adir: ")) << outcome.err;
+  // Windows says no more than that access is denied.
+  EXPECT_EQ(outcome.err, trouble("adir", "Is a directory"));
   EXPECT_EQ(outcome.status, 2);
+}
+
+TEST(OptionErrors, EachRefusalHasAReasonOfItsOwnInJsonTheSameOnEveryHost) {
+  struct Case {
+    const char* what;
+    std::function<void(Sandbox&)> plant;
+    std::string reason;
+    bool needsPosixRights = false;
+  };
+  const Case cases[] = {
+      {"missing", [](Sandbox&) {}, "not found"},
+      {"a directory", [](Sandbox& box) { fs::create_directory(box.work() / "in.exe"); },
+       "is a directory"},
+      {"no appended data", [](Sandbox& box) { box.write("in.exe", "MZ"); },
+       "not created by DarkBasic"},
+      {"not to be read",
+       [](Sandbox& box) {
+         box.write("in.exe", fixture::sampleGame().bytes());
+         fs::permissions(box.work() / "in.exe", fs::perms::none);
+       },
+       "permission denied", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needsPosixRights && !kLinksAndPipes) continue;
+    Sandbox box;
+    c.plant(box);
+    RunOptions options;
+    if (c.needsPosixRights && runsAsRoot()) {
+      options.unprivileged = true;
+      fs::permissions(box.work().parent_path(), fs::perms::others_exec, fs::perm_options::add);
+      fs::permissions(box.work(), fs::perms::others_exec | fs::perms::others_read,
+                      fs::perm_options::add);
+    }
+    const Outcome outcome = box.run({"--json", "--list", "in.exe"}, options);
+    if (!outcome.unstarted.empty()) GTEST_SKIP() << outcome.unstarted;
+    const nlohmann::json refusal = nlohmann::json::parse(outcome.out);
+    EXPECT_EQ(refusal["type"], "refusal");
+    EXPECT_EQ(refusal["reason"], c.reason);
+    EXPECT_EQ(outcome.status, 2);
+  }
+  Sandbox box;
+  if (kLinksAndPipes) {
+    ASSERT_TRUE(makePipe(box.work() / "pipe.exe"));
+  }
+  const Outcome pipe = box.run({"--json", "--list", kLinksAndPipes ? "pipe.exe" : "NUL"});
+  EXPECT_EQ(nlohmann::json::parse(pipe.out)["reason"], "not a regular file");
 }
 
 TEST(OptionErrors, ADeviceOrANamedPipeAsTheInputIsNotARegularFile) {

@@ -69,6 +69,12 @@ std::string summaryLines(std::string_view bytes, std::string_view files) {
          std::string(files) + " files";
 }
 
+/// The summary of an extraction into `outputDir`, which names it.
+std::string extractionSummary(std::string_view bytes, std::string_view files,
+                              const std::string& outputDir = "game.dir") {
+  return summaryLines(bytes, files) + std::string(kEol) + "Output directory: " + outputDir;
+}
+
 /// The two lines an option error prints on standard error.
 std::string complaint(const std::string& line) {
   return line + std::string(kEol) + "Try 'morvik --help'." + std::string(kEol);
@@ -99,6 +105,11 @@ const std::string kSampleReport =
     lines({"       70 media\\title.bmp", "       52 media\\sounds\\click.wav",
            "        0 saves\\scores.dat", "       38 scripts\\level one.dba",
            "       39 readme.txt", summaryLines("      199", "        5")});
+
+/// The sample's report of an extraction into `outputDir`.
+std::string sampleExtraction(const std::string& outputDir) {
+  return kSampleReport + lines({"Output directory: " + outputDir});
+}
 
 TEST(OptionMode, RunsAndRefusals) {
   const std::string sample = fixture::sampleGame().bytes();
@@ -140,9 +151,9 @@ TEST(OptionMode, RunsAndRefusals) {
        sampleFiles("work/Other.dir")},
       {"an absolute path", {"--quiet", kPosix ? "@/sub/deeper/Other.EXE" : "@\\sub\\deeper\\Other.EXE"},
        "", "", 0, sampleFiles("work/Other.dir")},
-      {"--output-dir new", {"--output-dir", "new", "game.exe"}, kSampleReport, "", 0,
+      {"--output-dir new", {"--output-dir", "new", "game.exe"}, sampleExtraction("new"), "", 0,
        sampleFiles("work/new")},
-      {"--output-dir=existing", {"--output-dir=out", "game.exe"}, kSampleReport, "", 0,
+      {"--output-dir=existing", {"--output-dir=out", "game.exe"}, sampleExtraction("out"), "", 0,
        [] {
          Tree tree = sampleFiles("work/out");
          tree.erase("work/out/");
@@ -237,6 +248,8 @@ TEST(OptionMode, JsonMatchesTheRecords) {
     expected.push_back({{"type", "summary"}, {"data_start", 512}, {"total_bytes", 309},
                         {"files", 5}, {"exit_status", status}});
     if (mode == Mode::Test) expected.back()["problems"] = 1;
+    if (mode == Mode::Extract) expected.back()["output_dir"] = "game.dir";
+    expected.back()["charset"] = defaultCharsetName();
     EXPECT_EQ(jsonLines(outcome.out), expected);
     EXPECT_EQ(outcome.status, status);
     EXPECT_EQ(outcome.err, "");
@@ -244,6 +257,33 @@ TEST(OptionMode, JsonMatchesTheRecords) {
       EXPECT_EQ(readFile(box.work() / "game.dir" / "dir" / "gamma"), std::string(300, 'g'));
     }
   }
+}
+
+TEST(OptionMode, JsonSummaryTellsTheStatusThatThePatternsThatMatchedNothingGave) {
+  Sandbox box;
+  box.write("game.exe", fixture::sampleGame().bytes());
+  const Outcome outcome =
+      box.run({"--json", "--list", "--include", "nomatch", "--include", "*.txt", "game.exe"});
+  const std::vector<Json> objects = jsonLines(outcome.out);
+  ASSERT_EQ(objects.size(), 3u) << outcome.out;
+  EXPECT_EQ(objects[0]["name"], "readme.txt");
+  EXPECT_EQ(objects[1],
+            (Json{{"type", "warning"}, {"warning", "no match"}, {"pattern", "nomatch"}}));
+  EXPECT_EQ(objects[2]["exit_status"], 1);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "morvik: --include 'nomatch' matched no entry" + std::string(kEol));
+}
+
+TEST(OptionMode, JsonNamesAndPathsAreTheHostsTextAsTheFilesAreSpeltOnDisk) {
+  Executable exe;
+  exe.entries = {entry("m\xE9" "dia\\caf\xE9.bmp", "x")};
+  Sandbox box;
+  box.write("game.exe", exe.bytes());
+  const std::vector<Json> objects = jsonLines(box.run({"--json", "game.exe"}).out);
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(objects[0]["name"], "m\u00E9dia\\caf\u00E9.bmp");
+  EXPECT_EQ(objects[0]["path"], std::string("m\u00E9dia") + (kPosix ? "/" : "\\") + "caf\u00E9.bmp");
+  EXPECT_EQ(box.tree().at("work/game.dir/m\u00E9dia/caf\u00E9.bmp"), "x");
 }
 
 TEST(OptionMode, JsonRefusalAndFailure) {
@@ -256,7 +296,7 @@ TEST(OptionMode, JsonRefusalAndFailure) {
 
   Outcome missing = box.run({"--json", "--list", "nothere.exe"});
   EXPECT_EQ(jsonLines(missing.out),
-            (std::vector<Json>{{{"type", "refusal"}, {"reason", "file not found"},
+            (std::vector<Json>{{{"type", "refusal"}, {"reason", "not found"},
                                 {"name", "nothere.exe"}, {"path", "nothere.exe"},
                                 {"cause", kNoFile}}}));
   EXPECT_EQ(missing.status, 2);
@@ -375,7 +415,7 @@ TEST(OptionMode, IncludeAndExcludeChooseTheEntries) {
       std::replace(path.begin(), path.end(), '\\', '/');
       files["work/game.dir/" + path] = data;
     }
-    expected += summaryLines(c.bytes, c.count) + std::string(kEol);
+    expected += extractionSummary(c.bytes, c.count) + std::string(kEol);
     EXPECT_EQ(outcome.out, expected);
     EXPECT_EQ(outcome.err, c.err);
     EXPECT_EQ(outcome.status, c.err.empty() ? 0 : 1);
@@ -398,7 +438,7 @@ TEST(OptionMode, SkipExistingAndQuiet) {
   EXPECT_EQ(kept.out, lines({"       70 media\\title.bmp", "       52 media\\sounds\\click.wav",
                              "        0 saves\\scores.dat", "       38 scripts\\level one.dba",
                              "       39 readme.txt", "          (not written: exists)",
-                             summaryLines("      199", "        5")}));
+                             extractionSummary("      199", "        5")}));
   EXPECT_EQ(kept.status, 0);
   EXPECT_EQ(readFile(box.work() / "game.dir" / "readme.txt"), "mine");
   EXPECT_EQ(box.tree().at("work/game.dir/media/title.bmp"),
@@ -509,7 +549,7 @@ TEST(OptionMode, WhereEachFileWentAndANameWrittenTwice) {
   EXPECT_EQ(lined.out, lines({"        1 Media\\a.bmp", "        1 MEDIA\\b.bmp",
                               "        1 media\\a.bmp",
                               "          (replaces an earlier entry of the same name)",
-                              summaryLines("        3", "        3")}));
+                              extractionSummary("        3", "        3")}));
   EXPECT_EQ(lined.status, 0);
   // Plain mode's report stays as it was.
   EXPECT_EQ(box.run({"game.exe"}).out.find("replaces"), std::string::npos);
@@ -652,7 +692,8 @@ TEST(Names, DecodedByTheCharsetOnDiskAndInTheReport) {
     std::vector<std::string> args = c.options;
     args.push_back("names.exe");
     Outcome outcome = box.run(args);
-    EXPECT_EQ(outcome.out, lines({"        1 " + c.shown, summaryLines("        1", "        1")}));
+    EXPECT_EQ(outcome.out,
+              lines({"        1 " + c.shown, extractionSummary("        1", "        1", "names.dir")}));
     EXPECT_EQ(outcome.status, 0);
     const Tree tree = box.tree();
     EXPECT_EQ(added({{"work/", ""}, {"work/names.exe", exe.bytes()}}, tree),

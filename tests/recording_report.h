@@ -35,6 +35,9 @@ class RecordingReport final : public Report {
   void unreadable(int64_t offset) override {
     events.push_back("unreadable " + std::to_string(offset));
   }
+  void noMatch(std::string_view pattern) override {
+    events.push_back("no match " + std::string(pattern));
+  }
   void summary(const Summary& summary) override {
     last = summary;
     events.push_back("summary " + std::to_string(summary.entryCount) + ", problems " +

@@ -29,4 +29,16 @@ Request readCommandTail(std::string_view raw) {
   return request;
 }
 
+bool looksLikeOptions(std::string_view name) {
+  if (name.starts_with("-")) return true;
+  while (!name.empty()) {
+    const std::size_t blank = name.find(' ');
+    const std::string_view word = name.substr(0, blank);
+    if (word.starts_with("--") || word == "/?") return true;
+    if (blank == std::string_view::npos) break;
+    name.remove_prefix(blank + 1);
+  }
+  return false;
+}
+
 }  // namespace morvik

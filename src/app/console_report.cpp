@@ -76,7 +76,11 @@ void ConsoleReport::refused(RefusalKind kind, std::string_view name, const Troub
   if (!dos_) return complain(console_, trouble);
   switch (kind) {
     case RefusalKind::DriveOrPath: return reportDriveOrPath(console_, name);
-    case RefusalKind::NotFound: return reportNotFound(console_, name);
+    case RefusalKind::NotFound:
+    case RefusalKind::PermissionDenied:
+    case RefusalKind::IsDirectory:
+    case RefusalKind::NotRegular:
+    case RefusalKind::CannotOpen: return reportNotFound(console_, name);
     case RefusalKind::NotDarkBasic: return reportRejected(console_, name);
     case RefusalKind::OutputTaken:  // option mode's alone
     case RefusalKind::NotWellFormed:
@@ -179,7 +183,12 @@ void ConsoleReport::unreadable(int64_t offset) {
                 " cannot be read, nor the rest of the file)");
 }
 
+void ConsoleReport::noMatch(std::string_view pattern) {
+  console_.device().complain(noMatchLine(pattern));
+}
+
 void ConsoleReport::summary(const Summary& summary) {
+  if (!summary.charsetHint.empty()) console_.device().complain(charsetHintLine(summary.charsetHint));
   if (quiet_ || lines_ != Lines::Entries) return;
   console_.line(kRuleLine);
   std::string address = " ";
@@ -197,6 +206,7 @@ void ConsoleReport::summary(const Summary& summary) {
     console_.line(std::to_string(summary.problems) +
                   (summary.problems == 1 ? " problem found." : " problems found."));
   }
+  if (!summary.outputDir.empty()) console_.line("Output directory: " + visibleName(summary.outputDir));
 }
 
 }  // namespace morvik

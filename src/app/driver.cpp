@@ -15,6 +15,7 @@
 #include "app/repack.h"
 #include "app/report_format.h"
 #include "app/request.h"
+#include "app/summary_notes.h"
 #include "app/texts.h"
 #include "app/walk.h"
 #include "app/windows_command_line.h"
@@ -84,6 +85,7 @@ struct Run {
   WalkProgress progress;
   RepackProgress repacking;
   std::set<std::string>* usedOutputs = nullptr;  // the output directories of earlier inputs
+  SummaryNotes* notes = nullptr;                 // option mode: what its summary adds
   bool read = false;  // the input was taken and its entries walked
 
   /// The codec when it decodes names, else none: names then stay bytes.
@@ -95,8 +97,21 @@ std::string causeOf(const Failure& failure) {
   if (failure.site == Site::InputChanged) return "the input changed while it was read";
   if (failure.site == Site::TreeChanged) return "the file changed while it was read";
   if (failure.detail == kNotRegularFile) return "not a regular file";
+  if (failure.detail == kIsDirectory) return "Is a directory";
   if (failure.detail != 0) return hostErrorText(failure.detail);
   return std::string(messageFor(failure.number));
+}
+
+/// Why option mode cannot take an input that it could not open, the same on every host.
+RefusalKind refusalFor(const Failure& failure) {
+  if (failure.detail == kNotRegularFile) return RefusalKind::NotRegular;
+  if (failure.detail == kIsDirectory) return RefusalKind::IsDirectory;
+  switch (failure.number) {
+    case ErrorNumber::FileNotFound:
+    case ErrorNumber::PathNotFound: return RefusalKind::NotFound;
+    case ErrorNumber::PermissionDenied: return RefusalKind::PermissionDenied;
+    default: return RefusalKind::CannotOpen;
+  }
 }
 
 /// Where a repack's failure happened, as the user names it: the file or directory of the tree
@@ -149,6 +164,7 @@ void openOutput(Run& run, const Host& host) {
   if (!request.plain || request.outputDir) {
     host.files.enterOutputDirectory(shown);
     run.outputDir.assign(1, '.');  // GCC 12 misreads a plain assignment (-Wrestrict)
+    if (run.notes != nullptr) run.notes->madeOutputDir(shown);
   }
   if (run.decoding() != nullptr) run.outputDir = host.takeUtf8Names(run.outputDir);
   ExtractionSide& side = run.extracting.emplace(shown, run.outputDir, host);
@@ -208,22 +224,7 @@ void readInput(Run& run, const Host& host, Report& report) {
   walkEntries(input, verdict.dataStart, settings, finder);
 }
 
-/// Warns of each include pattern that took nothing, once the entries were read.
-void warnUnmatched(const Run& run, const Host& host, Tally& tally) {
-  if (!run.selection || !run.read) return;
-  for (const std::string& pattern : run.selection->unmatchedIncludes()) {
-    host.console.complain("morvik: --include '" + pattern + "' matched no entry");
-    tally.fellShort();
-  }
-}
-
-/// Reads the input and its entries, then warns of each include pattern that took nothing.
-void walk(Run& run, const Host& host, Tally& tally) {
-  readInput(run, host, tally);
-  warnUnmatched(run, host, tally);
-}
-
-void drivePlain(Run& run, const Host& host, Tally& report, Console& console) {
+void drivePlain(Run& run, const Host& host, Report& report, Console& console) {
   report.banner();
   const std::string& given = run.input;
   if (given.empty()) {
@@ -232,22 +233,22 @@ void drivePlain(Run& run, const Host& host, Tally& report, Console& console) {
     host.console.complain("Option mode, with a long option first: see 'morvik --help'.");
     return;
   }
+  // A name that looks like options may have been meant as them.
+  const auto refuse = [&](RefusalKind kind) {
+    report.refused(kind, given, {});
+    if (looksLikeOptions(given)) host.console.complain("Try 'morvik --help'.");
+  };
   std::optional<std::string> resolved = resolveInputName(given, host.files);
-  if (!resolved) return report.refused(RefusalKind::DriveOrPath, given, {});
+  if (!resolved) return refuse(RefusalKind::DriveOrPath);
   run.inputName = std::move(*resolved);
-  if (probeInput(run.inputName, host.files)) {
-    report.refused(RefusalKind::NotFound, given, {});
-    // A name that looks like an option may have been meant as one.
-    if (given.starts_with("-")) host.console.complain("Try 'morvik --help'.");
-    return;
-  }
+  if (probeInput(run.inputName, host.files)) return refuse(RefusalKind::NotFound);
   // A name with "/" is a path; its output directory goes in the current directory.
   run.outputDir = outputDirFor(run.inputName);
-  walk(run, host, report);
+  readInput(run, host, report);
 }
 
 /// The input written anew from its edited tree.
-void repack(Run& run, const Host& host, Tally& report) {
+void repack(Run& run, const Host& host, Report& report) {
   const Request& request = run.request;
   RepackSettings settings;
   settings.input = run.input;
@@ -266,10 +267,9 @@ void repack(Run& run, const Host& host, Tally& report) {
   settings.addNew = !request.noNew;
   settings.host = host.traits;
   run.read = repackInput(settings, std::move(input), host.files, report, run.repacking);
-  warnUnmatched(run, host, report);
 }
 
-void driveOptions(Run& run, const Host& host, Tally& report) {
+void driveOptions(Run& run, const Host& host, Report& report) {
   report.banner();
   const Request& request = run.request;
   const std::string& given = run.input;
@@ -277,7 +277,7 @@ void driveOptions(Run& run, const Host& host, Tally& report) {
   if (!found) {
     const std::optional<Failure> why = probeInput(given, host.files);
     const std::string cause = why ? causeOf(*why) : "No such file or directory";
-    return report.refused(RefusalKind::NotFound, given, {given, cause});
+    return report.refused(why ? refusalFor(*why) : RefusalKind::NotFound, given, {given, cause});
   }
   run.inputName = std::move(*found);
   if (request.mode == Mode::Repack) return repack(run, host, report);
@@ -287,7 +287,7 @@ void driveOptions(Run& run, const Host& host, Tally& report) {
     const std::string cause = "its output directory " + run.outputDir + " is an earlier input's";
     return report.refused(RefusalKind::OutputTaken, given, {given, cause});
   }
-  walk(run, host, report);
+  readInput(run, host, report);
 }
 
 /// Ends the run through the failure report, naming the path and the entry it happened at.
@@ -338,9 +338,11 @@ ExitStatus runInput(const Request& request, const std::string& input, const Host
                   run.decoding() != nullptr, request.plain);
   std::optional<JsonReport> json;
   std::optional<ConsoleReport> lines;
+  // Names kept as the host's bytes are its text in its own code page.
+  const std::unique_ptr<NameCodec> hostText = request.charset ? nullptr : hostTextCodec();
   if (request.json) {
     json.emplace(host.console, !request.readsOnly(), request.quiet,
-                 several ? input : std::string(), host.traits.separator);
+                 several ? input : std::string(), host.traits.separator, hostText.get());
   } else {
     using Lines = ConsoleReport::Lines;
     const Lines shown = request.mode == Mode::ToStdout                 ? Lines::None
@@ -353,15 +355,23 @@ ExitStatus runInput(const Request& request, const std::string& input, const Host
     }
   }
   Tally tally(json ? static_cast<Report&>(*json) : *lines);
+  std::optional<SummaryNotes> notes;
+  if (!request.plain) {
+    notes.emplace(tally, request.charset ? charsetName(*codePageOf(*request.charset))
+                                         : defaultCharsetName(),
+                  run.selection ? &*run.selection : nullptr);
+    run.notes = &*notes;
+  }
+  Report& report = notes ? static_cast<Report&>(*notes) : tally;
   try {
-    if (request.plain) drivePlain(run, host, tally, console);
-    else driveOptions(run, host, tally);
+    if (request.plain) drivePlain(run, host, report, console);
+    else driveOptions(run, host, report);
   } catch (const Failure& failure) {
     host.files.removeUnfinished();
-    fail(run, host, failure, tally);
+    fail(run, host, failure, report);
   } catch (const std::bad_alloc&) {
     host.files.removeUnfinished();
-    fail(run, host, Failure(ErrorNumber::OutOfMemory, Site::Start), tally);
+    fail(run, host, Failure(ErrorNumber::OutOfMemory, Site::Start), report);
   }
   host.console.flush();
   return tally.status();

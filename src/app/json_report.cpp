@@ -44,7 +44,11 @@ const char* textOf(Problem problem) {
 const char* textOf(RefusalKind kind) {
   switch (kind) {
     case RefusalKind::DriveOrPath: return "drive letter or path";
-    case RefusalKind::NotFound: return "file not found";
+    case RefusalKind::NotFound: return "not found";
+    case RefusalKind::PermissionDenied: return "permission denied";
+    case RefusalKind::IsDirectory: return "is a directory";
+    case RefusalKind::NotRegular: return "not a regular file";
+    case RefusalKind::CannotOpen: return "cannot be opened";
     case RefusalKind::NotDarkBasic: return "not created by DarkBasic";
     case RefusalKind::OutputTaken: return "output directory taken";
     case RefusalKind::NotWellFormed: return "not well-formed";
@@ -75,10 +79,10 @@ const char* textOf(KeptBecause why) {
   return nullptr;
 }
 
-Object named(const char* type, const ReportedEntry& entry) {
+Object named(const char* type, const ReportedEntry& entry, std::string name) {
   Object object;
   object["type"] = type;
-  object["name"] = entry.name;
+  object["name"] = std::move(name);
   object["stored_hex"] = hexBytes(entry.stored);
   return object;
 }
@@ -95,19 +99,27 @@ void writeLine(ConsoleDevice& out, Object object, const std::string& input) {
 
 }  // namespace
 
+std::string JsonReport::text(std::string_view hostText) const {
+  return hostText_ != nullptr ? hostText_->decodeName(hostText).text : std::string(hostText);
+}
+
+std::string JsonReport::pathText(std::string_view path) const {
+  return text(hostPath(path, separator_));
+}
+
 void JsonReport::entryDone(const ReportedEntry& entry, Placement placement, int64_t missing) {
   const char* reason = extracting_ ? reasonFor(placement) : nullptr;
   // Keeping an existing file is what was asked: quiet mode leaves it out.
   const bool wentWrong = (reason && placement != Placement::Kept) || missing > 0;
   if (quiet_ && !wentWrong) return;
 
-  Object object = named("entry", entry);
+  Object object = named("entry", entry, text(entry.name));
   object["size"] = entry.size;
   object["offset"] = entry.dataOffset;
   if (extracting_) {
     object["written"] = reason == nullptr;
     if (reason) object["reason"] = reason;
-    if (!entry.path.empty()) object["path"] = hostPath(entry.path, separator_);
+    if (!entry.path.empty()) object["path"] = pathText(entry.path);
     if (placement == Placement::Rewritten) object["replaces_earlier"] = true;
   }
   if (missing > 0) object["missing"] = missing;
@@ -116,12 +128,12 @@ void JsonReport::entryDone(const ReportedEntry& entry, Placement placement, int6
 
 void JsonReport::repacked(const ReportedEntry& entry, Repacked what, KeptBecause why) {
   if (quiet_) return;
-  Object object = named("entry", entry);
+  Object object = named("entry", entry, text(entry.name));
   object["size"] = entry.size;
   object["offset"] = entry.dataOffset;
   object["change"] = textOf(what);
   if (const char* reason = textOf(why); what == Repacked::Kept && reason) object["reason"] = reason;
-  if (!entry.path.empty()) object["path"] = hostPath(entry.path, separator_);
+  if (!entry.path.empty()) object["path"] = pathText(entry.path);
   writeLine(out_, std::move(object), input_);
 }
 
@@ -129,13 +141,13 @@ void JsonReport::notAdded(const Trouble& trouble) {
   Object object;
   object["type"] = "problem";
   object["problem"] = "not added";
-  object["path"] = trouble.path;
-  object["cause"] = trouble.cause;
+  object["path"] = text(trouble.path);
+  object["cause"] = text(trouble.cause);
   writeLine(out_, std::move(object), input_);
 }
 
 void JsonReport::problem(const ReportedEntry& entry, Problem problem, int64_t amount) {
-  Object object = named("problem", entry);
+  Object object = named("problem", entry, text(entry.name));
   object["problem"] = textOf(problem);
   if (problem == Problem::CutShort) object["missing"] = amount;
   if (problem == Problem::ReadError) object["offset"] = amount;
@@ -150,7 +162,17 @@ void JsonReport::unreadable(int64_t offset) {
   writeLine(out_, std::move(object), input_);
 }
 
+void JsonReport::noMatch(std::string_view pattern) {
+  out_.complain(noMatchLine(pattern));
+  Object object;
+  object["type"] = "warning";
+  object["warning"] = "no match";
+  object["pattern"] = text(pattern);
+  writeLine(out_, std::move(object), input_);
+}
+
 void JsonReport::summary(const Summary& summary) {
+  if (!summary.charsetHint.empty()) out_.complain(charsetHintLine(summary.charsetHint));
   Object object;
   object["type"] = "summary";
   object["data_start"] = summary.dataStart;
@@ -158,6 +180,9 @@ void JsonReport::summary(const Summary& summary) {
   object["files"] = summary.entryCount;
   object["exit_status"] = summary.exitStatus;
   if (summary.problems >= 0) object["problems"] = summary.problems;
+  if (!summary.outputDir.empty()) object["output_dir"] = text(summary.outputDir);
+  if (!summary.charset.empty()) object["charset"] = summary.charset;
+  if (!summary.charsetHint.empty()) object["charset_hint"] = summary.charsetHint;
   writeLine(out_, std::move(object), input_);
 }
 
@@ -165,10 +190,10 @@ void JsonReport::refused(RefusalKind kind, std::string_view name, const Trouble&
   Object object;
   object["type"] = "refusal";
   object["reason"] = textOf(kind);
-  object["name"] = name;
+  object["name"] = text(name);
   if (!trouble.path.empty()) {
-    object["path"] = trouble.path;
-    object["cause"] = trouble.cause;
+    object["path"] = text(trouble.path);
+    object["cause"] = text(trouble.cause);
   }
   writeLine(out_, std::move(object), input_);
 }
@@ -180,11 +205,11 @@ void JsonReport::failed(const Failure& failure, const Trouble& trouble) {
   object["message"] = messageFor(failure.number);
   object["address"] = failureAddress(failure);
   if (!trouble.path.empty()) {
-    object["path"] = trouble.path;
-    object["cause"] = trouble.cause;
+    object["path"] = text(trouble.path);
+    object["cause"] = text(trouble.cause);
   }
   if (trouble.entryIndex >= 0) {
-    object["name"] = trouble.entry;
+    object["name"] = text(trouble.entry);
     object["index"] = trouble.entryIndex;
   }
   writeLine(out_, std::move(object), input_);

@@ -6,11 +6,12 @@
 
 #include "app/report.h"
 #include "host/console_device.h"
+#include "names/name_codec.h"
 
 namespace morvik {
 
 // The report as JSON Lines (--json): one JSON object per line, each with a "type" ("entry",
-// "problem", "summary", "refusal" or "failure"), written whole as soon as it is complete, and
+// "problem", "warning", "summary", "refusal" or "failure"), written whole as soon as it is complete, and
 // nothing else on standard output. The objects and their keys are the program's interface to
 // scripts, and README.md ("JSON Lines") is where they are described; a change here is a change
 // there.
@@ -20,11 +21,12 @@ namespace morvik {
 class JsonReport final : public Report {
  public:
   /// With an `input`, every object names it (one of several inputs). Paths are written with
-  /// the host's `separator` between parts.
+  /// the host's `separator` between parts. Names and paths are the host's text: where the host
+  /// keeps them as bytes of its code page, `hostText` reads them as such.
   JsonReport(ConsoleDevice& out, bool extracting, bool quiet, std::string input = {},
-             char separator = '/')
-      : out_(out), extracting_(extracting), quiet_(quiet), input_(std::move(input)),
-        separator_(separator) {}
+             char separator = '/', const NameCodec* hostText = nullptr)
+      : out_(out), extracting_(extracting), quiet_(quiet), hostText_(hostText),
+        input_(text(input)), separator_(separator) {}
 
   /// JSON Lines have no banner.
   void banner() override {}
@@ -33,6 +35,7 @@ class JsonReport final : public Report {
   void entryDone(const ReportedEntry& entry, Placement placement, int64_t missing) override;
   void problem(const ReportedEntry& entry, Problem problem, int64_t amount) override;
   void unreadable(int64_t offset) override;
+  void noMatch(std::string_view pattern) override;
   void summary(const Summary& summary) override;
 
   void refused(RefusalKind kind, std::string_view name, const Trouble& trouble) override;
@@ -41,9 +44,15 @@ class JsonReport final : public Report {
   void notAdded(const Trouble& trouble) override;
 
  private:
+  /// A name or path of the host's as UTF-8 text.
+  std::string text(std::string_view hostText) const;
+  /// A path below the output directory or the tree, the host's separator between parts.
+  std::string pathText(std::string_view path) const;
+
   ConsoleDevice& out_;
   bool extracting_;
   bool quiet_;
+  const NameCodec* hostText_;
   std::string input_;
   char separator_;
 };

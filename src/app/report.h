@@ -33,7 +33,11 @@ enum class Problem {
 /// Why the input was refused before any entry was read.
 enum class RefusalKind {
   DriveOrPath,     // the plain-mode name holds a drive letter or a path
-  NotFound,        // no such file
+  NotFound,        // no such file (in plain mode, any input that cannot be opened)
+  PermissionDenied,  // option mode: the input may not be read
+  IsDirectory,     // option mode: the input is a directory
+  NotRegular,      // option mode: the input is a device, a pipe or a socket
+  CannotOpen,      // option mode: the input cannot be opened, for another cause
   NotDarkBasic,    // the file holds no data appended by DarkBasic
   OutputTaken,     // an earlier input of the run went to the same output directory
   NotWellFormed,   // repack: the records do not end exactly at the footer word
@@ -75,6 +79,11 @@ struct Summary {
   int64_t entryCount = 0;
   int exitStatus = 0;       // the status the run ends with, as the Tally decides it
   int64_t problems = -1;    // test mode: the problems found; -1 in the other modes
+  // Option mode alone; empty in plain mode.
+  std::string_view outputDir = {};    // an extraction's output directory, as it was made
+  std::string_view charset = {};      // the code page the names were read in, as --charset
+                                      // names it
+  std::string_view charsetHint = {};  // the one the names look far more likely to be in
 };
 
 /// The report of a whole run, in the order things happen: the banner; then either a refusal,
@@ -96,6 +105,9 @@ class Report {
   /// Option mode: the record at `offset` cannot be read, and so no record after it; before the
   /// summary.
   virtual void unreadable(int64_t offset) = 0;
+  /// Option mode: an --include pattern matched no entry; after the entries, before the
+  /// summary.
+  virtual void noMatch(std::string_view pattern) = 0;
   virtual void summary(const Summary& summary) = 0;
   /// The input was refused; `name` as plain mode's report shows it.
   virtual void refused(RefusalKind kind, std::string_view name, const Trouble& trouble) = 0;
@@ -123,6 +135,7 @@ class ForwardingReport : public Report {
     next_.problem(entry, problem, amount);
   }
   void unreadable(int64_t offset) override { next_.unreadable(offset); }
+  void noMatch(std::string_view pattern) override { next_.noMatch(pattern); }
   void summary(const Summary& summary) override { next_.summary(summary); }
   void refused(RefusalKind kind, std::string_view name, const Trouble& trouble) override {
     next_.refused(kind, name, trouble);

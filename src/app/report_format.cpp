@@ -39,4 +39,16 @@ std::string hostPath(std::string_view name, char separator) {
   return path;
 }
 
+std::string noMatchLine(std::string_view pattern) {
+  std::string line = "morvik: --include '";
+  line.append(pattern).append("' matched no entry");
+  return line;
+}
+
+std::string charsetHintLine(std::string_view charset) {
+  std::string line = "morvik: the names look like ";
+  line.append(charset).append("; try --charset ").append(charset);
+  return line;
+}
+
 }  // namespace morvik

@@ -22,6 +22,11 @@ void Tally::unreadable(int64_t offset) {
   next().unreadable(offset);
 }
 
+void Tally::noMatch(std::string_view pattern) {
+  ++wentWrong_;
+  next().noMatch(pattern);
+}
+
 void Tally::summary(const Summary& summary) {
   Summary told = summary;
   told.exitStatus = status();

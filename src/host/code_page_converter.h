@@ -14,4 +14,9 @@ std::unique_ptr<CodePageDecoder> openCodePageDecoder(unsigned codePage);
 /// The charset of stored names when none is asked for: the one that gives this host's names.
 extern const std::string_view kDefaultCharset;
 
+/// The code page of this host's own names when no charset is asked for, in which stored names
+/// are then read: Windows-1252 on POSIX (decoded to UTF-8), the system's ANSI code page on
+/// Windows (kept as bytes, which its calls read in it).
+unsigned hostCodePage();
+
 }  // namespace morvik

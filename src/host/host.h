@@ -82,6 +82,13 @@ std::unique_ptr<NameCodec> nameCodecFor(std::string_view charset);
 /// to UTF-8 on POSIX hosts; on Windows kept as they are, bytes in the system's ANSI code page.
 std::unique_ptr<NameCodec> defaultNameCodec();
 
+/// The --charset name of the code page that stored names are read in when none is asked for.
+std::string defaultCharsetName();
+
+/// What reads as text the names that reach this host as bytes, when no charset is asked for:
+/// on Windows, its ANSI code page's codec; none on POSIX hosts, which are given decoded names.
+std::unique_ptr<NameCodec> hostTextCodec();
+
 /// The host's own text for one of its error codes (a Failure's detail): strerror's on POSIX,
 /// FormatMessage's on Windows, without a final full stop or line end.
 std::string hostErrorText(unsigned code);

@@ -17,6 +17,10 @@ class ReplacementFile;
 /// No host error code takes this value; its cause reads "not a regular file".
 inline constexpr uint16_t kNotRegularFile = 0xFFFF;
 
+/// The `detail` of a Failure whose path names a directory where a file is to be read; its
+/// cause reads "Is a directory" on every host.
+inline constexpr uint16_t kIsDirectory = 0xFFFE;
+
 /// The host's file services for the paths that come from the command line: the input, the
 /// output directory, a repack's tree and the file it writes; and standard output. Each path is
 /// the host's own spelling of it (its separators; on Windows its ANSI code page, but UTF-8 for
@@ -29,8 +33,8 @@ class HostFiles {
   virtual ~HostFiles() = default;
   /// Opens an existing regular file for reading, by its path; never creates one, and never
   /// waits for a named pipe's writer. Throws Failure at Site::InputOpen, with "File not found"
-  /// for a missing file, "Path/File access error" for a directory, and the same with the
-  /// detail kNotRegularFile for anything else that is not a regular file (a device, a named
+  /// for a missing file, "Path/File access error" with the detail kIsDirectory for a
+  /// directory, and with the detail kNotRegularFile for anything else that is not a regular file (a device, a named
   /// pipe, a socket).
   virtual std::unique_ptr<ReadFile> openRead(const std::string& name) = 0;
   /// The short name that the host keeps for the entry, file or directory, that a search for

@@ -77,7 +77,7 @@ class PosixHostFiles final : public HostFiles {
     if (!S_ISREG(info.st_mode)) {
       ::close(fd);
       throw Failure(ErrorNumber::PathFileAccessError, Site::InputOpen,
-                    S_ISDIR(info.st_mode) ? uint16_t{EISDIR} : kNotRegularFile);
+                    S_ISDIR(info.st_mode) ? kIsDirectory : kNotRegularFile);
     }
     return std::make_unique<PosixReadFile>(fd, info, Site::InputRead);
   }

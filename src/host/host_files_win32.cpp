@@ -60,7 +60,17 @@ class Win32HostFiles final : public HostFiles {
     if (name.empty()) throw Failure(ErrorNumber::BadFileNameOrNumber, Site::InputOpen);
     HANDLE handle = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) throw hostFailure(Site::InputOpen, ErrorNumber::FileNotFound);
+    if (handle == INVALID_HANDLE_VALUE) {
+      // Windows opens no directory as a file, and says only that access is denied.
+      const DWORD error = GetLastError();
+      const DWORD attributes = GetFileAttributesA(name.c_str());
+      if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+          (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        throw Failure(ErrorNumber::PathFileAccessError, Site::InputOpen, kIsDirectory);
+      }
+      SetLastError(error);
+      throw hostFailure(Site::InputOpen, ErrorNumber::FileNotFound);
+    }
     // Only files on a disk are read: not the console, a printer or a pipe.
     LARGE_INTEGER size{};
     FILETIME written{};

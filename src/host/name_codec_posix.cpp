@@ -141,4 +141,6 @@ std::unique_ptr<CodePageDecoder> openCodePageDecoder(unsigned codePage) {
 
 const std::string_view kDefaultCharset = "windows-1252";
 
+unsigned hostCodePage() { return 1252; }
+
 }  // namespace morvik

@@ -117,4 +117,6 @@ std::unique_ptr<CodePageDecoder> openCodePageDecoder(unsigned codePage) {
 
 const std::string_view kDefaultCharset = "raw";
 
+unsigned hostCodePage() { return GetACP(); }
+
 }  // namespace morvik

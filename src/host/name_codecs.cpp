@@ -11,4 +11,12 @@ std::unique_ptr<NameCodec> nameCodecFor(std::string_view charset) {
 
 std::unique_ptr<NameCodec> defaultNameCodec() { return nameCodecFor(kDefaultCharset); }
 
+std::string defaultCharsetName() { return charsetName(hostCodePage()); }
+
+std::unique_ptr<NameCodec> hostTextCodec() {
+  if (codePageOf(kDefaultCharset) != 0u) return nullptr;
+  const unsigned codePage = hostCodePage();
+  return makeNameCodec(codePage, openCodePageDecoder(codePage));
+}
+
 }  // namespace morvik

@@ -182,6 +182,13 @@ std::string charsetNames() {
   return names;
 }
 
+std::string charsetName(unsigned codePage) {
+  for (const CharsetName& known : kCharsets) {
+    if (known.codePage == codePage) return std::string(known.name);
+  }
+  return std::to_string(codePage);
+}
+
 std::unique_ptr<NameCodec> makeNameCodec(unsigned codePage,
                                          std::unique_ptr<CodePageDecoder> decoder) {
   if (codePage == 0) return std::make_unique<RawCodec>();

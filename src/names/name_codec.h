@@ -75,6 +75,10 @@ std::optional<unsigned> codePageOf(std::string_view charset);
 /// The names that codePageOf knows, for a message: "windows-1250, windows-1251, ..., raw".
 std::string charsetNames();
 
+/// The name that --charset knows `codePage` by first ("windows-1251", "cp932", "raw"); its
+/// number for a code page it does not know.
+std::string charsetName(unsigned codePage);
+
 /// The codec for `codePage` (0: raw), reading characters through the host's `decoder`; null
 /// when a code page other than raw has no decoder.
 std::unique_ptr<NameCodec> makeNameCodec(unsigned codePage,

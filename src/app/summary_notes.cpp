@@ -1,0 +1,15 @@
+#include "app/summary_notes.h"
+
+namespace morvik {
+
+void SummaryNotes::summary(const Summary& summary) {
+  if (selection_ != nullptr) {
+    for (const std::string& pattern : selection_->unmatchedIncludes()) next().noMatch(pattern);
+  }
+  Summary told = summary;
+  told.outputDir = outputDir_;
+  told.charset = charset_;
+  next().summary(told);
+}
+
+}  // namespace morvik

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "app/report.h"
+#include "archive/selection.h"
+
+namespace morvik {
+
+/// Adds to option mode's summary what only the run as a whole knows: before it, each
+/// --include pattern that matched no entry; in it, the output directory and the code page
+/// the names were read in. Passes every other event on as it is.
+class SummaryNotes final : public ForwardingReport {
+ public:
+  /// `charset` as --charset names it; `selection` the run's patterns, if any.
+  SummaryNotes(Report& report, std::string charset, const Selection* selection)
+      : ForwardingReport(report), charset_(std::move(charset)), selection_(selection) {}
+
+  /// An extraction's output directory, once it is made: the summary names it.
+  void madeOutputDir(std::string path) { outputDir_ = std::move(path); }
+
+  void summary(const Summary& summary) override;
+
+ private:
+  std::string charset_;
+  const Selection* selection_;
+  std::string outputDir_;
+};
+
+}  // namespace morvik
