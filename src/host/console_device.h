@@ -40,6 +40,11 @@ class ConsoleDevice {
   virtual void showStatus(std::string_view line) = 0;
   /// Pauses briefly, discards typed-ahead keys and waits for one key press without echo.
   virtual void awaitKey() = 0;
+  /// How many processes share the console window that the program was started in, itself
+  /// included: 1 when the window is its own and closes as the run ends (Windows, started from
+  /// Explorer), more when a prompt shares it. 0 where there is no such window: a console
+  /// without one, none at all, and every POSIX terminal, which belongs to whoever opened it.
+  virtual unsigned consoleProcesses() = 0;
 };
 
 }  // namespace morvik

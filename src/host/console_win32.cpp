@@ -95,6 +95,14 @@ class Win32Console final : public ConsoleDevice {
     }
   }
 
+  unsigned consoleProcesses() override {
+    // A console made without a window (CREATE_NO_WINDOW) is shown to nobody, who could press
+    // a key in it.
+    if (GetConsoleWindow() == nullptr) return 0;
+    DWORD processes[2];
+    return GetConsoleProcessList(processes, 2);
+  }
+
  private:
   win32::UnfinishedFiles& unfinished_;  // what the console's end of the run erases
   const win32::NamesCodePage& names_;   // whether the report's names are UTF-8
