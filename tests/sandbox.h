@@ -46,11 +46,13 @@ inline constexpr bool kLinksAndPipes = false;
 inline constexpr bool kLinksAndPipes = true;
 #endif
 
-/// How a run is started. All but the defaults are for hosts where kFileLimitsAndTerminals; on
-/// others a run asked for more is not started.
+/// How a run is started. All but the defaults and `standardOutput` are for hosts where
+/// kFileLimitsAndTerminals; on others a run asked for more is not started.
 struct RunOptions {
   long fileSizeLimit = -1;     // no file the run writes can grow beyond this many bytes
-  std::string standardOutput;  // a path to open for standard output instead of the captured file
+  /// A path to open for standard output instead of the captured file: on Windows an existing
+  /// one, such as a named pipe (\\.\pipe\...).
+  std::string standardOutput;
   bool unprivileged = false;   // when the tests run as root: as user and group nobody (65534)
   unsigned timeLimit = 0;      // seconds after which the run is killed (SIGALRM); 0 for none
   long stackLimit = -1;        // bytes of stack the program may use

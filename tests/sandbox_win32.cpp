@@ -25,10 +25,9 @@ HANDLE inheritable(const fs::path& path, DWORD access, DWORD disposition) {
 }  // namespace
 
 Outcome Sandbox::run(std::vector<std::string> args, const RunOptions& options) const {
-  if (options.fileSizeLimit >= 0 || !options.standardOutput.empty() || options.unprivileged ||
-      options.timeLimit > 0 || options.stackLimit >= 0 || options.openFileLimit >= 0 ||
-      options.beforeStart) {
-    return notStarted("this host runs the program with the default options only");
+  if (options.fileSizeLimit >= 0 || options.unprivileged || options.timeLimit > 0 ||
+      options.stackLimit >= 0 || options.openFileLimit >= 0 || options.beforeStart) {
+    return notStarted("this host runs the program with no option but its standard output");
   }
   const fs::path out = root_ / "stdout", err = root_ / "stderr";
   std::string line = "\"" + windowsPath(MORVIK_BINARY) + "\"";
@@ -38,7 +37,9 @@ Outcome Sandbox::run(std::vector<std::string> args, const RunOptions& options) c
   start.cb = sizeof start;
   start.dwFlags = STARTF_USESTDHANDLES;
   start.hStdInput = inheritable("NUL", GENERIC_READ, OPEN_EXISTING);
-  start.hStdOutput = inheritable(out, GENERIC_WRITE, CREATE_ALWAYS);
+  start.hStdOutput = options.standardOutput.empty()
+                         ? inheritable(out, GENERIC_WRITE, CREATE_ALWAYS)
+                         : inheritable(options.standardOutput, GENERIC_WRITE, OPEN_EXISTING);
   start.hStdError = inheritable(err, GENERIC_WRITE, CREATE_ALWAYS);
   PROCESS_INFORMATION process{};
   const std::string dir = work().string();

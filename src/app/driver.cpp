@@ -8,6 +8,7 @@
 
 #include "app/command_tail.h"
 #include "app/console_report.h"
+#include "app/dropped_game.h"
 #include "app/json_report.h"
 #include "app/options.h"
 #include "app/problem_finder.h"
@@ -377,12 +378,8 @@ ExitStatus runInput(const Request& request, const std::string& input, const Host
   return tally.status();
 }
 
-}  // namespace
-
-ExitStatus runMorvik(const Invocation& invocation, const Host& host) {
-  auto read = readRequest(invocation, host);
-  if (const auto* ended = std::get_if<ExitStatus>(&read)) return *ended;
-  Request request = std::get<Request>(std::move(read));
+/// The run of a request, each of its inputs in turn.
+ExitStatus runRequest(const Request& request, const Host& host) {
   if (request.charset && !nameCodecFor(*request.charset)) {
     if (codePageOf(*request.charset)) {
       return complain(host, "morvik: charset '" + *request.charset +
@@ -413,6 +410,26 @@ ExitStatus runMorvik(const Invocation& invocation, const Host& host) {
     host.console.complain("morvik: " + inputs[at] + ": " + causeOf(failure));
     return kTrouble;
   }
+}
+
+}  // namespace
+
+ExitStatus runMorvik(const Invocation& invocation, const Host& host) {
+  // A game dropped on the program's icon is extracted beside itself, as option mode does, and
+  // its window stays until a key is pressed, so that the report can be read.
+  const auto isFile = [&](const std::string& path) { return !probeInput(path, host.files); };
+  if (const auto game = droppedGame(host.console.consoleProcesses(), invocation.tail, isFile)) {
+    Request request;
+    request.inputs = {game->path};
+    request.outputDir = game->outputDir;
+    const ExitStatus status = runRequest(request, host);
+    host.console.complain(kCloseWindowPrompt);
+    host.console.awaitKey();
+    return status;
+  }
+  auto read = readRequest(invocation, host);
+  if (const auto* ended = std::get_if<ExitStatus>(&read)) return *ended;
+  return runRequest(std::get<Request>(std::move(read)), host);
 }
 
 }  // namespace morvik

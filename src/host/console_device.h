@@ -6,8 +6,10 @@
 
 namespace morvik {
 
-/// Standard output cannot take the report (a full disk, a closed pipe): the run ends with
-/// one line on standard error naming `cause`.
+/// Standard output cannot take the report (a full disk; a pipe whose reader has gone, where
+/// the run ignores SIGPIPE): the run ends with one line on standard error naming `cause`. A
+/// pipe whose reader has gone ends a Windows run at once and quietly instead, as SIGPIPE ends
+/// a POSIX one (see closed_pipe_win32.h).
 struct ReportLost : std::exception {
   explicit ReportLost(std::string cause) : cause(std::move(cause)) {}
   const char* what() const noexcept override { return cause.c_str(); }
@@ -40,6 +42,11 @@ class ConsoleDevice {
   virtual void showStatus(std::string_view line) = 0;
   /// Pauses briefly, discards typed-ahead keys and waits for one key press without echo.
   virtual void awaitKey() = 0;
+  /// How many processes share the console window that the program was started in, itself
+  /// included: 1 when the window is its own and closes as the run ends (Windows, started from
+  /// Explorer), more when a prompt shares it. 0 where there is no such window: a console
+  /// without one, none at all, and every POSIX terminal, which belongs to whoever opened it.
+  virtual unsigned consoleProcesses() = 0;
 };
 
 }  // namespace morvik

@@ -79,6 +79,8 @@ class PosixConsole final : public ConsoleDevice {
     tcsetattr(STDIN_FILENO, TCSANOW, &saved);
   }
 
+  unsigned consoleProcesses() override { return 0; }
+
  private:
   posix::UnfinishedFiles& unfinished_;  // what a signal that ends the run erases
 };

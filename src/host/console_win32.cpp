@@ -4,8 +4,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "host/closed_pipe_win32.h"
 #include "host/console_win32.h"
 #include "host/utf16_win32.h"
 
@@ -37,12 +39,12 @@ class Win32Console final : public ConsoleDevice {
       return;
     }
     if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::ferror(stdout)) {
-      throw ReportLost(std::strerror(errno));
+      lost();
     }
   }
 
   void flush() override {
-    if (std::fflush(stdout) != 0) throw ReportLost(std::strerror(errno));
+    if (std::fflush(stdout) != 0) lost();
   }
 
   void writeWhole(std::string_view bytes) override {
@@ -95,7 +97,21 @@ class Win32Console final : public ConsoleDevice {
     }
   }
 
+  unsigned consoleProcesses() override {
+    // A console made without a window (CREATE_NO_WINDOW) is shown to nobody, who could press
+    // a key in it.
+    if (GetConsoleWindow() == nullptr) return 0;
+    DWORD processes[2];
+    return GetConsoleProcessList(processes, 2);
+  }
+
  private:
+  /// The C library could not write standard output; it keeps Windows' own error code for it.
+  [[noreturn]] void lost() {
+    if (win32::readerHasGone(_doserrno)) win32::endAsTheReaderLeft(unfinished_);
+    throw ReportLost(std::strerror(errno));
+  }
+
   win32::UnfinishedFiles& unfinished_;  // what the console's end of the run erases
   const win32::NamesCodePage& names_;   // whether the report's names are UTF-8
   std::size_t shown_ = 0;  // the length of the status line on the console

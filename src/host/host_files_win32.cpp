@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/closed_pipe_win32.h"
 #include "host/console_device.h"
 #include "host/file_attributes_win32.h"
 #include "host/host.h"
@@ -32,21 +33,28 @@ bool isRelative(std::wstring_view path) {
            (path.size() >= 2 && path[1] == L':'));
 }
 
-/// Standard output, a pipe, console or file of the caller's, which is never closed here.
+/// Standard output, a pipe, console or file of the caller's, which is never closed here. A
+/// pipe whose reader has gone ends the run with what `unfinished` records.
 class StandardOutput final : public WriteFile {
  public:
+  explicit StandardOutput(UnfinishedFiles& unfinished) : unfinished_(unfinished) {}
   void append(std::span<const char> bytes) override {
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     while (!bytes.empty()) {
       DWORD wrote = 0;
       auto want = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
       if (!::WriteFile(out, bytes.data(), want, &wrote, nullptr)) {
-        throw ReportLost(hostErrorText(GetLastError()));
+        const DWORD error = GetLastError();
+        if (win32::readerHasGone(error)) win32::endAsTheReaderLeft(unfinished_);
+        throw ReportLost(hostErrorText(error));
       }
       bytes = bytes.subspan(wrote);
     }
   }
   void close() override {}
+
+ private:
+  UnfinishedFiles& unfinished_;
 };
 
 /// The host files. Owns the path of the start directory while a run is in an output directory
@@ -120,7 +128,7 @@ class Win32HostFiles final : public HostFiles {
   }
 
   std::unique_ptr<WriteFile> openStandardOutput() override {
-    return std::make_unique<StandardOutput>();
+    return std::make_unique<StandardOutput>(unfinished_);
   }
 
   std::unique_ptr<SourceTree> openTree(const std::string& path) override {
