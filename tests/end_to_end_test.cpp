@@ -188,10 +188,7 @@ TEST(EndToEnd, TheLookUpNeverTakesANameOnDiskThatHoldsAPathOrADrive) {
 TEST(EndToEnd, AReportThatCannotBeWrittenEndsTheRunWithOneLineOnStandardError) {
   if (!kFileLimitsAndTerminals || !fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   Executable many;  // a report longer than any output buffer: it fails in the middle of the run
-  for (int i = 0; i < 2000; ++i) {
-    std::string name = "f";  // appended, which GCC 12 does not misread (-Wrestrict)
-    many.entries.push_back(entry(name.append(std::to_string(i)), "x"));
-  }
+  for (int i = 0; i < 2000; ++i) many.entries.push_back(entry(fixture::numbered("f", i), "x"));
   const std::string lost =
       "morvik: the report could not be written: " + std::string(std::strerror(ENOSPC)) + "\n";
   struct Case {

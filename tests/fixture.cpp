@@ -80,4 +80,10 @@ Executable sampleGame() {
   return game;
 }
 
+std::string numbered(std::string_view prefix, int64_t n) {
+  std::string text(prefix);
+  text += std::to_string(n);
+  return text;
+}
+
 }  // namespace morvik::fixture

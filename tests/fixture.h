@@ -48,6 +48,10 @@ std::string int32Bytes(int32_t value);
 /// Every byte value 0 to 255, then the same in reverse: line ends, 26 and 0 among them.
 std::string everyByte();
 
+/// `prefix` followed by the digits of `n` ("f" and 12 give "f12"), built by appending, which
+/// GCC 12 does not misread as "f" + std::to_string(n) (-Wrestrict).
+std::string numbered(std::string_view prefix, int64_t n);
+
 /// The bundled sample: a small game with media in sub-folders, a text file and an empty file.
 Executable sampleGame();
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "fixture.h"
 #include "names/name_table.h"
 
 namespace morvik {
@@ -44,14 +45,14 @@ TEST(FoldedNames, TellsWhatANameWouldMeetAndSpellsItsDirectoriesAsFirstAdded) {
 TEST(NameTable, KeepsEveryNameBelowItsParentAsItGrows) {
   NameTable table;
   for (uint32_t i = 0; i < 5000; ++i) {
-    EXPECT_TRUE(table.insert(i % 7, "n" + std::to_string(i), i).second);
+    EXPECT_TRUE(table.insert(i % 7, fixture::numbered("n", i), i).second);
   }
   EXPECT_EQ(table.insert(3, "n3", 99), std::make_pair(uint32_t{3}, false));
   EXPECT_TRUE(table.insert(0, "", 7).second);  // the empty name too
   EXPECT_EQ(table.size(), 5001u);
   for (uint32_t i = 0; i < 5000; ++i) {
-    EXPECT_EQ(table.find(i % 7, "n" + std::to_string(i)), i);
-    EXPECT_EQ(table.find((i + 1) % 7, "n" + std::to_string(i)), NameTable::kNone);
+    EXPECT_EQ(table.find(i % 7, fixture::numbered("n", i)), i);
+    EXPECT_EQ(table.find((i + 1) % 7, fixture::numbered("n", i)), NameTable::kNone);
   }
   EXPECT_EQ(table.find(0, ""), 7u);
 }

@@ -29,8 +29,10 @@ class RecordingReport final : public Report {
     static const char* const kWhat[] = {"cut short",  "not placeable",   "same name",
                                         "file and directory", "too long", "negative length",
                                         "read error"};
-    events.push_back("  " + std::string(kWhat[static_cast<int>(problem)]) +
-                     (amount != 0 ? " " + std::to_string(amount) : ""));
+    std::string event = "  ";  // appended, which GCC 12 does not misread (-Wrestrict)
+    event += kWhat[static_cast<int>(problem)];
+    if (amount != 0) event.append(" ").append(std::to_string(amount));
+    events.push_back(std::move(event));
   }
   void unreadable(int64_t offset) override {
     events.push_back("unreadable " + std::to_string(offset));
