@@ -54,7 +54,9 @@ expected='       70 media\title.bmp
         0 saves\scores.dat
        38 scripts\level one.dba
        39 readme.txt'
-[ "$(shown | head -n 5)" = "$expected" ] || fail "not the report of the game"
+# Wine may say something of its own before the program starts.
+[ "$(shown | sed -n '/^ *70 media/,$p' | head -n 5)" = "$expected" ] ||
+  fail "not the report of the game"
 dir="$work/My Games/My Long Game Name.dir"
 sizes=$(cd "$dir" && find . -type f -printf '%s %p\n' | LC_ALL=C sort -k2)
 [ "$sizes" = '52 ./media/sounds/click.wav
