@@ -713,7 +713,7 @@ TEST(OptionMode, HelpNamesEveryOption) {
   EXPECT_TRUE(outcome.out.starts_with("Usage")) << outcome.out;
   for (const char* option : {"--list", "--test", "--output-dir", "--include", "--exclude",
                              "--skip-existing", "--json", "--quiet", "--charset", "--help",
-                             "--version"}) {
+                             "--version", "--remove", "--prune", "--force", "--dry-run"}) {
     EXPECT_NE(outcome.out.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(outcome.out.find(kPosix ? "\r" : "\n\n"), std::string::npos) << "line ends";
