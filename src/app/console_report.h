@@ -31,6 +31,7 @@ class ConsoleReport final : public Report {
   void failed(const Failure& failure, const Trouble& trouble) override;
   void repacked(const ReportedEntry& entry, Repacked what, KeptBecause why) override;
   void notAdded(const Trouble& trouble) override;
+  void gameInTree(const Trouble& trouble) override;
 
  private:
   void entryLine(const ReportedEntry& entry);

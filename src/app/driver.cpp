@@ -263,10 +263,23 @@ void repack(Run& run, const Host& host, Tally& report) {
   // Without a charset, names are decoded as windows-1252 or not at all (and then never fail).
   settings.charset = request.charset.value_or("windows-1252");
   settings.selection = run.selection ? &*run.selection : nullptr;
+  // Each pattern of --remove is an include pattern of a selection of its own.
+  std::optional<Selection> removal;
+  if (!request.remove.empty()) {
+    settings.removal = &removal.emplace(request.remove, std::vector<std::string>{});
+  }
+  settings.prune = request.prune;
   settings.addNew = !request.noNew;
+  settings.force = request.force;
+  settings.dryRun = request.dryRun;
   settings.host = host.traits;
   run.read = repackInput(settings, std::move(input), host.files, report, run.repacking);
   warnUnmatched(run, host, report);
+  if (!removal || !run.read) return;
+  for (const std::string& pattern : removal->unmatchedIncludes()) {
+    host.console.complain("morvik: --remove '" + pattern + "' matched no entry");
+    report.fellShort();
+  }
 }
 
 void driveOptions(Run& run, const Host& host, Tally& report) {

@@ -49,6 +49,7 @@ const char* textOf(RefusalKind kind) {
     case RefusalKind::OutputTaken: return "output directory taken";
     case RefusalKind::NotWellFormed: return "not well-formed";
     case RefusalKind::TooLarge: return "too large";
+    case RefusalKind::TreeMismatch: return "tree does not match";
   }
   return "";
 }
@@ -59,6 +60,7 @@ const char* textOf(Repacked what) {
     case Repacked::Replaced: return "replaced";
     case Repacked::Added: return "added";
     case Repacked::Kept: return "kept";
+    case Repacked::Removed: return "removed";
   }
   return "";
 }
@@ -118,10 +120,12 @@ void JsonReport::repacked(const ReportedEntry& entry, Repacked what, KeptBecause
   if (quiet_) return;
   Object object = named("entry", entry);
   object["size"] = entry.size;
-  object["offset"] = entry.dataOffset;
+  // A removed entry has no place in the new file.
+  if (what != Repacked::Removed) object["offset"] = entry.dataOffset;
   object["change"] = textOf(what);
   if (const char* reason = textOf(why); what == Repacked::Kept && reason) object["reason"] = reason;
-  if (!entry.path.empty()) object["path"] = hostPath(entry.path, separator_);
+  // Spelt as the user names it already.
+  if (!entry.path.empty()) object["path"] = entry.path;
   writeLine(out_, std::move(object), input_);
 }
 
@@ -129,6 +133,15 @@ void JsonReport::notAdded(const Trouble& trouble) {
   Object object;
   object["type"] = "problem";
   object["problem"] = "not added";
+  object["path"] = trouble.path;
+  object["cause"] = trouble.cause;
+  writeLine(out_, std::move(object), input_);
+}
+
+void JsonReport::gameInTree(const Trouble& trouble) {
+  Object object;
+  object["type"] = "warning";
+  object["warning"] = "not added";
   object["path"] = trouble.path;
   object["cause"] = trouble.cause;
   writeLine(out_, std::move(object), input_);
@@ -158,6 +171,7 @@ void JsonReport::summary(const Summary& summary) {
   object["files"] = summary.entryCount;
   object["exit_status"] = summary.exitStatus;
   if (summary.problems >= 0) object["problems"] = summary.problems;
+  if (summary.removed >= 0) object["removed"] = summary.removed;
   writeLine(out_, std::move(object), input_);
 }
 

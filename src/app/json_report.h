@@ -39,6 +39,7 @@ class JsonReport final : public Report {
   void failed(const Failure& failure, const Trouble& trouble) override;
   void repacked(const ReportedEntry& entry, Repacked what, KeptBecause why) override;
   void notAdded(const Trouble& trouble) override;
+  void gameInTree(const Trouble& trouble) override;
 
  private:
   ConsoleDevice& out_;

@@ -38,6 +38,8 @@ enum class RefusalKind {
   OutputTaken,     // an earlier input of the run went to the same output directory
   NotWellFormed,   // repack: the records do not end exactly at the footer word
   TooLarge,        // repack: a file, or the new executable, is beyond the format's 32 bits
+  TreeMismatch,    // repack: the tree does not look like the input's extraction (see
+                   // treeMismatched)
 };
 
 /// What a repack made of one entry of the new file.
@@ -46,6 +48,7 @@ enum class Repacked {
   Replaced,  // its file's bytes take the place of the input's data
   Added,     // a file of the tree that no entry names
   Kept,      // carried over from the input unchanged, for the reason given
+  Removed,   // taken out: --remove names it, or --prune and its file is gone from the tree
 };
 
 /// Why a repack carried an entry over unchanged.
@@ -75,6 +78,7 @@ struct Summary {
   int64_t entryCount = 0;
   int exitStatus = 0;       // the status the run ends with, as the Tally decides it
   int64_t problems = -1;    // test mode: the problems found; -1 in the other modes
+  int64_t removed = -1;     // repack with --remove or --prune: the entries taken out; else -1
 };
 
 /// The report of a whole run, in the order things happen: the banner; then either a refusal,
@@ -101,10 +105,16 @@ class Report {
   virtual void refused(RefusalKind kind, std::string_view name, const Trouble& trouble) = 0;
   /// The run ends through the failure report.
   virtual void failed(const Failure& failure, const Trouble& trouble) = 0;
-  /// Repack: an entry of the new file, in its order there. No other entry event comes.
+  /// Repack: an entry of the new file, in its order there, or one of the input taken out, in
+  /// its order there. No other entry event comes. Its `path`, for data that came from or was
+  /// compared with a file of the tree, is that file's as the user names it: the tree as given,
+  /// the host's separator, the path below it.
   virtual void repacked(const ReportedEntry& entry, Repacked what, KeptBecause why) = 0;
   /// Repack: a file of the tree is not added, for `trouble.cause`.
   virtual void notAdded(const Trouble& trouble) = 0;
+  /// Repack: a file of the tree is the input or the new file itself, and is not added, as
+  /// `trouble.cause` says; nothing went wrong.
+  virtual void gameInTree(const Trouble& trouble) = 0;
 };
 
 /// A report that passes every event on to `next` as it is: what a report that wraps another
@@ -134,6 +144,7 @@ class ForwardingReport : public Report {
     next_.repacked(entry, what, why);
   }
   void notAdded(const Trouble& trouble) override { next_.notAdded(trouble); }
+  void gameInTree(const Trouble& trouble) override { next_.gameInTree(trouble); }
 
  protected:
   Report& next() { return next_; }
