@@ -179,6 +179,10 @@ std::unique_ptr<ReplacementFile> MemoryFileSystem::createReplacement(const std::
   throw Failure(ErrorNumber::PathNotFound, Site::TempOpen);
 }
 
+std::optional<StandingFile> MemoryFileSystem::checkReplacement(const std::string&) {
+  throw Failure(ErrorNumber::PathNotFound, Site::TempOpen);
+}
+
 void OutputRig::prepare(std::string_view entryName) {
   extraction.prepare(EntryName(entryName, nullptr));
 }

@@ -80,6 +80,7 @@ class MemoryFileSystem final : public HostFiles, public OutputFiles {
   /// Source trees and replacements are not kept in memory: both throw Failure.
   std::unique_ptr<SourceTree> openTree(const std::string& path) override;
   std::unique_ptr<ReplacementFile> createReplacement(const std::string& path) override;
+  std::optional<StandingFile> checkReplacement(const std::string& path) override;
   void removeUnfinished() override;
 
   // The names below the output directory.

@@ -268,7 +268,8 @@ TEST(OptionMode, JsonSummaryTellsTheStatusThatThePatternsThatMatchedNothingGave)
   ASSERT_EQ(objects.size(), 3u) << outcome.out;
   EXPECT_EQ(objects[0]["name"], "readme.txt");
   EXPECT_EQ(objects[1],
-            (Json{{"type", "warning"}, {"warning", "no match"}, {"pattern", "nomatch"}}));
+            (Json{{"type", "warning"}, {"warning", "no match"}, {"option", "--include"},
+                  {"pattern", "nomatch"}}));
   EXPECT_EQ(objects[2]["exit_status"], 1);
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.err, "morvik: --include 'nomatch' matched no entry" + std::string(kEol));
@@ -754,7 +755,7 @@ TEST(OptionMode, HelpNamesEveryOption) {
   EXPECT_TRUE(outcome.out.starts_with("Usage")) << outcome.out;
   for (const char* option : {"--list", "--test", "--output-dir", "--include", "--exclude",
                              "--skip-existing", "--json", "--quiet", "--charset", "--help",
-                             "--version"}) {
+                             "--version", "--remove", "--prune", "--force", "--dry-run"}) {
     EXPECT_NE(outcome.out.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(outcome.out.find(kPosix ? "\r" : "\n\n"), std::string::npos) << "line ends";

@@ -48,6 +48,15 @@ TEST(Options, ReadsEveryOptionInBothValueForms) {
   EXPECT_EQ(repack.tree, "game.dir");
   EXPECT_EQ(repack.output, "new.exe");
   EXPECT_TRUE(repack.noNew);
+  EXPECT_FALSE(repack.prune || repack.force || repack.dryRun);
+  EXPECT_TRUE(repack.remove.empty());
+
+  const Request removing = parsed({"--repack=t", "--output", "n", "--remove", "saves\\*",
+                                   "--prune", "--remove=*.bak", "--force", "--dry-run", "g"});
+  EXPECT_EQ(removing.remove, (std::vector<std::string>{"saves\\*", "*.bak"}));
+  EXPECT_TRUE(removing.prune);
+  EXPECT_TRUE(removing.force);
+  EXPECT_TRUE(removing.dryRun);
 }
 
 TEST(Options, LeavesSingleDashWordsAndLaterWordsAlone) {
@@ -110,6 +119,13 @@ TEST(Options, NamesTheProblemInOneLine) {
       {{"--repack", "t", "a.exe"}, "morvik: option '--repack' needs '--output'"},
       {{"--output", "n.exe", "a.exe"}, "morvik: option '--output' needs '--repack'"},
       {{"--no-new", "a.exe"}, "morvik: option '--no-new' needs '--repack'"},
+      {{"--remove", "x", "a.exe"}, "morvik: option '--remove' needs '--repack'"},
+      {{"--list", "--prune", "a.exe"}, "morvik: option '--prune' needs '--repack'"},
+      {{"--force", "a.exe"}, "morvik: option '--force' needs '--repack'"},
+      {{"--dry-run", "--output-dir", "o", "a.exe"},
+       "morvik: option '--dry-run' needs '--repack'"},
+      {{"--repack", "t", "--output", "n", "a.exe", "--remove"},
+       "morvik: option '--remove' needs a value"},
       {{"--repack", "t", "--output", "n", "--list", "a.exe"},
        "morvik: option '--repack' cannot go with '--list'"},
       {{"--repack", "t", "--output", "n", "--output-dir", "o", "a.exe"},
@@ -149,7 +165,13 @@ TEST(HelpText, ShowsBothModesAndEveryOption) {
   EXPECT_NE(help.find("morvik [-L] NAME\n"), std::string::npos);
   EXPECT_NE(help.find("morvik [OPTION]... [--] PATH...\n"), std::string::npos);
   EXPECT_NE(help.find("morvik --repack DIR --output FILE [OPTION]... PATH\n"), std::string::npos);
-  EXPECT_EQ(refusal({"--repack", "d", "--output", "f", "--no-new", "in"}), "(accepted)");
+  EXPECT_EQ(refusal({"--repack", "d", "--output", "f", "--no-new", "--remove", "p", "--prune",
+                     "--force", "--dry-run", "in"}),
+            "(accepted)");
+  for (std::string_view option : {"--repack DIR", "--output FILE", "--no-new", "--remove PATTERN",
+                                  "--prune", "--force", "--dry-run"}) {
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+  }
   for (std::string_view option :
        {"--list", "--test", "--output-dir DIR", "--include PATTERN", "--exclude PATTERN",
         "--skip-existing", "--stdout", "--json", "--quiet", "--charset NAME", "--help",

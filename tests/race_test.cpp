@@ -97,6 +97,9 @@ class HookedFiles final : public HostFiles, public OutputFiles {
   std::unique_ptr<ReplacementFile> createReplacement(const std::string& path) override {
     return host_->createReplacement(path);
   }
+  std::optional<StandingFile> checkReplacement(const std::string& path) override {
+    return host_->checkReplacement(path);
+  }
   void removeUnfinished() override { host_->removeUnfinished(); }
 
   NewFile createNew(const std::string& name) override {

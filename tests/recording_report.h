@@ -14,7 +14,7 @@ namespace morvik::fakes {
 ///
 ///   "banner", "found NAME", "done NAME" (" missing N" when cut short), "  PROBLEM" (" AMOUNT"
 ///   when not 0), "unreadable OFFSET", "summary COUNT, problems N", "refused NAME",
-///   "failed", "repacked NAME", "not added PATH"
+///   "failed", "repacked NAME", "not added PATH", "game in tree PATH"
 class RecordingReport final : public Report {
  public:
   void banner() override { events.push_back("banner"); }
@@ -37,8 +37,9 @@ class RecordingReport final : public Report {
   void unreadable(int64_t offset) override {
     events.push_back("unreadable " + std::to_string(offset));
   }
-  void noMatch(std::string_view pattern) override {
-    events.push_back("no match " + std::string(pattern));
+  void noMatch(std::string_view option, std::string_view pattern) override {
+    std::string event = "no match ";  // appended, which GCC 12 does not misread (-Wrestrict)
+    events.push_back(event.append(option).append(" ").append(pattern));
   }
   void summary(const Summary& summary) override {
     last = summary;
@@ -54,6 +55,9 @@ class RecordingReport final : public Report {
   }
   void notAdded(const Trouble& trouble) override {
     events.push_back("not added " + std::string(trouble.path));
+  }
+  void gameInTree(const Trouble& trouble) override {
+    events.push_back("game in tree " + std::string(trouble.path));
   }
 
   /// How many events begin with `kind`.

@@ -205,6 +205,34 @@ TEST(Repack, EditsGoBackAsTheLayoutSays) {
                                                                  "--include", "saves\\*"}},
       {"an --include that takes nothing", [](const fs::path&) {}, was,
        std::vector<std::string>(4, "kept: left out by a pattern"), {"--include", "*.none"}, 1},
+      {"an entry taken out by --remove, its file left in the tree", [](const fs::path&) {},
+       {was[0], was[1], was[3]}, {"same", "same", "removed", "same"}, {"--remove", "README.TXT"}},
+      {"--remove takes out a directory's entries, and adds none of its new files",
+       [&](const fs::path& t) {
+         put(t / "media/new.bmp", "new");
+         put(t / "new.txt", "kept");
+       },
+       {was[2], was[3], entry("new.txt", "kept")}, {"removed", "removed", "same", "same", "added"},
+       {"--remove", "media\\*"}},
+      {"--remove takes an entry out whatever --include says",
+       [&](const fs::path& t) { put(t / "readme.txt", "changed"); },
+       {was[0], was[1], was[3]}, {"same", "same", "removed", "kept: left out by a pattern"},
+       {"--include", "media\\*", "--remove", "readme.txt"}},
+      {"--prune takes out an entry whose file is gone",
+       [](const fs::path& t) { fs::remove(t / "media/sounds/click.wav"); },
+       {was[0], was[2], was[3]}, {"same", "removed", "same", "same"}, {"--prune"}},
+      {"--prune leaves alone what a pattern leaves out",
+       [](const fs::path& t) {
+         fs::remove(t / "media/sounds/click.wav");
+         fs::remove(t / "saves/scores.dat");
+       },
+       {was[0], was[1], was[2]},
+       {"kept: left out by a pattern", "kept: left out by a pattern", "same", "removed"},
+       {"--prune", "--exclude", "media\\*"}},
+      {"every entry taken out", [](const fs::path&) {}, {},
+       std::vector<std::string>(4, "removed"), {"--remove", "*"}},
+      {"a --remove that takes nothing", [](const fs::path&) {}, was, allSame,
+       {"--remove", "*.none"}, 1},
       {"a directory only in other letter case",
        [&](const fs::path& t) {
          fs::rename(t / "media", t / "MEDIA");
@@ -277,6 +305,217 @@ TEST(Repack, OfTwoEntriesOfOneNameTheLastTakesTheFile) {
                 kEol + "        9 bytes" + kEol + "        3 files" + kEol);
   game.entries[2] = entry("a.txt", "three");
   EXPECT_EQ(readFile(box.work() / "new.exe"), game.bytes());
+}
+
+TEST(Repack, TheReportNamesEachChangeInOneWordAndCountsTheEntriesRemoved) {
+  Sandbox box;
+  Executable game;
+  game.entries = {entry("a.txt", "one"), entry("b.txt", "b"), entry("old.txt", "x")};
+  ASSERT_TRUE(extracted(box, game.bytes()));
+  box.write("T/a.txt", "three");
+  box.write("T/c.txt", "new");
+  fs::remove(box.work() / "T/old.txt");
+  const std::vector<std::string> args = {"--prune", "--repack", "T", "--output", "new.exe",
+                                         "game.exe"};
+  Outcome outcome = box.run(args);
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out,
+            "        5 a.txt" + kEol + "          (replaced)" + kEol + "        1 b.txt" + kEol +
+                "        1 old.txt" + kEol + "          (removed)" + kEol + "        3 c.txt" +
+                kEol + "          (added)" + kEol + std::string(79, '-') + kEol +
+                " 00000200h - data starting address" + kEol + "        9 bytes" + kEol +
+                "        3 files" + kEol + "        1 removed" + kEol);
+  game.entries = {entry("a.txt", "three"), entry("b.txt", "b"), entry("c.txt", "new")};
+  EXPECT_EQ(readFile(box.work() / "new.exe"), game.bytes());
+
+  // In JSON the entry removed has no place in the new file, and the summary counts it.
+  std::vector<std::string> json = args;
+  json.insert(json.begin(), "--json");
+  outcome = box.run(json);
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  std::vector<Json> objects;
+  for (std::size_t start = 0, end; (end = outcome.out.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    objects.push_back(Json::parse(outcome.out.substr(start, end - start)));
+  }
+  ASSERT_EQ(objects.size(), 5u) << outcome.out;
+  EXPECT_EQ(objects[2]["change"], "removed");
+  EXPECT_EQ(objects[2]["size"], 1);
+  EXPECT_FALSE(objects[2].contains("offset"));
+  EXPECT_FALSE(objects[2].contains("path"));
+  EXPECT_EQ(objects[3]["change"], "added");
+  EXPECT_EQ(objects[4]["removed"], 1);
+  EXPECT_EQ(objects[4]["files"], 3);
+  // Each path is as the user names it, the tree included, as on standard error.
+  EXPECT_EQ(objects[0]["path"], hostSpelling("T/a.txt"));
+  EXPECT_EQ(objects[3]["path"], hostSpelling("T/c.txt"));
+
+  // Without --remove or --prune the summary is as it was.
+  outcome = box.run({"--repack", "T", "--output", "new.exe", "game.exe"});
+  EXPECT_EQ(outcome.out.find("removed"), std::string::npos) << outcome.out;
+}
+
+TEST(Repack, ATreeExtractedWithAnotherCharsetIsRefusedBeforeAnythingIsWrittenUnlessForced) {
+  // Japanese names in cp932, and one in ASCII: read as windows-1252, the three find no file,
+  // and their files in the tree look new.
+  Executable game;
+  game.entries = {entry("\x95\x5C.txt", "table"), entry("\x82\xA0\x82\xA2.bmp", "BMP"),
+                  entry("\x83\x5C\x83\x74\x83\x67\\a.dat", "soft"),
+                  entry("readme.txt", "hello")};
+  Sandbox box;
+  box.write("game.exe", game.bytes());
+  ASSERT_EQ(box.run({"--quiet", "--charset", "cp932", "--output-dir", "T", "game.exe"}).status,
+            0);
+  box.write("T/readme.txt", "HELLO");
+  const Tree before = box.tree();
+  const Outcome refused = box.run({"--repack", "T", "--output", "new.exe", "game.exe"});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err,
+            "morvik: T: no file in the tree for 3 of 4 entries with data, and 3 files that no "
+            "entry names: was it extracted with another --charset? (--force writes it anyway)" +
+                kEol);
+  EXPECT_EQ(box.tree(), before);
+
+  const Outcome json =
+      box.run({"--json", "--repack", "T", "--output", "new.exe", "game.exe"});
+  EXPECT_EQ(json.status, 2);
+  const Json refusal = Json::parse(json.out.substr(0, json.out.find('\n')));
+  EXPECT_EQ(refusal["type"], "refusal");
+  EXPECT_EQ(refusal["reason"], "tree does not match");
+  EXPECT_EQ(refusal["path"], "T");
+
+  // Forced, it is written as the options say: the readme's edit goes in, and the names that
+  // windows-1252 cannot write stay out.
+  const Outcome forced =
+      box.run({"--quiet", "--force", "--repack", "T", "--output", "new.exe", "game.exe"});
+  EXPECT_EQ(forced.status, 1) << forced.err;
+  Executable expected = game;
+  expected.entries[3] = entry("readme.txt", "HELLO");
+  EXPECT_EQ(readFile(box.work() / "new.exe"), expected.bytes());
+
+  // In its own code page the tree is the game's.
+  const Outcome right = box.run({"--json", "--charset", "cp932", "--repack", "T", "--output",
+                                 "right.exe", "game.exe"});
+  EXPECT_EQ(right.status, 0) << right.err;
+  EXPECT_EQ(changes(right.out), (std::vector<std::string>{"same", "same", "same", "replaced"}));
+  EXPECT_EQ(readFile(box.work() / "right.exe"), expected.bytes());
+}
+
+TEST(Repack, TheInputAndTheNewFileAreNeverAddedFromTheTreeAndThatIsSaidOnce) {
+  const std::string game = sampleMod().bytes();
+  struct Case {
+    const char* what;
+    std::function<void(const Sandbox&)> plant;
+    std::vector<std::string> args;  // the tree T, then these
+    std::string err;
+    std::vector<Record> added;
+  };
+  std::vector<Case> cases = {
+      {"the new file written into the tree the time before",
+       [&](const Sandbox& box) { box.write("T/new.exe", game); },
+       {"--output", "T/new.exe", "game.exe"}, "T/new.exe: not added: it is the output", {}},
+      {"the input in the tree, beside a copy of it, which is a file of its own",
+       [&](const Sandbox& box) {
+         box.write("T/game.exe", game);
+         box.write("T/copy.exe", game);
+       },
+       {"--output", "new.exe", "T/game.exe"}, "T/game.exe: not added: it is the input",
+       {entry("copy.exe", game)}},
+  };
+  if (kLinksAndPipes) {
+    cases.push_back({"a hard link of the input",
+                     [&](const Sandbox& box) {
+                       fs::create_hard_link(box.work() / "game.exe", box.work() / "T/linked.exe");
+                     },
+                     {"--output", "new.exe", "game.exe"},
+                     "T/linked.exe: not added: it is the input", {}});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sandbox box;
+    ASSERT_TRUE(extracted(box, game));
+    c.plant(box);
+    std::vector<std::string> args = {"--quiet", "--repack", "T"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome outcome = box.run(args);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "morvik: " + hostSpelling(c.err) + kEol);
+    Executable expected = sampleMod();
+    expected.entries.insert(expected.entries.end(), c.added.begin(), c.added.end());
+    EXPECT_EQ(readFile(box.work() / hostSpelling(c.args[1])), expected.bytes());
+  }
+
+  // In JSON, a warning of its own.
+  Sandbox box;
+  ASSERT_TRUE(extracted(box, game));
+  box.write("T/new.exe", game);
+  const Outcome json =
+      box.run({"--json", "--quiet", "--repack", "T", "--output", "T/new.exe", "game.exe"});
+  EXPECT_EQ(json.status, 0);
+  EXPECT_EQ(Json::parse(json.out.substr(0, json.out.find('\n'))),
+            (Json{{"type", "warning"}, {"warning", "not added"},
+                  {"path", hostSpelling("T/new.exe")}, {"cause", "it is the output"}}));
+}
+
+TEST(Repack, ADryRunReportsWhatTheRunWouldAndMakesNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(const Sandbox&)> edit;
+    std::vector<std::string> args;  // before the input
+    int status;
+  };
+  const std::vector<std::string> toNew = {"--repack", "T", "--output", "new.exe"};
+  auto with = [&](std::vector<std::string> more) {
+    more.insert(more.begin(), toNew.begin(), toNew.end());
+    return more;
+  };
+  const std::vector<Case> cases = {
+      {"edits: a file grown, one of the same size changed, one left, one new",
+       [](const Sandbox& box) {
+         box.write("T/media/title.bmp", "a larger bitmap");
+         box.write("T/readme.txt", "HELLO");
+         box.write("T/levels/one.dat", "LVL");
+       },
+       toNew, 0},
+      {"a file that cannot be added",
+       [](const Sandbox& box) {
+         std::ofstream(box.work() / fs::path(u8"T/\u65E5\u672C.txt"), std::ios::binary) << "x";
+       },
+       toNew, 1},
+      {"entries removed and pruned",
+       [](const Sandbox& box) { fs::remove(box.work() / "T/saves/scores.dat"); },
+       with({"--prune", "--remove", "readme.txt", "--remove", "*.none"}), 1},
+      {"the input written over", [](const Sandbox& box) { box.write("T/readme.txt", "hi"); },
+       {"--repack", "T", "--output", "game.exe"}, 0},
+      {"an output that is a directory",
+       [](const Sandbox& box) { fs::create_directory(box.work() / "out"); },
+       {"--repack", "T", "--output", "out"}, 2},
+      {"an output in a directory that is not there", [](const Sandbox&) {},
+       {"--repack", "T", "--output", "none/new.exe"}, 2},
+  };
+  for (const Case& c : cases) {
+    for (const bool json : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (json ? ", in JSON" : ""));
+      Sandbox box;
+      ASSERT_TRUE(extracted(box, sampleMod().bytes()));
+      c.edit(box);
+      std::vector<std::string> args = c.args;
+      if (json) args.insert(args.begin(), "--json");
+      args.push_back("game.exe");
+      std::vector<std::string> dry = args;
+      dry.insert(dry.begin(), "--dry-run");
+      const Tree before = box.tree();
+      const Outcome planned = box.run(dry);
+      EXPECT_EQ(box.tree(), before);
+      const Outcome done = box.run(args);
+      EXPECT_EQ(done.status, c.status) << done.err;
+      EXPECT_EQ(planned.status, done.status);
+      EXPECT_EQ(planned.out, done.out);
+      EXPECT_EQ(planned.err, done.err);
+      EXPECT_EQ(box.tree() != before, c.status < 2);
+    }
+  }
 }
 
 TEST(Repack, AnEntryKeepsItsNameLengthAsStored) {

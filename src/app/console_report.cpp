@@ -42,7 +42,8 @@ std::string_view repackNote(Repacked what, KeptBecause why) {
   switch (what) {
     case Repacked::Same: return {};
     case Repacked::Replaced: return "(replaced)";
-    case Repacked::Added: return "(new)";
+    case Repacked::Added: return "(added)";
+    case Repacked::Removed: return "(removed)";
     case Repacked::Kept: break;
   }
   switch (why) {
@@ -84,7 +85,8 @@ void ConsoleReport::refused(RefusalKind kind, std::string_view name, const Troub
     case RefusalKind::NotDarkBasic: return reportRejected(console_, name);
     case RefusalKind::OutputTaken:  // option mode's alone
     case RefusalKind::NotWellFormed:
-    case RefusalKind::TooLarge: return complain(console_, trouble);
+    case RefusalKind::TooLarge:
+    case RefusalKind::TreeMismatch: return complain(console_, trouble);
   }
 }
 
@@ -104,6 +106,12 @@ void ConsoleReport::repacked(const ReportedEntry& entry, Repacked what, KeptBeca
 }
 
 void ConsoleReport::notAdded(const Trouble& trouble) { complain(console_, trouble); }
+
+void ConsoleReport::gameInTree(const Trouble& trouble) {
+  std::string cause = "not added: ";
+  cause += trouble.cause;
+  complain(console_, {trouble.path, cause});
+}
 
 void ConsoleReport::entryLine(const ReportedEntry& entry) {
   console_.put(countField(entry.size));
@@ -183,8 +191,8 @@ void ConsoleReport::unreadable(int64_t offset) {
                 " cannot be read, nor the rest of the file)");
 }
 
-void ConsoleReport::noMatch(std::string_view pattern) {
-  console_.device().complain(noMatchLine(pattern));
+void ConsoleReport::noMatch(std::string_view option, std::string_view pattern) {
+  console_.device().complain(noMatchLine(option, pattern));
 }
 
 void ConsoleReport::summary(const Summary& summary) {
@@ -199,6 +207,10 @@ void ConsoleReport::summary(const Summary& summary) {
   console_.line(" bytes");
   console_.put(countField(summary.entryCount));
   console_.line(" files");
+  if (summary.removed >= 0) {
+    console_.put(countField(summary.removed));
+    console_.line(" removed");
+  }
   if (summary.problems == 0) {
     console_.line("No problems found in " + std::to_string(summary.entryCount) +
                   (summary.entryCount == 1 ? " entry." : " entries."));

@@ -81,6 +81,7 @@ struct Run {
   std::string outputDir;        // relative to the start directory
   std::unique_ptr<NameCodec> codec;
   std::optional<Selection> selection;
+  std::optional<Selection> removal;  // --remove: each pattern an include pattern of its own
   std::optional<ExtractionSide> extracting;  // extract mode, once the output side is opened
   std::optional<StdoutSide> toStdout;        // --stdout, once standard output is opened
   WalkProgress progress;
@@ -265,7 +266,11 @@ void repack(Run& run, const Host& host, Report& report) {
   // Without a charset, names are decoded as windows-1252 or not at all (and then never fail).
   settings.charset = request.charset.value_or("windows-1252");
   settings.selection = run.selection ? &*run.selection : nullptr;
+  settings.removal = run.removal ? &*run.removal : nullptr;
+  settings.prune = request.prune;
   settings.addNew = !request.noNew;
+  settings.force = request.force;
+  settings.dryRun = request.dryRun;
   settings.host = host.traits;
   run.read = repackInput(settings, std::move(input), host.files, report, run.repacking);
 }
@@ -334,6 +339,7 @@ ExitStatus runInput(const Request& request, const std::string& input, const Host
   if (!request.include.empty() || !request.exclude.empty()) {
     run.selection.emplace(request.include, request.exclude);
   }
+  if (!request.remove.empty()) run.removal.emplace(request.remove, std::vector<std::string>{});
 
   Console console(host.console, request.plain ? std::string_view("\r\n") : host.traits.lineEnd,
                   run.decoding() != nullptr, request.plain);
@@ -360,7 +366,8 @@ ExitStatus runInput(const Request& request, const std::string& input, const Host
   if (!request.plain) {
     notes.emplace(tally, request.charset ? charsetName(*codePageOf(*request.charset))
                                          : defaultCharsetName(),
-                  run.selection ? &*run.selection : nullptr);
+                  run.selection ? &*run.selection : nullptr,
+                  run.removal ? &*run.removal : nullptr);
     run.notes = &*notes;
   }
   Report& report = notes ? static_cast<Report&>(*notes) : tally;

@@ -53,6 +53,7 @@ const char* textOf(RefusalKind kind) {
     case RefusalKind::OutputTaken: return "output directory taken";
     case RefusalKind::NotWellFormed: return "not well-formed";
     case RefusalKind::TooLarge: return "too large";
+    case RefusalKind::TreeMismatch: return "tree does not match";
   }
   return "";
 }
@@ -63,6 +64,7 @@ const char* textOf(Repacked what) {
     case Repacked::Replaced: return "replaced";
     case Repacked::Added: return "added";
     case Repacked::Kept: return "kept";
+    case Repacked::Removed: return "removed";
   }
   return "";
 }
@@ -130,10 +132,12 @@ void JsonReport::repacked(const ReportedEntry& entry, Repacked what, KeptBecause
   if (quiet_) return;
   Object object = named("entry", entry, text(entry.name));
   object["size"] = entry.size;
-  object["offset"] = entry.dataOffset;
+  // A removed entry has no place in the new file.
+  if (what != Repacked::Removed) object["offset"] = entry.dataOffset;
   object["change"] = textOf(what);
   if (const char* reason = textOf(why); what == Repacked::Kept && reason) object["reason"] = reason;
-  if (!entry.path.empty()) object["path"] = pathText(entry.path);
+  // Spelt as the user names it already.
+  if (!entry.path.empty()) object["path"] = text(entry.path);
   writeLine(out_, std::move(object), input_);
 }
 
@@ -143,6 +147,15 @@ void JsonReport::notAdded(const Trouble& trouble) {
   object["problem"] = "not added";
   object["path"] = text(trouble.path);
   object["cause"] = text(trouble.cause);
+  writeLine(out_, std::move(object), input_);
+}
+
+void JsonReport::gameInTree(const Trouble& trouble) {
+  Object object;
+  object["type"] = "warning";
+  object["warning"] = "not added";
+  object["path"] = trouble.path;
+  object["cause"] = trouble.cause;
   writeLine(out_, std::move(object), input_);
 }
 
@@ -162,11 +175,12 @@ void JsonReport::unreadable(int64_t offset) {
   writeLine(out_, std::move(object), input_);
 }
 
-void JsonReport::noMatch(std::string_view pattern) {
-  out_.complain(noMatchLine(pattern));
+void JsonReport::noMatch(std::string_view option, std::string_view pattern) {
+  out_.complain(noMatchLine(option, pattern));
   Object object;
   object["type"] = "warning";
   object["warning"] = "no match";
+  object["option"] = option;
   object["pattern"] = text(pattern);
   writeLine(out_, std::move(object), input_);
 }
@@ -180,6 +194,7 @@ void JsonReport::summary(const Summary& summary) {
   object["files"] = summary.entryCount;
   object["exit_status"] = summary.exitStatus;
   if (summary.problems >= 0) object["problems"] = summary.problems;
+  if (summary.removed >= 0) object["removed"] = summary.removed;
   if (!summary.outputDir.empty()) object["output_dir"] = text(summary.outputDir);
   if (!summary.charset.empty()) object["charset"] = summary.charset;
   if (!summary.charsetHint.empty()) object["charset_hint"] = summary.charsetHint;

@@ -35,13 +35,14 @@ class JsonReport final : public Report {
   void entryDone(const ReportedEntry& entry, Placement placement, int64_t missing) override;
   void problem(const ReportedEntry& entry, Problem problem, int64_t amount) override;
   void unreadable(int64_t offset) override;
-  void noMatch(std::string_view pattern) override;
+  void noMatch(std::string_view option, std::string_view pattern) override;
   void summary(const Summary& summary) override;
 
   void refused(RefusalKind kind, std::string_view name, const Trouble& trouble) override;
   void failed(const Failure& failure, const Trouble& trouble) override;
   void repacked(const ReportedEntry& entry, Repacked what, KeptBecause why) override;
   void notAdded(const Trouble& trouble) override;
+  void gameInTree(const Trouble& trouble) override;
 
  private:
   /// A name or path of the host's as UTF-8 text.

@@ -14,7 +14,7 @@ namespace {
 
 enum class Name {
   Help, Version, List, Test, Json, Quiet, SkipExisting, Stdout, OutputDir, Include, Exclude,
-  Charset, Repack, Output, NoNew
+  Charset, Repack, Output, NoNew, Remove, Prune, Force, DryRun
 };
 
 struct OptionForm {
@@ -39,6 +39,10 @@ constexpr OptionForm kOptionForms[] = {
     {"--repack", Name::Repack, true},
     {"--output", Name::Output, true},
     {"--no-new", Name::NoNew, false},
+    {"--remove", Name::Remove, true},
+    {"--prune", Name::Prune, false},
+    {"--force", Name::Force, false},
+    {"--dry-run", Name::DryRun, false},
 };
 
 const OptionForm* findOptionForm(std::string_view word) {
@@ -91,6 +95,10 @@ void apply(Request& options, Given& given, Name name, std::string value) {
     case Name::Repack: options.tree = std::move(value); break;
     case Name::Output: options.output = std::move(value); break;
     case Name::NoNew: options.noNew = true; break;
+    case Name::Remove: options.remove.push_back(std::move(value)); break;
+    case Name::Prune: options.prune = true; break;
+    case Name::Force: options.force = true; break;
+    case Name::DryRun: options.dryRun = true; break;
   }
 }
 
@@ -143,8 +151,13 @@ OptionError severalInputs(Name option) {
 std::optional<OptionError> conflict(const Request& options, const Given& given) {
   const bool several = options.inputs.size() > 1;
   if (!given.has(Name::Repack)) {
-    if (given.has(Name::Output)) return error("option '--output' needs '--repack'");
-    if (given.has(Name::NoNew)) return error("option '--no-new' needs '--repack'");
+    // Each of these acts on a repack alone.
+    for (Name option : {Name::Output, Name::NoNew, Name::Remove, Name::Prune, Name::Force,
+                        Name::DryRun}) {
+      if (given.has(option)) {
+        return error("option " + quoted(wordOf(option)) + " needs '--repack'");
+      }
+    }
   } else {
     if (std::optional<OptionError> refused = firstOf(kRepackConflicts, given)) return refused;
     if (several) return severalInputs(Name::Repack);
@@ -249,6 +262,15 @@ std::string helpText() {
          "                       them too)\n"
          "  --output FILE        where --repack writes; it may be the input itself\n"
          "  --no-new             with --repack, add no files\n"
+         "  --remove PATTERN     with --repack, take the entries whose stored name\n"
+         "                       matches out of the game (repeatable)\n"
+         "  --prune              with --repack, take out each entry whose file is gone\n"
+         "                       from DIR, rather than keep its data\n"
+         "  --force              with --repack, write the game even when most entries\n"
+         "                       find no file in DIR and new files are there (a tree\n"
+         "                       extracted with another --charset, as a rule)\n"
+         "  --dry-run            with --repack, plan, check and report all of it, and\n"
+         "                       write nothing\n"
          "  --json               write the report as JSON Lines\n"
          "  --quiet              report only what went wrong; with --list, the names\n"
          "                       alone, one a line\n"
@@ -265,9 +287,9 @@ std::string helpText() {
          "Errors go to standard error as \"morvik: PATH: CAUSE\".\n"
          "\n"
          "Exit status, in both modes: 0 all done; 1 an entry not written or cut short,\n"
-         "a problem that --test found, or an --include PATTERN that matched nothing;\n"
-         "2 trouble: a usage error, a refused or unreadable input, a failure, or a\n"
-         "report that could not be written.\n";
+         "a problem that --test found, or an --include or --remove PATTERN that\n"
+         "matched nothing; 2 trouble: a usage error, a refused or unreadable input, a\n"
+         "failure, or a report that could not be written.\n";
 }
 
 std::string versionText() {

@@ -11,6 +11,7 @@
 
 #include "app/report_format.h"
 #include "app/texts.h"
+#include "app/tree_match.h"
 #include "archive/input_file.h"
 #include "archive/layout.h"
 #include "archive/record_map.h"
@@ -31,7 +32,28 @@ namespace {
 struct EntryPlan {
   Repacked what = Repacked::Kept;  // Replaced stands for "take the file", until compared
   KeptBecause why = KeptBecause::None;
-  EditedTree::Item file = 0;       // its file in the tree, unless it is kept
+  EditedTree::Item file = 0;       // its file in the tree, unless it is kept or removed
+};
+
+/// The input's entries planned, and how the tree met them.
+struct EntriesPlan {
+  std::deque<EntryPlan> entries;
+  TreeMatch match;
+  int64_t removed = 0;
+};
+
+/// The files that the run reads and writes as they stood before it, which the tree may hold:
+/// neither is ever added to the game.
+struct TheGame {
+  std::optional<StandingFile> input;
+  std::optional<StandingFile> output;  // what --output names, when a regular file stands there
+};
+
+/// A file of the tree that is told of and not added.
+struct LeftOut {
+  std::string path;  // as the user names it (see treePath)
+  std::string cause;
+  bool itself = false;  // the input or the new file: no fault of the tree
 };
 
 /// A file of the tree that goes into the new file behind the input's entries.
@@ -45,6 +67,8 @@ struct AddedFile {
 struct AddedFiles {
   std::vector<AddedFile> files;  // in the byte order of their stored names
   std::string names;
+  std::vector<LeftOut> leftOut;  // in the byte order of their paths in the tree
+  int64_t found = 0;  // the files that no entry names and the patterns take, added or not
 
   std::string_view storedName(const AddedFile& file) const {
     return std::string_view(names).substr(file.nameAt, file.storedLength);
@@ -71,15 +95,35 @@ std::string treePath(const RepackSettings& settings, const EditedTree& edited,
   return settings.tree + settings.host.separator + edited.pathOf(file, settings.host.separator);
 }
 
+/// Why a file of the tree is the input or the new file itself, if it is one of them: it is
+/// opened only when it has the size of one.
+const char* gameFileCause(const RepackSettings& settings, EditedTree& edited,
+                          EditedTree::Item file, const TheGame& game, RepackProgress& progress) {
+  const int64_t size = edited.sizeOf(file);
+  const auto sized = [size](const std::optional<StandingFile>& it) {
+    return it && it->size == size;
+  };
+  if (!sized(game.input) && !sized(game.output)) return nullptr;
+  progress.reading = treePath(settings, edited, file);
+  const std::unique_ptr<ReadFile> opened = edited.open(file);
+  progress.reading.clear();
+  const std::optional<FileId> id = opened ? opened->id() : std::nullopt;
+  if (!id) return nullptr;
+  if (sized(game.input) && *id == game.input->id) return "it is the input";
+  if (sized(game.output) && *id == game.output->id) return "it is the output";
+  return nullptr;
+}
+
 /// The files of the tree that no entry names, as new entries sorted by their stored names.
 /// Each directory of a new file's name is spelt as the input's entries spell it, so that the
 /// next extraction puts the file where it was found. A file is told of and left out when it
-/// is not a regular file, when its name cannot be stored, when extraction would not place it
-/// where it stands, and when its name would meet another's in the game, whose file system
-/// ignored letter case: the same name, or a name that is a file where the other has a
-/// directory.
+/// is not a regular file, when it is the input or the new file, when its name cannot be
+/// stored, when extraction would not place it where it stands, and when its name would meet
+/// another's in the game, whose file system ignored letter case: the same name, or a name
+/// that is a file where the other has a directory. A file that the removal takes is left out
+/// without a word, as one that the selection leaves out is.
 AddedFiles newFiles(const RepackSettings& settings, const RecordMap& map, EditedTree& edited,
-                  Report& report) {
+                    const TheGame& game, RepackProgress& progress) {
   AddedFiles added;
   std::vector<std::pair<std::string, EditedTree::Item>> found;
   for (EditedTree::Item file : edited.unclaimed()) found.emplace_back(edited.pathOf(file), file);
@@ -94,11 +138,13 @@ AddedFiles newFiles(const RepackSettings& settings, const RecordMap& map, Edited
   for (const auto& [path, item] : found) {
     const EditedTree::Item file = item;  // a name of its own, which a lambda can take
     const std::string text = names.spell(path);
+    if (settings.removal != nullptr && settings.removal->selects(text)) continue;
     if (settings.selection != nullptr && !settings.selection->selects(text)) continue;
     const auto leftOut = [&](std::string_view cause) {
-      report.notAdded({treePath(settings, edited, file), cause});
+      added.leftOut.push_back({treePath(settings, edited, file), std::string(cause)});
     };
     if (!edited.speltOf(file)) {
+      ++added.found;
       leftOut("the name cannot be spelt in the system's code page (--charset takes names in "
               "full)");
       continue;
@@ -107,6 +153,12 @@ AddedFiles newFiles(const RepackSettings& settings, const RecordMap& map, Edited
       leftOut("not a regular file");
       continue;
     }
+    if (const char* cause = gameFileCause(settings, edited, file, game, progress)) {
+      leftOut(cause);
+      added.leftOut.back().itself = true;
+      continue;
+    }
+    ++added.found;
     // A "\" inside a name of the tree would be a separator once stored.
     if (edited.holdsBackslash(file) || !isPlaceableEntryName(text)) {
       leftOut("extraction would not place a file of this name");
@@ -148,31 +200,75 @@ AddedFiles newFiles(const RepackSettings& settings, const RecordMap& map, Edited
 }
 
 /// Each entry of the input with what becomes of it: its file found as extraction placed it,
-/// and of two entries of one name the last taking it.
-std::deque<EntryPlan> planEntries(const RepackSettings& settings, const RecordMap& map,
-                                  EditedTree& edited) {
-  std::deque<EntryPlan> plan;
+/// and of two entries of one name the last taking it; removed when the removal takes it, or
+/// when pruning and it finds no file. Counts how the tree met the entries on the way.
+EntriesPlan planEntries(const RepackSettings& settings, const RecordMap& map,
+                        EditedTree& edited) {
+  EntriesPlan plan;
+  std::deque<EntryPlan>& entries = plan.entries;
   for (const MappedRecord& record : map.records) {
     const EntryName name(map.name(record), settings.decoding);
-    // An entry left out still claims its file: the file is its, not new, and an earlier entry
-    // of its name keeps its own data, whatever a pattern tells apart that extraction merged.
-    const EditedTree::Found found = edited.find(name, static_cast<int64_t>(plan.size()));
+    // An entry left out or removed still claims its file: the file is its, not new, and an
+    // earlier entry of its name keeps its own data, whatever a pattern tells apart that
+    // extraction merged.
+    const EditedTree::Found found = edited.find(name, static_cast<int64_t>(entries.size()));
     EntryPlan entry;
     entry.what = found.lookup == Lookup::Found ? Repacked::Replaced : Repacked::Kept;
     entry.why = keptFor(found.lookup);
     entry.file = found.item;
-    if (settings.selection != nullptr && !settings.selection->selects(name.text())) {
+    const bool removed =
+        settings.removal != nullptr && settings.removal->selects(name.text());
+    const bool taken =
+        settings.selection == nullptr || settings.selection->selects(name.text());
+    if (!taken) {
       entry.what = Repacked::Kept;
       entry.why = KeptBecause::LeftOut;
     }
-    if (found.taken) {
-      EntryPlan& earlier = plan[static_cast<std::size_t>(*found.taken)];
-      earlier.what = Repacked::Kept;
-      earlier.why = KeptBecause::LaterSameName;
+    if (taken && !removed && record.dataLength > 0 && found.lookup != Lookup::NotPlaced) {
+      ++plan.match.withData;
+      if (found.lookup == Lookup::NoFile) ++plan.match.noFile;
     }
-    plan.push_back(entry);
+    if (removed || (settings.prune && taken && found.lookup == Lookup::NoFile)) {
+      entry.what = Repacked::Removed;
+      entry.why = KeptBecause::None;
+    }
+    if (found.taken) {
+      EntryPlan& earlier = entries[static_cast<std::size_t>(*found.taken)];
+      if (earlier.what != Repacked::Removed) {
+        earlier.what = Repacked::Kept;
+        earlier.why = KeptBecause::LaterSameName;
+      }
+    }
+    entries.push_back(entry);
   }
+  plan.removed = std::count_if(entries.begin(), entries.end(), [](const EntryPlan& entry) {
+    return entry.what == Repacked::Removed;
+  });
   return plan;
+}
+
+std::string counted(int64_t count, std::string_view one, std::string_view many) {
+  std::string text = std::to_string(count);
+  text += ' ';
+  text += count == 1 ? one : many;
+  return text;
+}
+
+/// Refuses a tree that does not look like the input's extraction, unless forced. True when
+/// it did.
+bool refusedAsMismatched(const RepackSettings& settings, const TreeMatch& match,
+                         Report& report) {
+  if (settings.force || !treeMismatched(match)) return false;
+  std::string cause = "no file in the tree for ";
+  cause += std::to_string(match.noFile);
+  cause += " of ";
+  cause += counted(match.withData, "entry", "entries");
+  cause += " with data, and ";
+  cause += counted(match.newFiles, "file", "files");
+  cause += " that no entry names: was it extracted with another --charset? (--force writes "
+           "it anyway)";
+  report.refused(RefusalKind::TreeMismatch, settings.input, {settings.tree, cause});
+  return true;
 }
 
 /// Refuses what the format cannot hold: a file too large for an entry, or a new file too large
@@ -195,6 +291,7 @@ bool refusedAsTooLarge(const RepackSettings& settings, const RecordMap& map, int
   };
   for (std::size_t i = 0; i < plan.size(); ++i) {
     const MappedRecord& record = map.records[i];
+    if (plan[i].what == Repacked::Removed) continue;
     if (plan[i].what == Repacked::Kept) {
       total += record.end() - record.recordOffset;
     } else if (!fits(plan[i].file, record.nameLength)) {
@@ -221,14 +318,21 @@ std::unique_ptr<ReadFile> openTreeFile(const RepackSettings& settings, EditedTre
   return file;
 }
 
-/// Writes one entry of the input into the new file and reports it; returns its data length.
-/// An entry that would take its file keeps the input's bytes when the file holds just those.
+/// Writes one entry of the input into the new file and reports it; returns its data length
+/// there. An entry that would take its file keeps the input's bytes when the file holds just
+/// those. A removed entry is reported with its length as stored, and nothing is written.
 int32_t writeEntry(const RepackSettings& settings, const RecordMap& map,
                    const MappedRecord& record, EntryPlan& entry, EditedTree& edited,
                    RepackWriter& writer, Report& report, RepackProgress& progress) {
   const int64_t at = writer.offset();
   const int64_t dataOffset = record.dataOffset();
   int64_t dataLength = record.dataLength;
+  if (entry.what == Repacked::Removed) {
+    const EntryName name(map.name(record), settings.decoding);
+    report.repacked({name.stored(), name.text(), record.dataLength, dataOffset}, entry.what,
+                    entry.why);
+    return 0;
+  }
   if (entry.what == Repacked::Kept) {
     writer.copy(record.recordOffset, record.end());
   } else {
@@ -258,7 +362,8 @@ int32_t writeEntry(const RepackSettings& settings, const RecordMap& map,
   }
 
   const EntryName name(map.name(record), settings.decoding);
-  const std::string path = entry.what == Repacked::Kept ? std::string() : edited.pathOf(entry.file);
+  const std::string path =
+      entry.what == Repacked::Kept ? std::string() : treePath(settings, edited, entry.file);
   report.repacked({name.stored(), name.text(), static_cast<int32_t>(dataLength),
                    at + (dataOffset - record.recordOffset), path},
                   entry.what, entry.why);
@@ -280,15 +385,30 @@ int32_t writeNewFile(const RepackSettings& settings, const AddedFiles& added, co
   report.repacked({stored.substr(0, stored.size() - 1), added.text(entry),
                    static_cast<int32_t>(size),
                    at + kRecordHeads + static_cast<int64_t>(stored.size()),
-                   edited.pathOf(entry.file)},
+                   treePath(settings, edited, entry.file)},
                   Repacked::Added, KeptBecause::None);
   return static_cast<int32_t>(size);
 }
+
+/// Where a dry run writes: nothing is kept, and what would only be copied is not read. A read
+/// that would fail is not found so, but a file of the tree that changes meanwhile is.
+class DiscardedFile final : public WriteFile {
+ public:
+  void append(std::span<const char>) override {}
+  int64_t appendFrom(ReadFile& source, int64_t offset, int64_t count) override {
+    return std::clamp<int64_t>(source.size() - offset, 0, count);
+  }
+  bool copiesUnread(const ReadFile&, int64_t, int64_t) override { return true; }
+  void appendZeros(int64_t) override {}
+  void close() override {}
+};
 
 }  // namespace
 
 bool repackInput(const RepackSettings& settings, std::unique_ptr<ReadFile> inputFile,
                  HostFiles& files, Report& report, RepackProgress& progress) {
+  TheGame game;
+  if (const std::optional<FileId> id = inputFile->id()) game.input = {*id, inputFile->size()};
   std::optional<InputFile> input(std::in_place, std::move(inputFile));
   const Verdict verdict = validateAppendedData(*input);
   if (!verdict.accepted()) {
@@ -304,16 +424,29 @@ bool repackInput(const RepackSettings& settings, std::unique_ptr<ReadFile> input
   }
 
   const std::unique_ptr<SourceTree> tree = files.openTree(settings.tree);
+  // The real run looks again when it makes the new file.
+  game.output = files.checkReplacement(settings.output);
   EditedTree edited(*tree, {settings.host.ignoresCase, settings.host.trimsNames},
                     &progress.listing, settings.host.separator);
-  std::deque<EntryPlan> plan = planEntries(settings, *map, edited);
-  const AddedFiles added = settings.addNew ? newFiles(settings, *map, edited, report) : AddedFiles{};
+  EntriesPlan planned = planEntries(settings, *map, edited);
+  std::deque<EntryPlan>& plan = planned.entries;
+  const AddedFiles added =
+      settings.addNew ? newFiles(settings, *map, edited, game, progress) : AddedFiles{};
+  planned.match.newFiles = added.found;
+  if (refusedAsMismatched(settings, planned.match, report)) return true;
+  for (const LeftOut& file : added.leftOut) {
+    if (file.itself) report.gameInTree({file.path, file.cause});
+    else report.notAdded({file.path, file.cause});
+  }
   if (refusedAsTooLarge(settings, *map, input->fileLength(), plan, added, edited, report)) {
     return true;
   }
 
-  const std::unique_ptr<ReplacementFile> out = files.createReplacement(settings.output);
-  RepackWriter writer(*input, *out);
+  std::unique_ptr<ReplacementFile> replacement;
+  DiscardedFile discarded;
+  if (!settings.dryRun) replacement = files.createReplacement(settings.output);
+  WriteFile& out = replacement ? static_cast<WriteFile&>(*replacement) : discarded;
+  RepackWriter writer(*input, out);
   writer.copy(0, map->entriesStart);
   uint32_t totalBytes = 0;  // wrapping as a 32-bit count, as the summary shows it
   for (std::size_t i = 0; i < plan.size(); ++i) {
@@ -331,9 +464,12 @@ bool repackInput(const RepackSettings& settings, std::unique_ptr<ReadFile> input
   input->checkUnchanged();
   const std::optional<uint32_t> permissions = input->permissions();
   input.reset();
-  out->commit(permissions);
-  report.summary({map->dataStart, static_cast<int32_t>(totalBytes),
-                  static_cast<int64_t>(plan.size() + added.files.size())});
+  if (replacement) replacement->commit(permissions);
+  Summary summary{map->dataStart, static_cast<int32_t>(totalBytes),
+                  static_cast<int64_t>(plan.size()) - planned.removed +
+                      static_cast<int64_t>(added.files.size())};
+  if (settings.removal != nullptr || settings.prune) summary.removed = planned.removed;
+  report.summary(summary);
   return true;
 }
 

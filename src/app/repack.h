@@ -24,7 +24,13 @@ struct RepackSettings {
   std::string charset;
   /// The entries and new files taken; the other entries are carried over unchanged.
   Selection* selection = nullptr;
+  /// The entries taken out of the game, whatever else holds, and the new files never added:
+  /// those it selects. None removes none.
+  Selection* removal = nullptr;
+  bool prune = false;   // an entry taken that finds no file in the tree is taken out
   bool addNew = true;   // files of the tree that no entry names are added
+  bool force = false;   // written even from a tree that does not look like the input's
+  bool dryRun = false;  // all of it planned, checked and reported, and nothing written
   HostTraits host = kPosixTraits;  // how the host spells and compares the tree's names
 };
 
@@ -37,11 +43,15 @@ struct RepackProgress {
 
 /// Writes the input anew as `settings.output`: the program and lead records as they are, each
 /// entry in its order with its data from its file in the tree where extraction places it, or
-/// as stored when there is none, then the tree's files that no entry names, in the byte order
-/// of their stored names, then the footer and the trailer. Refuses, before anything is made,
-/// an input that is not well-formed (see mapRecords) and sizes beyond the format's 32 bits.
-/// The new file takes its name whole, once complete; a failure leaves nothing behind. False
-/// when the input was refused before its entries were read.
+/// as stored when there is none, but for the entries removed, then the tree's files that no
+/// entry names, in the byte order of their stored names, then the footer and the trailer. The
+/// input itself and the file that `settings.output` names are never added. Refuses, before
+/// anything is made, an input that is not well-formed (see mapRecords), an output that cannot
+/// be replaced (see HostFiles::checkReplacement), a tree that does not look like the input's
+/// (see treeMismatched) unless forced, and sizes beyond the format's 32 bits. The new file
+/// takes its name whole, once complete; a failure leaves nothing behind. A dry run does all
+/// of it, reports the same, and makes no file. False when the input was refused before its
+/// entries were read.
 bool repackInput(const RepackSettings& settings, std::unique_ptr<ReadFile> input,
                  HostFiles& files, Report& report, RepackProgress& progress);
 

@@ -42,6 +42,8 @@ enum class RefusalKind {
   OutputTaken,     // an earlier input of the run went to the same output directory
   NotWellFormed,   // repack: the records do not end exactly at the footer word
   TooLarge,        // repack: a file, or the new executable, is beyond the format's 32 bits
+  TreeMismatch,    // repack: the tree does not look like the input's extraction (see
+                   // treeMismatched)
 };
 
 /// What a repack made of one entry of the new file.
@@ -50,6 +52,7 @@ enum class Repacked {
   Replaced,  // its file's bytes take the place of the input's data
   Added,     // a file of the tree that no entry names
   Kept,      // carried over from the input unchanged, for the reason given
+  Removed,   // taken out: --remove names it, or --prune and its file is gone from the tree
 };
 
 /// Why a repack carried an entry over unchanged.
@@ -79,6 +82,7 @@ struct Summary {
   int64_t entryCount = 0;
   int exitStatus = 0;       // the status the run ends with, as the Tally decides it
   int64_t problems = -1;    // test mode: the problems found; -1 in the other modes
+  int64_t removed = -1;     // repack with --remove or --prune: the entries taken out; else -1
   // Option mode alone; empty in plain mode.
   std::string_view outputDir = {};    // an extraction's output directory, as it was made
   std::string_view charset = {};      // the code page the names were read in, as --charset
@@ -105,18 +109,24 @@ class Report {
   /// Option mode: the record at `offset` cannot be read, and so no record after it; before the
   /// summary.
   virtual void unreadable(int64_t offset) = 0;
-  /// Option mode: an --include pattern matched no entry; after the entries, before the
-  /// summary.
-  virtual void noMatch(std::string_view pattern) = 0;
+  /// Option mode: a pattern of `option` (--include, --remove) matched no entry; after the
+  /// entries, before the summary.
+  virtual void noMatch(std::string_view option, std::string_view pattern) = 0;
   virtual void summary(const Summary& summary) = 0;
   /// The input was refused; `name` as plain mode's report shows it.
   virtual void refused(RefusalKind kind, std::string_view name, const Trouble& trouble) = 0;
   /// The run ends through the failure report.
   virtual void failed(const Failure& failure, const Trouble& trouble) = 0;
-  /// Repack: an entry of the new file, in its order there. No other entry event comes.
+  /// Repack: an entry of the new file, in its order there, or one of the input taken out, in
+  /// its order there. No other entry event comes. Its `path`, for data that came from or was
+  /// compared with a file of the tree, is that file's as the user names it: the tree as given,
+  /// the host's separator, the path below it.
   virtual void repacked(const ReportedEntry& entry, Repacked what, KeptBecause why) = 0;
   /// Repack: a file of the tree is not added, for `trouble.cause`.
   virtual void notAdded(const Trouble& trouble) = 0;
+  /// Repack: a file of the tree is the input or the new file itself, and is not added, as
+  /// `trouble.cause` says; nothing went wrong.
+  virtual void gameInTree(const Trouble& trouble) = 0;
 };
 
 /// A report that passes every event on to `next` as it is: what a report that wraps another
@@ -135,7 +145,9 @@ class ForwardingReport : public Report {
     next_.problem(entry, problem, amount);
   }
   void unreadable(int64_t offset) override { next_.unreadable(offset); }
-  void noMatch(std::string_view pattern) override { next_.noMatch(pattern); }
+  void noMatch(std::string_view option, std::string_view pattern) override {
+    next_.noMatch(option, pattern);
+  }
   void summary(const Summary& summary) override { next_.summary(summary); }
   void refused(RefusalKind kind, std::string_view name, const Trouble& trouble) override {
     next_.refused(kind, name, trouble);
@@ -147,6 +159,7 @@ class ForwardingReport : public Report {
     next_.repacked(entry, what, why);
   }
   void notAdded(const Trouble& trouble) override { next_.notAdded(trouble); }
+  void gameInTree(const Trouble& trouble) override { next_.gameInTree(trouble); }
 
  protected:
   Report& next() { return next_; }

@@ -39,9 +39,9 @@ std::string hostPath(std::string_view name, char separator) {
   return path;
 }
 
-std::string noMatchLine(std::string_view pattern) {
-  std::string line = "morvik: --include '";
-  line.append(pattern).append("' matched no entry");
+std::string noMatchLine(std::string_view option, std::string_view pattern) {
+  std::string line = "morvik: ";
+  line.append(option).append(" '").append(pattern).append("' matched no entry");
   return line;
 }
 

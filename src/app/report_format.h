@@ -28,7 +28,7 @@ std::string hostPath(std::string_view name, char separator);
 
 /// Option mode's warnings on standard error, in both reports: an include pattern that took
 /// nothing, and names that read far more likely in another code page.
-std::string noMatchLine(std::string_view pattern);
+std::string noMatchLine(std::string_view option, std::string_view pattern);
 std::string charsetHintLine(std::string_view charset);
 
 }  // namespace morvik

@@ -37,6 +37,10 @@ struct Request {
   std::string tree;
   std::optional<std::string> output;
   bool noNew = false;  // repack: no file of the tree that no entry names is added
+  std::vector<std::string> remove;  // repack: patterns of the entries taken out of the game
+  bool prune = false;   // repack: an entry whose file is gone from the tree is taken out
+  bool force = false;   // repack: written even from a tree that does not match the input
+  bool dryRun = false;  // repack: planned, checked and reported, and nothing written
 
   /// Whether the run makes no file: it lists or tests.
   bool readsOnly() const { return mode == Mode::List || mode == Mode::Test; }

@@ -4,7 +4,14 @@ namespace morvik {
 
 void SummaryNotes::summary(const Summary& summary) {
   if (selection_ != nullptr) {
-    for (const std::string& pattern : selection_->unmatchedIncludes()) next().noMatch(pattern);
+    for (const std::string& pattern : selection_->unmatchedIncludes()) {
+      next().noMatch("--include", pattern);
+    }
+  }
+  if (removal_ != nullptr) {
+    for (const std::string& pattern : removal_->unmatchedIncludes()) {
+      next().noMatch("--remove", pattern);
+    }
   }
   Summary told = summary;
   told.outputDir = outputDir_;

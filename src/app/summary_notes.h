@@ -13,9 +13,12 @@ namespace morvik {
 /// the names were read in. Passes every other event on as it is.
 class SummaryNotes final : public ForwardingReport {
  public:
-  /// `charset` as --charset names it; `selection` the run's patterns, if any.
-  SummaryNotes(Report& report, std::string charset, const Selection* selection)
-      : ForwardingReport(report), charset_(std::move(charset)), selection_(selection) {}
+  /// `charset` as --charset names it; `selection` the run's --include and --exclude
+  /// patterns, `removal` its --remove patterns, if any.
+  SummaryNotes(Report& report, std::string charset, const Selection* selection,
+               const Selection* removal)
+      : ForwardingReport(report), charset_(std::move(charset)), selection_(selection),
+        removal_(removal) {}
 
   /// An extraction's output directory, once it is made: the summary names it.
   void madeOutputDir(std::string path) { outputDir_ = std::move(path); }
@@ -25,6 +28,7 @@ class SummaryNotes final : public ForwardingReport {
  private:
   std::string charset_;
   const Selection* selection_;
+  const Selection* removal_;
   std::string outputDir_;
 };
 

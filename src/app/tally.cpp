@@ -22,9 +22,9 @@ void Tally::unreadable(int64_t offset) {
   next().unreadable(offset);
 }
 
-void Tally::noMatch(std::string_view pattern) {
+void Tally::noMatch(std::string_view option, std::string_view pattern) {
   ++wentWrong_;
-  next().noMatch(pattern);
+  next().noMatch(option, pattern);
 }
 
 void Tally::summary(const Summary& summary) {

@@ -27,7 +27,7 @@ class Tally final : public ForwardingReport {
   void entryDone(const ReportedEntry& entry, Placement placement, int64_t missing) override;
   void problem(const ReportedEntry& entry, Problem problem, int64_t amount) override;
   void unreadable(int64_t offset) override;
-  void noMatch(std::string_view pattern) override;
+  void noMatch(std::string_view option, std::string_view pattern) override;
   void summary(const Summary& summary) override;
   void refused(RefusalKind kind, std::string_view name, const Trouble& trouble) override;
   void failed(const Failure& failure, const Trouble& trouble) override;

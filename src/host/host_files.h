@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/read_file.h"
@@ -11,6 +12,12 @@ namespace morvik {
 
 class SourceTree;
 class ReplacementFile;
+
+/// A regular file that stands at a path, looked at without following a link.
+struct StandingFile {
+  FileId id;
+  int64_t size = 0;
+};
 
 /// The `detail` of a Failure whose path names something other than a regular file where only
 /// one will do: a device, a named pipe, a socket, or a directory where a file is to be written.
@@ -71,6 +78,13 @@ class HostFiles {
   /// kNotRegularFile, before anything is made, when something else stands at `path`: a
   /// directory, a device, a pipe, a socket.
   virtual std::unique_ptr<ReplacementFile> createReplacement(const std::string& path) = 0;
+  /// Looks at `path` as createReplacement does before it makes anything, and makes nothing:
+  /// that the directory holding it is there and, where the host can tell without making a
+  /// file, may be written in, and that nothing but a regular file or a link stands there. Returns the regular file that stands there, if any
+  /// (a link is what a replacement replaces, and is not followed). Throws the Failure that
+  /// createReplacement would for what it looks at; what only making the temp file can tell
+  /// (a full disk, say) it cannot.
+  virtual std::optional<StandingFile> checkReplacement(const std::string& path) = 0;
   /// Removes every unfinished file this run made, below the output directory
   /// (OutputFiles::createNew, the directory steps' copies) or beside a path of the user's
   /// (createReplacement): for a run that ends through a failure. Throws nothing.

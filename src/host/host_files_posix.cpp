@@ -152,6 +152,10 @@ class PosixHostFiles final : public HostFiles {
     return posix::createReplacementFile(unfinished_, startDirectory(), path);
   }
 
+  std::optional<StandingFile> checkReplacement(const std::string& path) override {
+    return posix::checkReplacementPath(startDirectory(), path);
+  }
+
   void removeUnfinished() override { unfinished_.removeAll(); }
 
  private:

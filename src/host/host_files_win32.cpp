@@ -140,6 +140,11 @@ class Win32HostFiles final : public HostFiles {
     return win32::createReplacementFile(unfinished_, fullPath(path));
   }
 
+  std::optional<StandingFile> checkReplacement(const std::string& path) override {
+    if (path.empty()) throw Failure(ErrorNumber::BadFileNameOrNumber, Site::TempOpen);
+    return win32::checkReplacementPath(fullPath(path));
+  }
+
   void removeUnfinished() override { unfinished_.removeAll(); }
 
  private:

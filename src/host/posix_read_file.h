@@ -54,6 +54,10 @@ class PosixReadFile final : public ReadFile {
     return static_cast<uint32_t>(opened_.st_mode & 07777);
   }
 
+  std::optional<FileId> id() const override {
+    return FileId{static_cast<uint64_t>(opened_.st_dev), static_cast<uint64_t>(opened_.st_ino)};
+  }
+
  private:
   static timespec modifiedAt(const struct stat& info) {
 #if defined(__APPLE__)

@@ -16,6 +16,14 @@ struct ReadResult {
   std::optional<Failure> failure = {};
 };
 
+/// Which file a handle is open on, as the host tells files apart whatever names they have: its
+/// device (on Windows its volume) and its number there.
+struct FileId {
+  uint64_t device = 0;
+  uint64_t number = 0;
+  friend bool operator==(const FileId&, const FileId&) = default;
+};
+
 /// A file open for reading raw bytes.
 class ReadFile {
  public:
@@ -31,6 +39,8 @@ class ReadFile {
   virtual bool changed() = 0;
   /// The file's permission bits (POSIX mode bits), where the host keeps them.
   virtual std::optional<uint32_t> permissions() const { return std::nullopt; }
+  /// Which file it is, where the host tells.
+  virtual std::optional<FileId> id() const { return std::nullopt; }
 };
 
 }  // namespace morvik

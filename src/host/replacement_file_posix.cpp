@@ -192,10 +192,9 @@ class PosixReplacementFile final : public ReplacementFile {
   ino_t inode_ = 0;
 };
 
-}  // namespace
-
-std::unique_ptr<ReplacementFile> createReplacementFile(UnfinishedFiles& unfinished, int base,
-                                                       const std::string& path) {
+// The directory that holds `path`, opened, and the name of `path` in it, once it is known that
+// a file may take that name: what stands there is nothing, a regular file or a link.
+std::pair<int, std::string> openTarget(int base, const std::string& path) {
   auto [dirName, leaf] = splitPath(path);
   if (leaf.empty() || leaf == "." || leaf == "..") {
     throw Failure(ErrorNumber::BadFileName, Site::TempOpen, EISDIR);
@@ -206,6 +205,32 @@ std::unique_ptr<ReplacementFile> createReplacementFile(UnfinishedFiles& unfinish
     ::close(dir);
     throw Failure(ErrorNumber::PathFileAccessError, Site::TempOpen, kNotRegularFile);
   }
+  return {dir, std::move(leaf)};
+}
+
+}  // namespace
+
+std::optional<StandingFile> checkReplacementPath(int base, const std::string& path) {
+  const auto [dir, leaf] = openTarget(base, path);
+  // Whether the temp file could be made there, as the effective user makes it.
+  if (::faccessat(dir, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+    const int error = errno;
+    ::close(dir);
+    errno = error;
+    throw hostFailure(Site::TempOpen, ErrorNumber::PathFileAccessError);
+  }
+  struct stat info {};
+  const bool file = ::fstatat(dir, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    S_ISREG(info.st_mode);
+  ::close(dir);
+  if (!file) return std::nullopt;
+  return StandingFile{{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)},
+                      static_cast<int64_t>(info.st_size)};
+}
+
+std::unique_ptr<ReplacementFile> createReplacementFile(UnfinishedFiles& unfinished, int base,
+                                                       const std::string& path) {
+  auto [dir, leaf] = openTarget(base, path);
   for (int tries = 0; tries < kTempTries; ++tries) {
     std::string temp = tempNameFor(leaf);
     // Made and recorded in one step, so that no signal falls between; its owner's alone

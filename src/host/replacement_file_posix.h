@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/replacement_file.h"
@@ -16,5 +17,10 @@ namespace morvik::posix {
 /// file nor a link.
 std::unique_ptr<ReplacementFile> createReplacementFile(UnfinishedFiles& unfinished, int base,
                                                        const std::string& path);
+
+/// What createReplacementFile would find at `path` before it makes anything, looked at with
+/// nothing made (see HostFiles::checkReplacement); the directory must also be one that the
+/// effective user may write in.
+std::optional<StandingFile> checkReplacementPath(int base, const std::string& path);
 
 }  // namespace morvik::posix

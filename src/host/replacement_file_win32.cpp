@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "host/file_attributes_win32.h"
 #include "host/host_error_win32.h"
+#include "host/win32_read_file.h"
 #include "host/win32_write.h"
 #include "names/temp_name.h"
 
@@ -83,6 +85,20 @@ std::pair<std::wstring, std::wstring> splitPath(const std::wstring& path) {
   const std::size_t cut = path.find_last_of(L"\\/");
   if (cut == std::wstring::npos) return {std::wstring(), path};
   return {path.substr(0, cut + 1), path.substr(cut + 1)};
+}
+
+// The directory part of `path` and its name there, once it is known that a file may take that
+// name: what stands there is nothing, a file on a disk or a link to one.
+std::pair<std::wstring, std::wstring> splitTarget(const std::wstring& path) {
+  auto parts = splitPath(path);
+  const std::wstring& leaf = parts.second;
+  if (leaf.empty() || leaf == L"." || leaf == L"..") {
+    throw Failure(ErrorNumber::BadFileName, Site::TempOpen, ERROR_INVALID_NAME);
+  }
+  if (obstacleAt(path)) {
+    throw Failure(ErrorNumber::PathFileAccessError, Site::TempOpen, kNotRegularFile);
+  }
+  return parts;
 }
 
 class Win32ReplacementFile final : public ReplacementFile {
@@ -168,15 +184,30 @@ class Win32ReplacementFile final : public ReplacementFile {
 
 }  // namespace
 
+std::optional<StandingFile> checkReplacementPath(const std::wstring& path) {
+  const auto [dir, leaf] = splitTarget(path);
+  // The directory is there; whether it may be written in, only making the temp file tells.
+  const DWORD attributes = GetFileAttributesW(dir.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    if (attributes != INVALID_FILE_ATTRIBUTES) SetLastError(ERROR_DIRECTORY);
+    throw hostFailure(Site::TempOpen, ErrorNumber::PathFileAccessError);
+  }
+  HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool file = GetFileInformationByHandle(handle, &info) && isPlainFile(info.dwFileAttributes);
+  CloseHandle(handle);
+  if (!file) return std::nullopt;
+  return StandingFile{idOf(info), static_cast<int64_t>((uint64_t{info.nFileSizeHigh} << 32) |
+                                                       info.nFileSizeLow)};
+}
+
 std::unique_ptr<ReplacementFile> createReplacementFile(UnfinishedFiles& unfinished,
                                                        const std::wstring& path) {
-  const auto [dir, leaf] = splitPath(path);
-  if (leaf.empty() || leaf == L"." || leaf == L"..") {
-    throw Failure(ErrorNumber::BadFileName, Site::TempOpen, ERROR_INVALID_NAME);
-  }
-  if (obstacleAt(path)) {
-    throw Failure(ErrorNumber::PathFileAccessError, Site::TempOpen, kNotRegularFile);
-  }
+  const auto [dir, leaf] = splitTarget(path);
   for (int tries = 0; tries < kTempTries; ++tries) {
     std::wstring temp = dir + tempNameFor(leaf);
     // The right to delete lets a replacement given up remove exactly this file; the sharing

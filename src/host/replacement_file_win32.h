@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/replacement_file.h"
@@ -15,5 +16,10 @@ namespace morvik::win32 {
 /// directory (a link or a junction to one included) or no file on a disk (a device, a pipe).
 std::unique_ptr<ReplacementFile> createReplacementFile(UnfinishedFiles& unfinished,
                                                        const std::wstring& path);
+
+/// What createReplacementFile would find at `path` before it makes anything, looked at with
+/// nothing made (see HostFiles::checkReplacement): the directory must be there; whether it may
+/// be written in is not told.
+std::optional<StandingFile> checkReplacementPath(const std::wstring& path);
 
 }  // namespace morvik::win32

@@ -25,6 +25,12 @@ inline int64_t changeTimeOf(HANDLE handle) {
   return info.ChangeTime.QuadPart;
 }
 
+/// Which file `info` tells of: its volume's serial number and its index there.
+inline FileId idOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  return FileId{info.dwVolumeSerialNumber,
+                (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
+
 class Win32ReadFile final : public ReadFile {
  public:
   /// Takes `handle`, of a file of `size` bytes last written at `written`; a read that fails
@@ -63,6 +69,12 @@ class Win32ReadFile final : public ReadFile {
     FILETIME written{};
     return !stateOf(handle_, size, written) || size.QuadPart != size_ ||
            CompareFileTime(&written, &written_) != 0 || changeTimeOf(handle_) != changed_;
+  }
+
+  std::optional<FileId> id() const override {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(handle_, &info)) return std::nullopt;
+    return idOf(info);
   }
 
  private:
