@@ -88,7 +88,6 @@ struct Run {
   RepackProgress repacking;
   std::set<std::string>* usedOutputs = nullptr;  // the output directories of earlier inputs
   SummaryNotes* notes = nullptr;                 // option mode: what its summary adds
-  bool read = false;  // the input was taken and its entries walked
 
   /// The codec when it decodes names, else none: names then stay bytes.
   const NameCodec* decoding() const { return codec && codec->decodes() ? codec.get() : nullptr; }
@@ -203,7 +202,6 @@ void readInput(Run& run, const Host& host, Report& report) {
   } else if (request.mode == Mode::Extract) {
     openOutput(run, host);
   }
-  run.read = true;
   EntrySink* sink = run.toStdout ? static_cast<EntrySink*>(&run.toStdout->sink)
                   : run.extracting ? static_cast<EntrySink*>(&*run.extracting->extraction)
                                    : nullptr;
@@ -272,7 +270,7 @@ void repack(Run& run, const Host& host, Report& report) {
   settings.force = request.force;
   settings.dryRun = request.dryRun;
   settings.host = host.traits;
-  run.read = repackInput(settings, std::move(input), host.files, report, run.repacking);
+  repackInput(settings, std::move(input), host.files, report, run.repacking);
 }
 
 void driveOptions(Run& run, const Host& host, Report& report) {

@@ -405,7 +405,7 @@ class DiscardedFile final : public WriteFile {
 
 }  // namespace
 
-bool repackInput(const RepackSettings& settings, std::unique_ptr<ReadFile> inputFile,
+void repackInput(const RepackSettings& settings, std::unique_ptr<ReadFile> inputFile,
                  HostFiles& files, Report& report, RepackProgress& progress) {
   TheGame game;
   if (const std::optional<FileId> id = inputFile->id()) game.input = {*id, inputFile->size()};
@@ -413,14 +413,14 @@ bool repackInput(const RepackSettings& settings, std::unique_ptr<ReadFile> input
   const Verdict verdict = validateAppendedData(*input);
   if (!verdict.accepted()) {
     report.refused(RefusalKind::NotDarkBasic, settings.input, {settings.input, kNotDarkBasic});
-    return false;
+    return;
   }
   const std::optional<RecordMap> map = mapRecords(*input, verdict);
   if (!map) {
     report.refused(RefusalKind::NotWellFormed, settings.input,
                    {settings.input, "its entry records do not end where its footer begins "
                                     "('morvik --test' tells why)"});
-    return false;
+    return;
   }
 
   const std::unique_ptr<SourceTree> tree = files.openTree(settings.tree);
@@ -433,13 +433,13 @@ bool repackInput(const RepackSettings& settings, std::unique_ptr<ReadFile> input
   const AddedFiles added =
       settings.addNew ? newFiles(settings, *map, edited, game, progress) : AddedFiles{};
   planned.match.newFiles = added.found;
-  if (refusedAsMismatched(settings, planned.match, report)) return true;
+  if (refusedAsMismatched(settings, planned.match, report)) return;
   for (const LeftOut& file : added.leftOut) {
     if (file.itself) report.gameInTree({file.path, file.cause});
     else report.notAdded({file.path, file.cause});
   }
   if (refusedAsTooLarge(settings, *map, input->fileLength(), plan, added, edited, report)) {
-    return true;
+    return;
   }
 
   std::unique_ptr<ReplacementFile> replacement;
@@ -470,7 +470,6 @@ bool repackInput(const RepackSettings& settings, std::unique_ptr<ReadFile> input
                       static_cast<int64_t>(added.files.size())};
   if (settings.removal != nullptr || settings.prune) summary.removed = planned.removed;
   report.summary(summary);
-  return true;
 }
 
 }  // namespace morvik

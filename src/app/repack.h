@@ -50,9 +50,8 @@ struct RepackProgress {
 /// be replaced (see HostFiles::checkReplacement), a tree that does not look like the input's
 /// (see treeMismatched) unless forced, and sizes beyond the format's 32 bits. The new file
 /// takes its name whole, once complete; a failure leaves nothing behind. A dry run does all
-/// of it, reports the same, and makes no file. False when the input was refused before its
-/// entries were read.
-bool repackInput(const RepackSettings& settings, std::unique_ptr<ReadFile> input,
+/// of it, reports the same, and makes no file.
+void repackInput(const RepackSettings& settings, std::unique_ptr<ReadFile> input,
                  HostFiles& files, Report& report, RepackProgress& progress);
 
 }  // namespace morvik
