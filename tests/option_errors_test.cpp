@@ -53,6 +53,19 @@ bool runsAsRoot() {
 #endif
 }
 
+/// How a case runs that needs the user to be held to permissions: root is held to none, so
+/// such a case runs as nobody, who may then enter the sandbox.
+RunOptions heldToRights(const Sandbox& box, bool needsPosixRights) {
+  RunOptions options;
+  if (needsPosixRights && runsAsRoot()) {
+    options.unprivileged = true;
+    fs::permissions(box.work().parent_path(), fs::perms::others_exec, fs::perm_options::add);
+    fs::permissions(box.work(), fs::perms::others_exec | fs::perms::others_read,
+                    fs::perm_options::add);
+  }
+  return options;
+}
+
 TEST(OptionErrors, EachIsOneLineOnStandardErrorNamingThePathAndTheCause) {
   const std::string game = fixture::sampleGame().bytes();
   struct Case {
@@ -89,14 +102,7 @@ TEST(OptionErrors, EachIsOneLineOnStandardErrorNamingThePathAndTheCause) {
     Sandbox box;
     box.write("game.exe", game);
     c.plant(box);
-    // Root is held to no permission: such a case runs as nobody, who may enter the sandbox.
-    RunOptions options;
-    if (c.needsPosixRights && runsAsRoot()) {
-      options.unprivileged = true;
-      fs::permissions(box.work().parent_path(), fs::perms::others_exec, fs::perm_options::add);
-      fs::permissions(box.work(), fs::perms::others_exec | fs::perms::others_read,
-                      fs::perm_options::add);
-    }
+    const RunOptions options = heldToRights(box, c.needsPosixRights);
     const Tree before = box.tree();
     const Outcome outcome = box.run(c.args, options);
     if (!outcome.unstarted.empty()) GTEST_SKIP() << outcome.unstarted;
@@ -147,13 +153,7 @@ TEST(OptionErrors, EachRefusalHasAReasonOfItsOwnInJsonTheSameOnEveryHost) {
     if (c.needsPosixRights && !kLinksAndPipes) continue;
     Sandbox box;
     c.plant(box);
-    RunOptions options;
-    if (c.needsPosixRights && runsAsRoot()) {
-      options.unprivileged = true;
-      fs::permissions(box.work().parent_path(), fs::perms::others_exec, fs::perm_options::add);
-      fs::permissions(box.work(), fs::perms::others_exec | fs::perms::others_read,
-                      fs::perm_options::add);
-    }
+    const RunOptions options = heldToRights(box, c.needsPosixRights);
     const Outcome outcome = box.run({"--json", "--list", "in.exe"}, options);
     if (!outcome.unstarted.empty()) GTEST_SKIP() << outcome.unstarted;
     const nlohmann::json refusal = nlohmann::json::parse(outcome.out);
