@@ -18,25 +18,44 @@ bool mayFold(Utf8Character c) {
   return c.length > 1 && c.length < 4 && c.length == utf8Length(c.codePoint);
 }
 
-// Compares a character of the pattern with one of the name: `p` and `n` are their first
-// bytes, `pc` and `nc` what they read as.
+// How two characters beyond ASCII compare, `pattern` and `name` their bytes.
 struct AsciiCase {
-  static bool same(std::string_view pattern, std::size_t p, Utf8Character pc,
-                   std::string_view name, std::size_t n, Utf8Character nc) {
-    if (pc.length == 1 && nc.length == 1) return foldAscii(pattern[p]) == foldAscii(name[n]);
-    return pattern.substr(p, pc.length) == name.substr(n, nc.length);
+  static bool same(std::string_view pattern, Utf8Character, std::string_view name,
+                   Utf8Character) {
+    return pattern == name;
   }
 };
-
 struct LetterCase {
-  static bool same(std::string_view pattern, std::size_t p, Utf8Character pc,
-                   std::string_view name, std::size_t n, Utf8Character nc) {
+  static bool same(std::string_view pattern, Utf8Character pc, std::string_view name,
+                   Utf8Character nc) {
     if (mayFold(pc) && mayFold(nc)) {
       return capitalInTable(pc.codePoint) == capitalInTable(nc.codePoint);
     }
-    return AsciiCase::same(pattern, p, pc, name, n, nc);
+    return pattern == name;
   }
 };
+
+// The bytes that the character at `p` in the pattern and the one at `n` in the name take
+// when the two match; none when they do not.
+struct Step {
+  std::size_t pattern = 0, name = 0;
+};
+template <typename Case>
+Step matchAt(std::string_view pattern, std::size_t p, std::string_view name, std::size_t n) {
+  if (static_cast<unsigned char>(pattern[p]) < 0x80 &&
+      static_cast<unsigned char>(name[n]) < 0x80) {
+    return foldAscii(pattern[p]) == foldAscii(name[n]) ? Step{1, 1} : Step{};
+  }
+  const Utf8Character pc = utf8At(pattern, p), nc = utf8At(name, n);
+  return Case::same(pattern.substr(p, pc.length), pc, name.substr(n, nc.length), nc)
+             ? Step{pc.length, nc.length}
+             : Step{};
+}
+
+// The bytes that the character at `at` takes.
+std::size_t lengthAt(std::string_view text, std::size_t at) {
+  return static_cast<unsigned char>(text[at]) < 0x80 ? 1 : utf8At(text, at).length;
+}
 
 template <typename Case>
 bool matches(std::string_view pattern, std::string_view name) {
@@ -52,23 +71,21 @@ bool matches(std::string_view pattern, std::string_view name) {
       resumeAt = n;
       continue;
     }
-    const Utf8Character nc = utf8At(name, n);
     if (p < pattern.size() && pattern[p] == '?') {
       ++p;
-      n += nc.length;
+      n += lengthAt(name, n);
       continue;
     }
     if (p < pattern.size()) {
-      const Utf8Character pc = utf8At(pattern, p);
-      if (Case::same(pattern, p, pc, name, n, nc)) {
-        p += pc.length;
-        n += nc.length;
+      if (const Step step = matchAt<Case>(pattern, p, name, n); step.name > 0) {
+        p += step.pattern;
+        n += step.name;
         continue;
       }
     }
     if (starAt == std::string_view::npos) return false;
     p = starAt + 1;
-    resumeAt += utf8At(name, resumeAt).length;
+    resumeAt += lengthAt(name, resumeAt);
     n = resumeAt;
   }
   while (p < pattern.size() && pattern[p] == '*') ++p;
