@@ -70,6 +70,7 @@ TEST(MatchesPattern, FoldsLetterCaseAsExtractionMergesDirectories) {
       {"МУЗЫКА\\*.WAV", "музыка\\бой.wav", true},
       {"ΤΈΛΟΣ.DAT", "τέλος.dat", true},  // final sigma too
       {"ＢＧＭ*", "ｂｇｍ01.mid", true},  // fullwidth, as cp932 names hold them
+      {"Ⱥ?", "ⱥa", true},                 // a capital of fewer bytes than its letter
       {"ステージ*", "ステージ01.dat", true},
       {"M?DIA", "MÉDIA", true},  // "?" takes the whole letter
       {"m?dia", "MÉDIA", true},
