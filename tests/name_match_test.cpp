@@ -17,7 +17,6 @@ TEST(MatchesPattern, FoldsLetterCaseAsAFileSearchDoes) {
       {"*.EXE", "a.b.exe", true},       {"*", "anything", true},
       {"G?ME.EXE", "gAme.exe", true},   {"G?ME.EXE", "gme.exe", false},
       {"*E*E", "game.exe", true},       {"*X", "game.exe", false},
-      {"\xC4.EXE", "\xE4.exe", false},  // only ASCII letters fold
   };
   for (const Case& c : cases) {
     EXPECT_EQ(matchesPattern(c.pattern, c.name), c.matches) << c.pattern << " ~ " << c.name;
@@ -42,8 +41,7 @@ TEST(MatchesPattern, TakesDosWildcardsOnTheWholeName) {
       {"media\\*.bmp", "media/title.bmp", true},
       {"*\\*\\*", "media\\title.bmp", false},
       {"*\\*\\*", "media\\sounds\\click.wav", true},
-      {"MEDIA\\TITLE.BMP", "media\\Title.bmp", true},  // ASCII letters fold
-      {"\xc3\x84.txt", "\xc3\xa4.txt", false},           // others do not
+      {"MEDIA\\TITLE.BMP", "media\\Title.bmp", true},  // letters fold
       {"level?.dba", "level1.dba", true},
       {"level?.dba", "level.dba", false},
       {"level?.dba", "level12.dba", false},
@@ -52,6 +50,43 @@ TEST(MatchesPattern, TakesDosWildcardsOnTheWholeName) {
       {"s*s", "s", false},
       {"*a*b*c", "xxaxxbxxcxx", false},
       {"*a*b*c*", "xxaxxbxxcxx", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(matchesPattern(c.pattern, c.name), c.matches) << c.pattern << " ~ " << c.name;
+  }
+}
+
+TEST(MatchesPattern, FoldsLetterCaseAsExtractionMergesDirectories) {
+  struct Case {
+    std::string_view pattern, name;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"MÉDIA/*", "média\\intro.bmp", true},
+      {"MÉDIA/*", "Média\\intro.bmp", true},
+      {"média/*", "MÉDIA\\intro.bmp", true},
+      {"MÉDIA/*", "media\\intro.bmp", false},  // an accent is no letter case
+      {"ÇA VA.TXT", "ça va.txt", true},
+      {"МУЗЫКА\\*.WAV", "музыка\\бой.wav", true},
+      {"ΤΈΛΟΣ.DAT", "τέλος.dat", true},  // final sigma too
+      {"ＢＧＭ*", "ｂｇｍ01.mid", true},  // fullwidth, as cp932 names hold them
+      {"Ⱥ?", "ⱥa", true},                 // a capital of fewer bytes than its letter
+      {"ステージ*", "ステージ01.dat", true},
+      {"M?DIA", "MÉDIA", true},  // "?" takes the whole letter
+      {"m?dia", "MÉDIA", true},
+      {"*É", "café", true},  // after a star too
+      {"*É*", "cafe", false},
+      {"?É??", "cafés", false},
+      // What foldCase leaves as it is matches only itself.
+      {"SS", "ß", false},
+      {"ß*", "ß.txt", true},
+      {"I", "ı", false},
+      {"S", "ſ", false},
+      {"\xC9", "\xE9", false},  // Latin-1 bytes, not UTF-8
+      {"É", "\xE9", false},
+      {"A", "\xC1\xA1", false},  // an overlong "a"
+      {"\xC1\xA1", "\xC1\xA1", true},
+      {"\xF0\x90\x90\x80", "\xF0\x90\x90\xA8", false},  // beyond U+FFFF: 𐐀 and 𐐨
   };
   for (const Case& c : cases) {
     EXPECT_EQ(matchesPattern(c.pattern, c.name), c.matches) << c.pattern << " ~ " << c.name;
@@ -89,6 +124,11 @@ TEST(FindEntry, ExactSpellingWinsThenFirstInByteOrder) {
   EXPECT_EQ(findEntry("*.EXE", {"b.exe", "a.EXE", "c.txt"}), "a.EXE");
   EXPECT_EQ(findEntry("GAME.EXE", {"other.exe"}), std::nullopt);
   EXPECT_EQ(findEntry("", {"game.exe"}), std::nullopt);
+}
+
+TEST(FindEntry, FoldsLettersAToZAloneAsTheDosSearch) {
+  EXPECT_EQ(findEntry("MéDIA.EXE", {"média.exe"}), "média.exe");
+  EXPECT_EQ(findEntry("MÉDIA.EXE", {"média.exe"}), std::nullopt);
 }
 
 }  // namespace
