@@ -287,6 +287,37 @@ TEST(OptionMode, JsonNamesAndPathsAreTheHostsTextAsTheFilesAreSpeltOnDisk) {
   EXPECT_EQ(box.tree().at("work/game.dir/m\u00E9dia/caf\u00E9.bmp"), "x");
 }
 
+TEST(OptionMode, NamesThatLookLikeAnotherCodePageAreToldOnceWithTheCharsetToTry) {
+  Executable exe;
+  exe.entries = {
+      entry("\x83\x58\x83\x65\x81\x5b\x83\x57\x95\x5c\x8e\xa6\x94\x5c\x97\xcd" "02.dat",
+            "1"),                                                               // ステージ表示能力02.dat
+      entry("\x83\x54\x83\x45\x83\x93\x83\x68\\\x8c\xf8\x89\xca\x89\xb9.wav", "2"),  // サウンド\効果音.wav
+      entry("\x89\xe6\x91\x9c\\\x94\x77\x8c\x69.bmp", "3"),                        // 画像\背景.bmp
+  };
+  Sandbox box;
+  box.write("game.exe", exe.bytes());
+  const std::string hint = "morvik: the names look like cp932; try --charset cp932" +
+                           std::string(kEol);
+  const Outcome listed = box.run({"--list", "--quiet", "game.exe"});
+  EXPECT_EQ(listed.err, hint);
+  EXPECT_EQ(listed.status, 0);
+
+  const std::vector<Json> objects = jsonLines(box.run({"--json", "--list", "game.exe"}).out);
+  ASSERT_EQ(objects.size(), 4u);
+  EXPECT_EQ(objects[3]["charset"], defaultCharsetName());
+  EXPECT_EQ(objects[3]["charset_hint"], "cp932");
+
+  // Read in the code page they are in, the names need no word.
+  const Outcome right = box.run({"--json", "--list", "--charset", "shift_jis", "game.exe"});
+  EXPECT_EQ(right.err, "");
+  const std::vector<Json> decoded = jsonLines(right.out);
+  ASSERT_EQ(decoded.size(), 4u);
+  EXPECT_EQ(decoded[0]["name"], "\u30B9\u30C6\u30FC\u30B8\u8868\u793A\u80FD\u529B02.dat");
+  EXPECT_EQ(decoded[3]["charset"], "cp932");
+  EXPECT_FALSE(decoded[3].contains("charset_hint"));
+}
+
 TEST(OptionMode, JsonRefusalAndFailure) {
   Executable negative;
   Record bad = entry("x", "x");

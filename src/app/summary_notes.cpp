@@ -2,6 +2,16 @@
 
 namespace morvik {
 
+void SummaryNotes::entryFound(const ReportedEntry& entry) {
+  guess_.add(entry.stored);
+  next().entryFound(entry);
+}
+
+void SummaryNotes::repacked(const ReportedEntry& entry, Repacked what, KeptBecause why) {
+  guess_.add(entry.stored);
+  next().repacked(entry, what, why);
+}
+
 void SummaryNotes::summary(const Summary& summary) {
   if (selection_ != nullptr) {
     for (const std::string& pattern : selection_->unmatchedIncludes()) {
@@ -16,6 +26,7 @@ void SummaryNotes::summary(const Summary& summary) {
   Summary told = summary;
   told.outputDir = outputDir_;
   told.charset = charset_;
+  if (const std::optional<std::string_view> hint = guess_.hint(charset_)) told.charsetHint = *hint;
   next().summary(told);
 }
 

@@ -5,12 +5,14 @@
 
 #include "app/report.h"
 #include "archive/selection.h"
+#include "names/charset_guess.h"
 
 namespace morvik {
 
 /// Adds to option mode's summary what only the run as a whole knows: before it, each
-/// --include pattern that matched no entry; in it, the output directory and the code page
-/// the names were read in. Passes every other event on as it is.
+/// --include or --remove pattern that matched no entry; in it, the output directory, the code
+/// page the names were read in and, when the names reported read far more likely in another,
+/// that one. Passes every event on.
 class SummaryNotes final : public ForwardingReport {
  public:
   /// `charset` as --charset names it; `selection` the run's --include and --exclude
@@ -23,6 +25,8 @@ class SummaryNotes final : public ForwardingReport {
   /// An extraction's output directory, once it is made: the summary names it.
   void madeOutputDir(std::string path) { outputDir_ = std::move(path); }
 
+  void entryFound(const ReportedEntry& entry) override;
+  void repacked(const ReportedEntry& entry, Repacked what, KeptBecause why) override;
   void summary(const Summary& summary) override;
 
  private:
@@ -30,6 +34,7 @@ class SummaryNotes final : public ForwardingReport {
   const Selection* selection_;
   const Selection* removal_;
   std::string outputDir_;
+  CharsetGuess guess_;  // from the stored names of the entries reported
 };
 
 }  // namespace morvik
