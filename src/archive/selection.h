@@ -8,7 +8,7 @@ namespace morvik {
 
 /// Which entries a run takes, by DOS wildcard patterns on the whole stored name, matched as
 /// `matchesPattern` does: "*" any run of characters, separators included, "?" one character,
-/// letters a to z in either case, "\\" and "/" alike.
+/// letter case ignored as `matchesPattern` folds it, "\\" and "/" alike.
 class Selection {
  public:
   /// Takes every entry when both lists are empty.
