@@ -285,6 +285,7 @@ std::string helpText() {
          "is ignored, and \\ and / are the same.\n"
          "\n"
          "Errors go to standard error as \"morvik: PATH: CAUSE\".\n"
+         "On Windows, a game dropped on morvik.exe is extracted beside itself.\n"
          "\n"
          "Exit status, in both modes: 0 all done; 1 an entry not written or cut short,\n"
          "a problem that --test found, or an --include or --remove PATTERN that\n"
