@@ -55,6 +55,64 @@ TEST(Extraction, WritesNewFilesStraightAndReplacesWhateverStandsThere) {
   }
 }
 
+TEST(Extraction, OptionModeLinksWithoutLookingAndTakesATakenNameFromBeside) {
+  // The same planted states as plain mode's: the same end on disk, and never a line.
+  const Case cases[] = {
+      {"nothing: linked at its name", [](auto&) {}, Placement::Written,
+       {{"GAME.dir\\media\\x.bmp", "new"}}, {}},
+      {"a file: replaced", [](auto& disk) { disk.files["GAME.dir\\media\\x.bmp"] = "old"; },
+       Placement::Written, {{"GAME.dir\\media\\x.bmp", "new"}}, {}},
+      {"a link at the final name: replaced, never written through",
+       [](auto& disk) { disk.links = {"GAME.dir\\media\\x.bmp"}; }, Placement::Written,
+       {{"GAME.dir\\media\\x.bmp", "new"}}, {}},
+      {"a link at a directory part: not written",
+       [](auto& disk) { disk.links = {"GAME.dir\\media"}; }, Placement::LinkInTheWay, {}, {}},
+      {"a directory at the final name: not written",
+       [](auto& disk) { disk.directories = {"GAME.dir\\media\\x.bmp"}; },
+       Placement::CouldNotBeMade, {}, {}},
+      {"a file where a directory part should be: not written",
+       [](auto& disk) { disk.files["GAME.dir\\media"] = "file"; }, Placement::CouldNotBeMade,
+       {{"GAME.dir\\media", "file"}}, {}},
+  };
+  for (const bool unnamed : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (unnamed ? ", without a name" : ", through a temp file"));
+      fakes::OutputRig rig;
+      rig.out.dosLimits = false;
+      rig.disk.unnamedFiles = unnamed;
+      c.plant(rig.disk);
+      EXPECT_EQ(rig.extract("media\\x.bmp", "new"), c.placement);
+      EXPECT_EQ(rig.disk.files, c.files);
+      EXPECT_EQ(rig.interpreter.lines, c.lines);
+      EXPECT_TRUE(rig.disk.unfinished.empty());
+      // A file without a name needs no temp file; a link at its name is all it takes.
+      if (unnamed) {
+        EXPECT_EQ(rig.disk.creates, 0);
+      }
+    }
+  }
+}
+
+TEST(Extraction, OptionModeWritesALongEntryOrAKeptOneAsPlainModeDoes) {
+  // Longer than a file without a name takes: through a temp file beside its name.
+  fakes::OutputRig rig;
+  rig.out.dosLimits = false;
+  rig.disk.unnamedFiles = true;
+  const std::string longer(static_cast<std::size_t>(Extraction::kUnnamedLargest) + 1, 'n');
+  EXPECT_EQ(rig.extract("media\\long.bin", longer), Placement::Written);
+  EXPECT_EQ(rig.disk.files, (Files{{"GAME.dir\\media\\long.bin", longer}}));
+  EXPECT_EQ(rig.disk.creates, 1);
+  EXPECT_EQ(rig.disk.unnamed, 0);
+
+  // --skip-existing looks first: a file kept costs no file of its own.
+  Extraction keeping(rig.out, true);
+  rig.disk.creates = 0;
+  const Destination kept = keeping.open(EntryName("media\\long.bin", nullptr), 3);
+  EXPECT_EQ(kept.file, nullptr);
+  EXPECT_EQ(kept.placement, Placement::Kept);
+  EXPECT_EQ(rig.disk.creates + rig.disk.unnamed, 0);
+}
+
 TEST(Extraction, DirectoriesIgnoreLetterCaseAndFilesKeepIt) {
   fakes::OutputRig rig;
   rig.disk.directories = {"GAME.dir\\MEDIA\\Sounds"};  // left by an earlier run
@@ -76,7 +134,7 @@ TEST(Extraction, KeepsExistingFilesWhenAskedAndRefusesUnsafeNames) {
   fakes::OutputRig rig;
   Extraction keeping(rig.out, true);
   rig.disk.files["GAME.dir\\a.txt"] = "old";
-  const Destination kept = keeping.open(EntryName("a.txt", nullptr));
+  const Destination kept = keeping.open(EntryName("a.txt", nullptr), 1);
   EXPECT_EQ(kept.file, nullptr);
   EXPECT_EQ(kept.placement, Placement::Kept);
   EXPECT_EQ(rig.extract("..\\evil.txt", "e"), Placement::UnsafeName);

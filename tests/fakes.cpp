@@ -41,6 +41,30 @@ class MemoryWriteFile final : public WriteFile {
   std::optional<std::size_t> room_;
 };
 
+/// Keeps its bytes apart until it is linked: then they are a file of the disk.
+class MemoryUnnamedFile final : public UnnamedFile {
+ public:
+  MemoryUnnamedFile(MemoryFileSystem& disk, std::string directory)
+      : disk_(disk), directory_(std::move(directory)) {}
+  void append(std::span<const char> bytes) override { bytes_.append(bytes.data(), bytes.size()); }
+  void close() override {}
+  Standing link(const std::string& name, bool unfinished) override {
+    const std::string path = disk_.cwd + name;
+    if (path.substr(0, path.rfind('\\') + 1) != directory_) return Standing::NoDirectory;
+    const Standing standing = disk_.standingOf(name);
+    if (standing == Standing::Directory) return Standing::Exists;
+    if (standing != Standing::Free) return standing;
+    disk_.files[path] = bytes_;
+    if (unfinished) disk_.unfinished.insert(path);
+    return Standing::Created;
+  }
+
+ private:
+  MemoryFileSystem& disk_;
+  std::string directory_;  // with its final "\\"
+  std::string bytes_;
+};
+
 }  // namespace
 
 std::unique_ptr<ReadFile> MemoryFileSystem::openRead(const std::string& name) {
@@ -71,6 +95,18 @@ NewFile MemoryFileSystem::createNew(const std::string& name) {
   std::optional<std::size_t> room;
   if (auto limit = full.find(path); limit != full.end()) room = limit->second;
   return {std::make_unique<MemoryWriteFile>(*this, path, room), Standing::Created};
+}
+
+UnnamedNew MemoryFileSystem::createUnnamed(const std::string& name) {
+  if (!unnamedFiles) return {nullptr, Standing::Found};
+  const Standing standing = standingOf(name);
+  if (standing == Standing::LinkInTheWay || standing == Standing::NoDirectory) {
+    return {nullptr, standing};
+  }
+  ++unnamed;
+  const std::string path = cwd + name;
+  return {std::make_unique<MemoryUnnamedFile>(*this, path.substr(0, path.rfind('\\') + 1)),
+          Standing::Created};
 }
 
 bool MemoryFileSystem::moveNew(const std::string& from, const std::string& to, bool replace) {
@@ -189,7 +225,8 @@ void OutputRig::prepare(std::string_view entryName) {
 
 Placement OutputRig::extract(std::string_view entryName, std::string_view bytes) {
   const EntryName name(entryName, nullptr);
-  const Destination destination = extraction.open(name);
+  const Destination destination =
+      extraction.open(name, static_cast<int64_t>(bytes.size()));
   if (destination.file == nullptr) return destination.placement;
   WriteFile* file = destination.file;
   file->append(std::span<const char>(bytes.data(), bytes.size()));

@@ -85,6 +85,8 @@ class MemoryFileSystem final : public HostFiles, public OutputFiles {
 
   // The names below the output directory.
   NewFile createNew(const std::string& name) override;
+  /// Files without a name where `unnamedFiles` is set; none otherwise, as on a host without.
+  UnnamedNew createUnnamed(const std::string& name) override;
   Standing standingOf(const std::string& name) override;
   bool moveNew(const std::string& from, const std::string& to, bool replace) override;
   void removeFile(const std::string& name) override;
@@ -99,6 +101,8 @@ class MemoryFileSystem final : public HostFiles, public OutputFiles {
   std::string cwd;
   std::string standardOutput;  // what openStandardOutput's files wrote
   int creates = 0;                    // calls of createNew
+  bool unnamedFiles = false;          // whether createUnnamed makes files
+  int unnamed = 0;                    // files without a name made
 };
 
 /// Keeps every byte written, and the complaints apart; never interactive.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -116,6 +117,56 @@ TEST(InputFile, ASkipStepsOverTheBytesButNotPastTheEnd) {
   EXPECT_EQ(input.currentOffset(), 20);
   input.skip(std::numeric_limits<int32_t>::max());
   EXPECT_EQ(input.currentOffset(), 50);
+}
+
+/// Bytes in memory that are found changed from the `changedAt`-th read on (counting from 1),
+/// as if someone rewrote the file just before that read.
+class ChangesAtRead final : public ReadFile {
+ public:
+  ChangesAtRead(std::string bytes, int changedAt)
+      : file_(std::move(bytes)), changedAt_(changedAt) {}
+  int64_t size() const override { return file_.size(); }
+  ReadResult readAt(int64_t offset, std::span<char> dest) override {
+    ++reads_;
+    return file_.readAt(offset, dest);
+  }
+  bool changed() override { return reads_ >= changedAt_; }
+
+ private:
+  fakes::MemoryFile file_;
+  int changedAt_;
+  int reads_ = 0;
+};
+
+TEST(InputFile, EveryReadFindsTheFileAsItWasOpenedBeforeItsBytesGoOn) {
+  std::string bytes(300000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+  struct Case {
+    const char* what;
+    std::function<void(InputFile&, WriteFile&)> read;  // the second read of the file is in it
+  };
+  const Case cases[] = {
+      {"a short block that runs past the window",
+       [](InputFile& input, WriteFile& sink) { input.copyBlockTo(sink, 1000); }},
+      {"a long block, copied in one piece",
+       [](InputFile& input, WriteFile& sink) { input.copyBlockTo(sink, 200000); }},
+      {"a block read over", [](InputFile& input, WriteFile&) { input.readOver(1000); }},
+      {"a name", [](InputFile& input, WriteFile&) { input.readText(1000); }},
+      {"bytes read in place",
+       [](InputFile& input, WriteFile&) {
+         std::string dest(10, '\0');
+         input.readAt(100000, dest);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InputFile input(std::make_unique<ChangesAtRead>(bytes, 2));
+    fakes::StringWriteFile sink;
+    input.copyBlockTo(sink, 100);  // from the first read, which fills the window
+    input.copyBlockTo(sink, 100);  // from the window: no read, so no change is found
+    EXPECT_EQ(sink.text, bytes.substr(0, 200));
+    EXPECT_EQ(failureSite([&] { c.read(input, sink); }), Site::InputChanged);
+  }
 }
 
 }  // namespace

@@ -66,7 +66,9 @@ class ChangingFile final : public ReadFile {
   std::function<void()> change_;
 };
 
-/// A host's file services, with a hook before each createNew and one around the input.
+/// A host's file services, with a hook before each createNew and one around the input. Files
+/// without a name are passed on only where `unnamed` asks for them, each a file made as
+/// createNew's are; else the run makes named temp files, as on a host without them.
 class HookedFiles final : public HostFiles, public OutputFiles {
  public:
   /// These hooks around the services of `real`, which must outlive them.
@@ -76,6 +78,7 @@ class HookedFiles final : public HostFiles, public OutputFiles {
   }
 
   std::function<void(int)> beforeCreate;  // given the number of this createNew, from 1
+  bool unnamed = false;
   std::function<std::unique_ptr<ReadFile>(std::unique_ptr<ReadFile>)> wrapInput;
   int creates = 0;
 
@@ -105,6 +108,11 @@ class HookedFiles final : public HostFiles, public OutputFiles {
   NewFile createNew(const std::string& name) override {
     if (beforeCreate) beforeCreate(++creates);
     return output_->createNew(name);
+  }
+  UnnamedNew createUnnamed(const std::string& name) override {
+    if (!unnamed) return OutputFiles::createUnnamed(name);
+    if (beforeCreate) beforeCreate(++creates);
+    return output_->createUnnamed(name);
   }
   Standing standingOf(const std::string& name) override { return output_->standingOf(name); }
   bool moveNew(const std::string& from, const std::string& to, bool replace) override {
@@ -361,6 +369,94 @@ TEST(ChangingInput, AnInputThatChangesWhileAnEntryIsReadEndsTheRunThere) {
   }
 }
 
+/// Whether the real host makes files without a name here (see OutputFiles::createUnnamed).
+bool hostMakesUnnamedFiles() {
+  Sandbox box;
+  struct Back {
+    fs::path saved = fs::current_path();
+    ~Back() { fs::current_path(saved); }
+  } back;
+  fs::current_path(box.work());
+  fs::create_directory("out");
+  const std::unique_ptr<RealHost> real = realHost();
+  return real->host().outputFiles.createUnnamed("out\\x").file != nullptr;
+}
+
+TEST(RacedOutput, FilesWithoutANameAreLinkedOnlyInTheOutputDirectoryTheRunHolds) {
+  if (!kLinksAndPipes) GTEST_SKIP() << "no POSIX links on this host";
+  if (!hostMakesUnnamedFiles()) GTEST_SKIP() << "no files without a name on this host";
+  Executable exe;
+  Tree expected;
+  for (int d = 0; d < 20; ++d) {
+    const std::string dir = "d" + std::to_string(d);
+    expected[dir + "/"] = "";
+    for (int f = 0; f < 10; ++f) {
+      const std::string file = dir + "/f" + std::to_string(f) + ".txt";
+      exe.entries.push_back(entry(dir + "\\f" + std::to_string(f) + ".txt", file));
+      expected[file] = file;
+    }
+  }
+  for (const bool chosen : {false, true}) {
+    SCOPED_TRACE(chosen ? "--output-dir" : "its own name");
+    Sandbox box;
+    box.write("GAME.EXE", exe.bytes());
+    const fs::path outside = box.work().parent_path() / "outside";
+    const fs::path output = box.work() / (chosen ? "chosen" : "GAME.dir");
+    const fs::path moved = box.work() / "moved";
+    fs::create_directory(outside);
+    HookedFiles files;
+    files.unnamed = true;
+    files.beforeCreate = [&](int create) {
+      if (create != 35) return;  // partway through the fourth folder
+      fs::rename(output, moved);
+      fs::create_directory_symlink(outside, output);
+    };
+    const Ran ran = runIn(box.work(),
+                          chosen ? std::vector<std::string>{"--output-dir", "chosen", "GAME.EXE"}
+                                 : std::vector<std::string>{"--", "GAME.EXE"},
+                          &files);
+    EXPECT_EQ(ran.status, kCompleted) << ran.out;
+    EXPECT_EQ(files.creates, 200);  // each a file without a name
+    EXPECT_EQ(treeOf(outside), Tree{});
+    EXPECT_EQ(treeOf(moved), expected);
+  }
+}
+
+TEST(ChangingInput, AnInputThatChangesBeforeAFileWithoutANameIsLinkedEndsTheRunThere) {
+  if (!hostMakesUnnamedFiles()) GTEST_SKIP() << "no files without a name on this host";
+  // Longer than the read-ahead window, so that its bytes are read after its file is made.
+  const std::string mid = patterned(std::size_t{200} << 10);
+  Executable exe;
+  exe.entries = {entry("first.txt", "first"), entry("mid.bin", mid), entry("last.txt", "last")};
+  const std::string bytes = exe.bytes();
+  using Change = void (*)(const fs::path&);
+  const Change truncateToHalf = [](const fs::path& input) {
+    fs::resize_file(input, fs::file_size(input) / 2);
+  };
+  const Change rewriteAndPutTheTimeBack = [](const fs::path& input) {
+    const fs::file_time_type written = fs::last_write_time(input);
+    const std::string same = readFile(input);
+    std::ofstream(input, std::ios::binary | std::ios::trunc) << same;
+    fs::last_write_time(input, written);
+  };
+  for (const Change change : {truncateToHalf, rewriteAndPutTheTimeBack}) {
+    Sandbox box;
+    const fs::path input = box.work() / "GAME.EXE";
+    box.write("GAME.EXE", bytes);
+    fs::last_write_time(input, fs::last_write_time(input) - std::chrono::hours(24));
+    HookedFiles files;
+    files.unnamed = true;
+    files.beforeCreate = [&](int create) {
+      if (create == 2) change(input);  // mid.bin's
+    };
+    const Ran ran = runIn(box.work(), {"--", "GAME.EXE"}, &files);
+    EXPECT_EQ(ran.status, kTrouble);
+    EXPECT_EQ(ran.out, hostLines("        5 first.txt\r\n   204800 mid.bin\r\n"));
+    EXPECT_EQ(ran.err, "morvik: GAME.EXE: the input changed while it was read\n");
+    EXPECT_EQ(treeOf(box.work() / "GAME.dir"), (Tree{{"first.txt", "first"}}));
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The built program.
 
@@ -439,6 +535,50 @@ TEST(TwoRuns, ARunHeldMidEntryAndEndedBySignalLeavesOnlyWhatOthersMade) {
       EXPECT_EQ(inodeOf(output / "big.bin"), written);  // the second run's file, not replaced
     }
   }
+#endif
+}
+
+TEST(TwoRuns, ARunKilledMidwayLeavesOnlyWholeFilesUnderTheirNames) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no signals on this host";
+#else
+  // Option mode: files without a name where the host makes them, else temp files beside
+  // their names. SIGKILL leaves no time to clean up: whatever stands then is whole, or a temp
+  // file.
+  Executable exe;
+  Tree whole;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string name = "d" + std::to_string(i % 7) + "/f" + std::to_string(i) + ".bin";
+    const std::string bytes = patterned(static_cast<std::size_t>(100 + i % 9000));
+    exe.entries.push_back(entry("d" + std::to_string(i % 7) + "\\f" + std::to_string(i) + ".bin",
+                                bytes));
+    whole[name] = bytes;
+  }
+  Sandbox box;
+  box.write("GAME.EXE", exe.bytes());
+  const fs::path output = box.work() / "GAME.dir";
+  Background run = box.start({"--", "GAME.EXE"});
+  ASSERT_EQ(run.unstarted, "");
+  auto midway = [&] {
+    std::error_code none;
+    return fs::exists(output / "d6", none) && !fs::is_empty(output / "d6", none);
+  };
+  if (holdWhen(run, midway) == Hold::Missed) {
+    EXPECT_EQ(finish(run).status, 0);
+    GTEST_SKIP() << "the run ended before it could be held";
+  }
+  ::kill(static_cast<pid_t>(run.pid), SIGKILL);
+  EXPECT_EQ(finish(run).signal, SIGKILL);
+  const bool unnamed = hostMakesUnnamedFiles();
+  int placed = 0;
+  for (const auto& [path, bytes] : treeOf(output)) {
+    if (path.ends_with("/")) continue;
+    if (!unnamed && path.ends_with("tmp.tmp")) continue;  // a temp file, never a final name
+    ASSERT_TRUE(whole.contains(path)) << path;
+    EXPECT_EQ(bytes, whole.at(path)) << path;
+    ++placed;
+  }
+  EXPECT_GT(placed, 0);
 #endif
 }
 

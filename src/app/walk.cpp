@@ -30,7 +30,8 @@ void walkEntries(InputFile& input, int32_t dataStart, const WalkSettings& settin
     const ReportedEntry entry{name.stored(), name.text(), record->dataLength, record->dataOffset};
     report.entryFound(entry);
 
-    const Destination destination = sink != nullptr ? sink->open(name) : Destination{};
+    const Destination destination = sink != nullptr ? sink->open(name, record->dataLength)
+                                                  : Destination{};
     if (settings.readData) {
       if (std::optional<int64_t> badAt = records.readData()) {
         report.problem(entry, Problem::ReadError, *badAt);

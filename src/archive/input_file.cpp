@@ -39,11 +39,17 @@ std::span<const char> InputFile::windowAhead() const {
                                                 static_cast<std::size_t>(windowEnd - offset_));
 }
 
+ReadResult InputFile::readChecked(int64_t offset, std::span<char> dest) {
+  ReadResult read = file_->readAt(offset, dest);
+  checkUnchanged();
+  return read;
+}
+
 bool InputFile::refillWindow() {
   bool follows = offset_ == windowStart_ + static_cast<int64_t>(windowSize_);
   reach_ = follows ? std::min(reach_ * 2, window_.size()) : kFirstReach;
   windowStart_ = offset_;
-  const ReadResult read = file_->readAt(offset_, std::span<char>(window_).first(reach_));
+  const ReadResult read = readChecked(offset_, std::span<char>(window_).first(reach_));
   windowSize_ = read.bytes;
   // A read ahead that fails on the way keeps what it got: the bytes beyond may never be
   // needed, and a read that needs them fails again there.
@@ -64,7 +70,7 @@ std::size_t InputFile::deliver(std::span<char> dest) {
     if (ahead.empty()) {
       if (want >= kDirectRead) {
         // Chunks of data go straight to the destination; the window serves names and lengths.
-        std::size_t got = delivered(file_->readAt(offset_, dest.subspan(done, want)));
+        std::size_t got = delivered(readChecked(offset_, dest.subspan(done, want)));
         if (got < want) changedWhileRead();
         offset_ += static_cast<int64_t>(got);
         done += got;
@@ -109,6 +115,7 @@ void InputFile::copyBlockTo(WriteFile& sink, int64_t count) {
     const int64_t available = std::min(length_ - offset_, count - moved);
     if (available >= static_cast<int64_t>(window_.size())) {
       const int64_t got = sink.appendFrom(*file_, offset_, available);
+      checkUnchanged();
       if (got < available) changedWhileRead();
       offset_ += got;
       moved += got;
@@ -133,7 +140,7 @@ std::optional<int64_t> InputFile::readOver(int64_t count) {
     // The window takes the bytes, so that a record right behind them is read from it.
     windowStart_ = offset_;
     windowSize_ = 0;
-    const ReadResult read = file_->readAt(offset_, std::span<char>(window_).first(want));
+    const ReadResult read = readChecked(offset_, std::span<char>(window_).first(want));
     if (read.failure) return offset_ + static_cast<int64_t>(read.bytes);
     if (read.bytes < want) changedWhileRead();
     windowSize_ = read.bytes;
@@ -144,7 +151,7 @@ std::optional<int64_t> InputFile::readOver(int64_t count) {
 }
 
 void InputFile::readAt(int64_t offset, std::span<char> dest) {
-  if (delivered(file_->readAt(offset, dest)) < dest.size()) changedWhileRead();
+  if (delivered(readChecked(offset, dest)) < dest.size()) changedWhileRead();
 }
 
 void InputFile::checkUnchanged() {

@@ -17,7 +17,10 @@ namespace morvik {
 /// with zero bytes, texts come back short. The offset never moves past the end through a
 /// read; only `seekTo` can place it there. A file that changes while it is read is a
 /// failure ("Device I/O error" at Site::InputChanged): a read that delivers fewer bytes than
-/// its length at the open promised, or a change that `checkUnchanged` finds.
+/// its length at the open promised, or a change that `checkUnchanged` finds. Every read of
+/// the file is checked so, at once: a byte handed on was read while the file was as opened,
+/// however long the read-ahead window keeps it before it is used, and a run of small entries
+/// costs one check for the many that one read brings in.
 class InputFile {
  public:
   /// The largest offset `seekTo` accepts.
@@ -61,6 +64,8 @@ class InputFile {
 
  private:
   std::size_t deliver(std::span<char> dest);
+  /// Reads from the file, then ends the run when it has changed since it was opened.
+  ReadResult readChecked(int64_t offset, std::span<char> dest);
   /// Reads the window anew at the offset: more while reads follow each other, little after a
   /// jump. False at the end of the file.
   bool refillWindow();

@@ -36,7 +36,6 @@ void RecordReader::passData(WriteFile* destination) {
   } else {
     input_.skip(dataLength_);  // nothing looks at the bytes
   }
-  input_.checkUnchanged();
 }
 
 std::optional<int64_t> RecordReader::readData() {
@@ -44,7 +43,6 @@ std::optional<int64_t> RecordReader::readData() {
   const std::optional<int64_t> badAt = input_.readOver(dataLength_);
   // Past a byte that cannot be read, the next record is where the data length says.
   if (badAt) input_.skip(start + dataLength_ - input_.currentOffset());
-  input_.checkUnchanged();
   return badAt;
 }
 

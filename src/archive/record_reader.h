@@ -33,15 +33,17 @@ class RecordReader {
   explicit RecordReader(InputFile& input, bool stopAtUnreadable = false)
       : input_(input), stopAtUnreadable_(stopAtUnreadable) {}
 
-  /// The next record, while more than 8 bytes remain before the end; none after the last.
+  /// The next record, while more than 8 bytes remain before the end; none after the last, once
+  /// the input is found as it was opened (see InputFile).
   /// Names are counted in 16 bits: the low half of the length field, signed. A count that
   /// reads as negative or zero ends the run with "Illegal function call": such a name has no
   /// last byte to drop, and nothing after it can be found. Stopping at unreadable records,
   /// the records end there instead, and `unreadableAt` tells where.
   std::optional<EntryRecord> next();
   /// Steps over the data of the record `next` gave, or moves it to `destination` exactly as
-  /// stored, zero bytes where the file ends first; a negative length moves nothing. Then the
-  /// input must be as it was opened: otherwise the run ends (see InputFile).
+  /// stored, zero bytes where the file ends first; a negative length moves nothing. Each read
+  /// of the input must find it as it was opened: otherwise the run ends (see InputFile), before
+  /// the entry is placed.
   ///
   /// The stored format moves data in a ladder of chunks (runs of 10000 bytes, then the
   /// thousands, hundreds, tens and units digits of the rest, each through a buffer of its
@@ -49,7 +51,7 @@ class RecordReader {
   /// block, which the host may copy without passing it through the program.
   void passData(WriteFile* destination);
   /// Reads the data of the record `next` gave and keeps none of it: the offset of the first
-  /// byte that could not be read, or none. Then the input must be as it was opened.
+  /// byte that could not be read, or none. Each read must find the input as it was opened.
   std::optional<int64_t> readData();
   /// The offset of the record that could not be read, once the records stopped at one.
   std::optional<int64_t> unreadableAt() const { return unreadableAt_; }

@@ -16,6 +16,29 @@ struct NewFile {
   Standing standing = Standing::Created;
 };
 
+/// A file made by `OutputFiles::createUnnamed`, open for writing. It has no name until `link`
+/// gives it one, so nothing sees it before it is complete, and nothing is left of it when the
+/// run ends first, however it ends (SIGKILL and a loss of power included): it needs no temp
+/// name, no identity check and no cleanup.
+class UnnamedFile : public WriteFile {
+ public:
+  /// Gives the file, with the bytes written so far, the name `name` in the directory it was
+  /// made in (a name as OutputFiles takes it), and returns Created; the file stays open. What
+  /// stands at the name is never touched: Exists for anything there, a directory included;
+  /// NoDirectory for a name the file system will not take, or a directory gone meanwhile. With
+  /// `unfinished`, the name is a temp name: the file is unfinished under it (see createNew)
+  /// until `moveNew` moves it or `removeFile` removes it. Throws Failure at Site::TempMove when
+  /// the host cannot link it for another reason ("Disk full" when the directory has no room
+  /// for the name).
+  virtual Standing link(const std::string& name, bool unfinished) = 0;
+};
+
+/// A file made by `OutputFiles::createUnnamed`, or why there is none.
+struct UnnamedNew {
+  std::unique_ptr<UnnamedFile> file;  // set exactly when `standing` is Created
+  Standing standing = Standing::Created;
+};
+
 /// The host's file services for the files that a run makes below the output directory: its
 /// temp files and their moves into place. Each name is the program's own, "\" between its
 /// components, relative to the current directory that the interpreter's "cd" lines set (the
@@ -34,6 +57,15 @@ class OutputFiles {
   /// way is told, not thrown; throws Failure at Site::TempOpen when the host cannot create it
   /// for another reason ("Disk full" when out of room).
   virtual NewFile createNew(const std::string& name) = 0;
+  /// Creates a new empty file without a name (see UnnamedFile) in the directory that holds
+  /// `name`, whose last component is not looked at. Where the host or the file system makes no
+  /// such files, none, with Found; with what stands in the way of the directory (NoDirectory,
+  /// LinkInTheWay) where it is not there. Throws Failure at Site::TempOpen as `createNew`
+  /// does. The default makes none: a host without them, or a wrapper that passes on only the
+  /// named files, has the callers take `createNew`.
+  virtual UnnamedNew createUnnamed(const std::string& /*name*/) {
+    return {nullptr, Standing::Found};
+  }
   /// What stands at `name`, found as `createNew` would meet it; Free when nothing does. Throws
   /// nothing.
   virtual Standing standingOf(const std::string& name) = 0;

@@ -22,12 +22,16 @@ using posix::PosixReadFile;
 using posix::UnfinishedFiles;
 using posix::WorkingTree;
 
-class PosixWriteFile final : public WriteFile {
+/// The bytes of a file open for writing at `fd_`, which it owns: a WriteFile or an UnnamedFile.
+template <class File>
+class PosixFile : public File {
  public:
-  explicit PosixWriteFile(int fd) : fd_(fd) {}
-  ~PosixWriteFile() override {
+  explicit PosixFile(int fd) : fd_(fd) {}
+  ~PosixFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
+  PosixFile(const PosixFile&) = delete;
+  PosixFile& operator=(const PosixFile&) = delete;
 
   void append(std::span<const char> bytes) override {
     if (!posix::writeAll(fd_, bytes)) {
@@ -60,8 +64,45 @@ class PosixWriteFile final : public WriteFile {
     }
   }
 
- private:
+ protected:
   int fd_;
+};
+
+using PosixWriteFile = PosixFile<WriteFile>;
+
+class PosixUnnamedFile final : public PosixFile<UnnamedFile> {
+ public:
+  PosixUnnamedFile(int fd, WorkingTree& tree, UnfinishedFiles& unfinished, bool& throughProc)
+      : PosixFile(fd), tree_(tree), unfinished_(unfinished), throughProc_(throughProc) {}
+  ~PosixUnnamedFile() override { unfinished_.settle(fd_); }
+
+  Standing link(const std::string& name, bool unfinished) override {
+    Place place = tree_.locate(name);
+    if (place.standing != Standing::Found) return place.standing;
+    UnfinishedFiles::Step step(unfinished_);
+    if (!posix::linkUnnamed(fd_, place.dir, place.leaf, throughProc_)) {
+      if (errno == EEXIST) return Standing::Exists;
+      if (isOutOfRoom(errno)) throw hostFailure(Site::TempMove, ErrorNumber::DiskFull);
+      if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG || errno == EILSEQ ||
+          errno == EINVAL) {
+        return Standing::NoDirectory;
+      }
+      throw hostFailure(Site::TempMove, ErrorNumber::PathFileAccessError);
+    }
+    // Under a temp name it is known by its descriptor, which stays open until it moves on.
+    if (unfinished) unfinished_.addOpen(place.dir, place.leaf, fd_);
+    return Standing::Created;
+  }
+
+  void close() override {
+    unfinished_.settle(fd_);
+    PosixFile::close();
+  }
+
+ private:
+  WorkingTree& tree_;
+  UnfinishedFiles& unfinished_;
+  bool& throughProc_;
 };
 
 /// The output files, from the current directory that the host's working tree keeps; throws as
@@ -95,6 +136,33 @@ class PosixOutputFiles final : public OutputFiles {
     }
     unfinished_.add(place.dir, place.leaf, fd);
     return {std::make_unique<PosixWriteFile>(fd), Standing::Created};
+  }
+
+  UnnamedNew createUnnamed([[maybe_unused]] const std::string& name) override {
+#if MORVIK_UNNAMED_FILES
+    if (unnamed_ == Unnamed::Untried) {
+      // Linked through /proc where the kernel will not link by the descriptor: without /proc,
+      // such a file might find no name at all.
+      unnamed_ = ::access("/proc/self/fd", X_OK) == 0 ? Unnamed::Made : Unnamed::None;
+    }
+    if (unnamed_ == Unnamed::None) return {nullptr, Standing::Found};
+    Place place = tree_.locate(name);
+    if (place.standing != Standing::Found) return {nullptr, place.standing};
+    int fd = ::openat(place.dir, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      // A file system without such files, or a kernel that takes the flag for O_DIRECTORY.
+      if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
+        unnamed_ = Unnamed::None;
+        return {nullptr, Standing::Found};
+      }
+      if (errno == ENOENT || errno == ENOTDIR) return {nullptr, Standing::NoDirectory};
+      throw hostFailure(Site::TempOpen, ErrorNumber::PathFileAccessError);
+    }
+    return {std::make_unique<PosixUnnamedFile>(fd, tree_, unfinished_, throughProc_),
+            Standing::Created};
+#else
+    return {nullptr, Standing::Found};
+#endif
   }
 
   Standing standingOf(const std::string& name) override {
@@ -161,6 +229,10 @@ class PosixOutputFiles final : public OutputFiles {
  private:
   WorkingTree& tree_;
   UnfinishedFiles& unfinished_;
+  // Whether files without a name are made: untried until the first is asked for; none once
+  // the host or a file system of the run has refused one.
+  enum class Unnamed { Untried, Made, None } unnamed_ = Unnamed::Untried;
+  bool throughProc_ = false;  // see posix::linkUnnamed
 };
 
 }  // namespace

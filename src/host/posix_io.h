@@ -21,6 +21,14 @@
 #define MORVIK_O_PATH 0
 #endif
 
+// Whether a new file may be made without a name (O_TMPFILE) and linked at its name once
+// written: on Linux, unless the build leaves the Linux calls out.
+#if MORVIK_LINUX_CALLS && defined(O_TMPFILE)
+#define MORVIK_UNNAMED_FILES 1
+#else
+#define MORVIK_UNNAMED_FILES 0
+#endif
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -59,6 +67,13 @@ int64_t sendRange(int in, int64_t offset, int out, int64_t count, bool& readFail
 /// Renames `from` in `fromDir` to `to` in `toDir` unless something stands at `to`; false, with
 /// errno set (EEXIST when something stands there), when it does not.
 bool renameNoReplace(int fromDir, const std::string& from, int toDir, const std::string& to);
+
+/// Links the open file `fd`, made without a name, at `leaf` in `dir`, never replacing what
+/// stands there; false, with errno set (EEXIST when something stands there), when it cannot.
+/// By the descriptor itself where the kernel lets this process (Linux 6.10 on, or with the
+/// capability to read any directory), else through /proc/self/fd; once the kernel has refused
+/// the first way, `throughProc` keeps to the second.
+bool linkUnnamed(int fd, int dir, const std::string& leaf, bool& throughProc);
 
 /// Moves the unfinished file at `from` over whatever stands at `to` but a directory (a file, a
 /// link, a pipe), never writing through it, so `to` holds its old bytes or all the new ones

@@ -18,14 +18,13 @@ bool UnfinishedFiles::holdsDirectory(int dir) const {
   return false;
 }
 
-void UnfinishedFiles::add(int dir, std::string_view leaf, int fd) {
-  struct stat info {};
-  ::fstat(fd, &info);
+void UnfinishedFiles::record(int dir, std::string_view leaf, int fd, const struct stat* info) {
   for (Slot& slot : slots_) {
     if (slot.used) continue;
     slot.dir = dir;
-    slot.device = info.st_dev;
-    slot.inode = info.st_ino;
+    slot.fd = info != nullptr ? -1 : fd;
+    slot.device = info != nullptr ? info->st_dev : 0;
+    slot.inode = info != nullptr ? info->st_ino : 0;
     std::memcpy(slot.leaf, leaf.data(), leaf.size());
     slot.leaf[leaf.size()] = '\0';
     std::atomic_signal_fence(std::memory_order_seq_cst);
@@ -33,6 +32,29 @@ void UnfinishedFiles::add(int dir, std::string_view leaf, int fd) {
     return;
   }
   std::abort();
+}
+
+void UnfinishedFiles::add(int dir, std::string_view leaf, int fd) {
+  struct stat info {};
+  ::fstat(fd, &info);
+  record(dir, leaf, fd, &info);
+}
+
+void UnfinishedFiles::addOpen(int dir, std::string_view leaf, int fd) {
+  record(dir, leaf, fd, nullptr);
+}
+
+void UnfinishedFiles::settle(int fd) {
+  if (fd < 0) return;
+  for (Slot& slot : slots_) {
+    if (!slot.used || slot.fd != fd) continue;
+    struct stat info {};
+    ::fstat(fd, &info);
+    slot.device = info.st_dev;
+    slot.inode = info.st_ino;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    slot.fd = -1;
+  }
 }
 
 void UnfinishedFiles::drop(int dir, std::string_view leaf) {
@@ -78,9 +100,13 @@ void UnfinishedFiles::removeAll() noexcept {
   for (Slot& slot : slots_) {
     if (!slot.used) continue;
     // Only the file this run made: another's that has taken the name since stays.
+    struct stat made {};
+    made.st_dev = slot.device;
+    made.st_ino = slot.inode;
+    if (slot.fd >= 0 && ::fstat(slot.fd, &made) != 0) made.st_ino = 0;
     struct stat info {};
-    if (::fstatat(slot.dir, slot.leaf, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-        info.st_dev == slot.device && info.st_ino == slot.inode) {
+    if (made.st_ino != 0 && ::fstatat(slot.dir, slot.leaf, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        info.st_dev == made.st_dev && info.st_ino == made.st_ino) {
       ::unlinkat(slot.dir, slot.leaf, 0);
     }
     slot.used = 0;

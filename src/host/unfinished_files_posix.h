@@ -3,6 +3,7 @@
 // What a signal that ends a run takes with it: the files the run has made and not finished,
 // and the status line it shows on standard error.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <csignal>
@@ -12,11 +13,11 @@
 namespace morvik::posix {
 
 /// The files of a run that are made and not finished, each by its directory, its name there
-/// and its device and inode, and the bytes that erase the status line shown. All of it lives
-/// in fixed slots, so that a signal handler reads it without allocating or locking. It does
-/// not own the directories' descriptors: whoever records a file keeps its directory open until
-/// the file is dropped. Throws nothing; a run that records more files at once than it has
-/// slots for ends at once (abort).
+/// and its device and inode (or its open descriptor, which tells them), and the bytes that
+/// erase the status line shown. All of it lives in fixed slots, so that a signal handler reads
+/// it without allocating or locking. It does not own the directories' descriptors: whoever
+/// records a file keeps its directory open until the file is dropped. Throws nothing; a run
+/// that records more files at once than it has slots for ends at once (abort).
 class UnfinishedFiles {
  public:
   UnfinishedFiles() = default;
@@ -26,6 +27,13 @@ class UnfinishedFiles {
   /// Records a file this run made and has not finished, by its directory `dir`, its name
   /// there and its descriptor `fd`, which identifies it.
   void add(int dir, std::string_view leaf, int fd);
+  /// The same for a file whose descriptor `fd` stays open while it is recorded, so that it is
+  /// identified through the descriptor when it is removed, and recording it costs no call.
+  /// While it is recorded, `settle` comes before the descriptor is closed.
+  void addOpen(int dir, std::string_view leaf, int fd);
+  /// The descriptor `fd` of a file recorded by `addOpen` is about to be closed: the file is
+  /// identified from now on by its device and inode, taken now.
+  void settle(int fd);
   /// The file is finished, moved or removed.
   void drop(int dir, std::string_view leaf);
   /// Whether a file in the directory `dir` is recorded: that directory must stay open.
@@ -64,10 +72,14 @@ class UnfinishedFiles {
   struct Slot {
     volatile int used = 0;
     int dir = -1;
+    int fd = -1;  // the file's open descriptor, which identifies it; -1 once settled
     dev_t device = 0;
     ino_t inode = 0;
     char leaf[kLeafBytes] = {};
   };
+  /// Takes a free slot: identified by `info` where given, else through `fd`.
+  void record(int dir, std::string_view leaf, int fd, const struct stat* info);
+
   Slot slots_[kSlots];
   volatile sig_atomic_t holding_ = 0;  // steps in hand
   volatile sig_atomic_t pending_ = 0;  // the signal held off, or 0

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "host/write_file.h"
 #include "names/entry_name.h"
 
@@ -37,8 +39,9 @@ class EntrySink {
   virtual void start() = 0;
   /// Before each entry's report line: makes what its directory part needs.
   virtual void prepare(const EntryName& name) = 0;
-  /// Where the bytes of the entry go.
-  virtual Destination open(const EntryName& name) = 0;
+  /// Where the bytes of the entry go; `size` is its stored data length (which may be negative,
+  /// for no bytes).
+  virtual Destination open(const EntryName& name, int64_t size) = 0;
   /// All the entry's bytes are in the file that `open` gave: places the entry and tells how
   /// that went.
   virtual Placement finish() = 0;

@@ -1,6 +1,7 @@
 #include "output/extraction.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "host/failure.h"
 #include "names/case_fold.h"
@@ -89,7 +90,7 @@ void Extraction::prepare(const EntryName& name) {
   createDirectoryPath(out_, directories);
 }
 
-Destination Extraction::open(const EntryName& name) {
+Destination Extraction::open(const EntryName& name, int64_t size) {
   making_.clear();
   if (!isPlaceableEntryName(name.text())) return {nullptr, Placement::UnsafeName};
   if (!fitsLimits(name.text(), out_.limits)) return {nullptr, Placement::TooLong};
@@ -102,55 +103,86 @@ Destination Extraction::open(const EntryName& name) {
   placed_ = spelt.path.empty() ? std::string(leaf) : spelt.path + '\\' + std::string(leaf);
   leafSize_ = leaf.size();
   making_ = placed_;
+  const std::string target = out_.outputDir + "\\" + placed_;
 
-  switch (out_.files.standingOf(out_.outputDir + "\\" + placed_)) {
-    case Standing::Free:
-      // Nothing stands there: the bytes go beside it first.
-      if (WriteFile* file = temp_.openBeside(out_, spelt.path, leaf)) {
-        beside_ = true;
-        return {file};
-      }
-      if (!outputMade_) throw Failure(ErrorNumber::PathNotFound, Site::TempOpen);
-      break;
-    case Standing::Exists:
-      if (keepExisting_) return {nullptr, Placement::Kept};
-      beside_ = false;
-      return {&temp_.open(out_, placed_)};
-    case Standing::LinkInTheWay:
-      return {nullptr, Placement::LinkInTheWay};
-    case Standing::NoDirectory:
-      // Without the output directory no entry can be written: that ends the run.
-      if (!outputMade_) throw Failure(ErrorNumber::PathNotFound, Site::TempOpen);
-      break;
-    case Standing::Directory:
-    case Standing::Created:  // not an answer of standingOf
-    case Standing::Found:
-      break;
+  if (out_.dosLimits || keepExisting_) {
+    switch (const Standing standing = out_.files.standingOf(target)) {
+      case Standing::Free:
+        break;
+      case Standing::Exists:
+        if (keepExisting_) return {nullptr, Placement::Kept};
+        way_ = Way::ThroughOutput;
+        return {&temp_.open(out_, placed_)};
+      default:
+        return {nullptr, notMade(standing)};
+    }
   }
-  return {nullptr, Placement::CouldNotBeMade};
+  if (!out_.dosLimits && size <= kUnnamedLargest) {
+    UnnamedNew made = out_.files.createUnnamed(target);
+    if (made.file) {
+      way_ = Way::Unnamed;
+      unnamed_ = made.file.get();
+      gathered_ = std::make_unique<GatheringWriteFile>(std::move(made.file));
+      return {gathered_.get()};
+    }
+    if (made.standing != Standing::Found) return {nullptr, notMade(made.standing)};
+  }
+  // The bytes go beside the final name first.
+  const Standing standing = temp_.openBeside(out_, spelt.path, leaf);
+  if (standing != Standing::Created) return {nullptr, notMade(standing)};
+  way_ = Way::Beside;
+  return {&temp_.file()};
+}
+
+Placement Extraction::notMade(Standing standing) const {
+  if (standing == Standing::LinkInTheWay) return Placement::LinkInTheWay;
+  // Without the output directory no entry can be written: that ends the run.
+  if (standing == Standing::NoDirectory && !outputMade_) {
+    throw Failure(ErrorNumber::PathNotFound, Site::TempOpen);
+  }
+  return Placement::CouldNotBeMade;
 }
 
 Placement Extraction::finish() {
   Placement placement = place();
   making_.clear();
   if (placement == Placement::Written) {
-    const std::string_view leaf = std::string_view(placed_).substr(placed_.size() - leafSize_);
+    const std::string_view leaf = placedLeaf();
     const std::string name = out_.caseBlindNames ? foldCase(leaf) : std::string(leaf);
     if (!written_.insert(placedIn_, name, 0).second) placement = Placement::Rewritten;
   }
   return placement;
 }
 
+std::string_view Extraction::placedLeaf() const {
+  return std::string_view(placed_).substr(placed_.size() - leafSize_);
+}
+
+std::string_view Extraction::placedDirectory() const {
+  const std::size_t length = placed_.size() - leafSize_;
+  return std::string_view(placed_).substr(0, length == 0 ? 0 : length - 1);
+}
+
 Placement Extraction::place() {
-  temp_.close();
-  if (!beside_) {
-    return placeFromTemp(out_, temp_, placed_) ? Placement::Written : Placement::CouldNotBeMade;
+  switch (way_) {
+    case Way::Unnamed:
+      return placeUnnamed();
+    case Way::ThroughOutput:
+      temp_.close();
+      return placeFromTemp(out_, temp_, placed_) ? Placement::Written : Placement::CouldNotBeMade;
+    case Way::Beside:
+      break;
   }
+  temp_.close();
+  return placeFromBeside();
+}
+
+Placement Extraction::placeFromBeside() {
   const std::string from = out_.outputDir + "\\" + temp_.name();
   const std::string to = out_.outputDir + "\\" + placed_;
   Placement placement = Placement::Written;
   if (!out_.files.moveNew(from, to, false)) {
-    // Something has taken the name since it was looked at: it is replaced, or kept as asked.
+    // Something stands at the name: it is replaced, or kept as asked.
     if (keepExisting_) {
       placement = Placement::Kept;
     } else if (!out_.files.moveNew(from, to, true)) {
@@ -159,6 +191,35 @@ Placement Extraction::place() {
     if (placement != Placement::Written) out_.files.removeFile(from);
   }
   temp_.release();
+  return placement;
+}
+
+Placement Extraction::placeUnnamed() {
+  gathered_->flush();  // every byte in the file before it has a name
+  const std::string to = out_.outputDir + "\\" + placed_;
+  Placement placement = Placement::Written;
+  const Standing linked = unnamed_->link(to, false);
+  if (linked == Standing::Exists && keepExisting_) {
+    placement = Placement::Kept;
+  } else if (linked == Standing::Exists) {
+    // Something stands at the name: the file takes it from there by way of a temp name, in
+    // one step, so that the name holds the old bytes or all the new ones at every instant.
+    placement = Placement::CouldNotBeMade;
+    if (temp_.nameBeside(out_, placedDirectory(), placedLeaf(), *unnamed_) == Standing::Created) {
+      const std::string from = out_.outputDir + "\\" + temp_.name();
+      if (out_.files.moveNew(from, to, true)) {
+        placement = Placement::Written;
+      } else {
+        out_.files.removeFile(from);
+      }
+      temp_.release();
+    }
+  } else if (linked != Standing::Created) {
+    placement = Placement::CouldNotBeMade;
+  }
+  // Unless it has a name now, the file is gone once closed.
+  unnamed_ = nullptr;
+  std::exchange(gathered_, nullptr)->close();
   return placement;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -8,17 +9,28 @@
 #include "names/name_table.h"
 #include "output/directory_index.h"
 #include "output/entry_sink.h"
+#include "output/gathering_write_file.h"
 #include "output/output_tree.h"
 #include "output/temp_file.h"
 
 namespace morvik {
 
 /// Extract mode's output: each directory part is made on its first sighting, and each entry's
-/// bytes go to a temp file. Where nothing stands at the entry's final name, the temp file is
-/// made beside it and takes the name once complete, only while nothing stands there; where
-/// something does, the temp file is made in the output directory and replaces it through
-/// the copy line. No file is seen under its final name before it is complete, and nothing
-/// found in the output tree is opened or written through.
+/// bytes go to a file that takes the entry's name once complete. No file is seen under its
+/// final name before it is complete, and nothing found in the output tree is opened or written
+/// through.
+///
+/// Plain mode places files as the DOS tool did: it looks at the final name first. Where
+/// nothing stands there, the temp file (see TempFile) is made beside it and takes the name
+/// once complete, only while nothing stands there; where something does, the temp file is made
+/// in the output directory and replaces it through the copy line.
+///
+/// Option mode does not look: the link at the final name refuses to replace, and only when
+/// something stands there does the file take the name from it, by way of a temp name beside
+/// it. An entry of up to kUnnamedLargest bytes goes to a file without a name where the host
+/// makes them (see UnnamedFile), which needs no temp name unless it replaces something; a
+/// longer one, or one on a host without them, goes to a temp file beside its final name.
+/// With --skip-existing, option mode looks first too, so that a file kept costs no data.
 ///
 /// Directories are named as on the file system the game was made on, which ignored letter
 /// case: a directory part that differs from one met before (or one already in the output
@@ -26,12 +38,17 @@ namespace morvik {
 /// File names are kept as stored.
 class Extraction final : public EntrySink {
  public:
+  /// The longest entry that option mode writes to a file without a name. A longer one's temp
+  /// file can be seen growing beside its final name, and its name costs it two calls, nothing
+  /// against its data.
+  static constexpr int64_t kUnnamedLargest = int64_t{1} << 20;
+
   /// With `keepExisting`, an entry whose final name is taken by a file is not written.
   Extraction(OutputTree& out, bool keepExisting) : out_(out), keepExisting_(keepExisting) {}
 
   void start() override;
   void prepare(const EntryName& name) override;
-  Destination open(const EntryName& name) override;
+  Destination open(const EntryName& name, int64_t size) override;
   Placement finish() override;
 
   /// What is being made, below the output directory as spelt there: the directories of the
@@ -54,8 +71,18 @@ class Extraction final : public EntrySink {
   const Spelt& directoryOf(const EntryName& name);
   /// Its path below the output directory, as spelt there.
   std::string pathOf(DirectoryIndex::Id id) const;
-  /// Moves the complete temp file into place.
+  /// What becomes of an entry whose file could not be made, as `standing` tells. Throws
+  /// Failure when the output directory is missing, as no entry can be written then.
+  Placement notMade(Standing standing) const;
+  /// Moves the complete file into place.
   Placement place();
+  /// The same, from a temp file beside the final name.
+  Placement placeFromBeside();
+  /// The same, from a file without a name.
+  Placement placeUnnamed();
+  /// The entry's directory below the output directory, as spelt there, and its file's name.
+  std::string_view placedDirectory() const;
+  std::string_view placedLeaf() const;
   /// The names of the directories below `id` on disk, once a run.
   void list(DirectoryIndex::Id id);
 
@@ -63,7 +90,14 @@ class Extraction final : public EntrySink {
   Spelt spelt_;            // the directory part spelt last; the empty one names the top
   DirectoryIndex::Id placedIn_ = DirectoryIndex::kTop;  // the open entry's directory
   TempFile temp_;
-  bool beside_ = false;    // the temp file stands beside the entry's final name
+  /// How the open entry's file was made.
+  enum class Way {
+    ThroughOutput,  // a temp file in the output directory, moved by the copy line
+    Beside,         // a temp file beside the final name
+    Unnamed,        // a file without a name in the final name's directory
+  } way_ = Way::Beside;
+  UnnamedFile* unnamed_ = nullptr;             // the open entry's, while it is one
+  std::unique_ptr<GatheringWriteFile> gathered_;  // what the walk writes to it
   std::string placed_;     // the entry's path below the output directory, as spelt there
   std::size_t leafSize_ = 0;  // of which its file's own name takes the last bytes
   std::string making_;

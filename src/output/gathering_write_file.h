@@ -20,10 +20,10 @@ class GatheringWriteFile final : public WriteFile {
   int64_t appendFrom(ReadFile& source, int64_t offset, int64_t count) override;
   void appendZeros(int64_t count) override;
   void close() override;
-
- private:
+  /// Writes out what is gathered, so that the file holds every byte appended so far.
   void flush();
 
+ private:
   std::unique_ptr<WriteFile> file_;
   std::vector<char> pending_;
 };

@@ -12,7 +12,7 @@ class StandardOutputSink final : public EntrySink {
 
   void start() override {}
   void prepare(const EntryName&) override {}
-  Destination open(const EntryName&) override { return {&out_}; }
+  Destination open(const EntryName&, int64_t) override { return {&out_}; }
   Placement finish() override { return Placement::Written; }
   std::string_view placedPath() const override { return {}; }
 

@@ -24,8 +24,9 @@ void TempFile::markTaken(const std::string& directory, uint32_t index) {
   next[index] = index + 1;
 }
 
-Standing TempFile::create(OutputTree& out, const std::string& directory,
-                         std::string_view ownName) {
+template <class Make>
+Standing TempFile::take(OutputTree& out, const std::string& directory, std::string_view ownName,
+                        Make make) {
   const std::string own = foldCase(ownName);
   for (uint32_t index = untried(directory, 0); index < kTempNames;
        index = untried(directory, index)) {
@@ -37,18 +38,24 @@ Standing TempFile::create(OutputTree& out, const std::string& directory,
       if (index >= kTempNames) break;
       name = tempName(index);
     }
-    NewFile made = out.files.createNew(out.outputDir + "\\" + directory + name);
-    if (made.file) {
-      file_ = std::make_unique<GatheringWriteFile>(std::move(made.file));
+    const Standing made = make(out.outputDir + "\\" + directory + name);
+    if (made == Standing::Created) {
       name_ = directory + name;
-      return Standing::Created;
+      return made;
     }
-    if (made.standing == Standing::NoDirectory || made.standing == Standing::LinkInTheWay) {
-      return made.standing;
-    }
+    if (made == Standing::NoDirectory || made == Standing::LinkInTheWay) return made;
     markTaken(directory, index);
   }
   throw Failure(ErrorNumber::PathFileAccessError, Site::TempOpen);
+}
+
+Standing TempFile::create(OutputTree& out, const std::string& directory,
+                          std::string_view ownName) {
+  return take(out, directory, ownName, [&](const std::string& path) {
+    NewFile made = out.files.createNew(path);
+    if (made.file) file_ = std::make_unique<GatheringWriteFile>(std::move(made.file));
+    return made.standing;
+  });
 }
 
 WriteFile& TempFile::open(OutputTree& out, std::string_view entryName) {
@@ -58,14 +65,25 @@ WriteFile& TempFile::open(OutputTree& out, std::string_view entryName) {
   return *file_;
 }
 
-WriteFile* TempFile::openBeside(OutputTree& out, std::string_view directory,
-                                std::string_view leaf) {
-  std::string in(directory);
-  if (!in.empty()) in += '\\';
-  if (create(out, in, leaf) != Standing::Created) {
-    return nullptr;
-  }
-  return file_.get();
+namespace {
+
+// The directory below the output directory as a temp name's prefix: "" or ending in "\".
+std::string prefixOf(std::string_view directory) {
+  std::string prefix(directory);
+  if (!prefix.empty()) prefix += '\\';
+  return prefix;
+}
+
+}  // namespace
+
+Standing TempFile::openBeside(OutputTree& out, std::string_view directory, std::string_view leaf) {
+  return create(out, prefixOf(directory), leaf);
+}
+
+Standing TempFile::nameBeside(OutputTree& out, std::string_view directory, std::string_view leaf,
+                              UnnamedFile& file) {
+  return take(out, prefixOf(directory), leaf,
+              [&](const std::string& path) { return file.link(path, true); });
 }
 
 void TempFile::close() {

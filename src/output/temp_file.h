@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "host/output_files.h"
 #include "host/standing.h"
 #include "host/write_file.h"
 #include "names/temp_name.h"
@@ -25,10 +26,17 @@ class TempFile {
   /// replaces what stands at its name. Throws Failure ("Path not found" when the output
   /// directory is missing).
   WriteFile& open(OutputTree& out, std::string_view entryName);
-  /// Creates the temp file beside the new entry `leaf`, in the directory it goes to (its path
-  /// below the output directory as spelt there, "" for the output directory itself); null
-  /// when that directory is not there (any more).
-  WriteFile* openBeside(OutputTree& out, std::string_view directory, std::string_view leaf);
+  /// Creates the temp file beside the entry `leaf`, in the directory it goes to (its path below
+  /// the output directory as spelt there, "" for the output directory itself): Created, or
+  /// what stands in the way of that directory (NoDirectory, LinkInTheWay).
+  Standing openBeside(OutputTree& out, std::string_view directory, std::string_view leaf);
+  /// Gives `file`, which has no name, a temp name beside the entry `leaf` as `openBeside`
+  /// would choose it, so that it can then take the entry's name from what stands there; it is
+  /// the temp file from then on, but for `file` and `close`. Created, or what stood in the way.
+  Standing nameBeside(OutputTree& out, std::string_view directory, std::string_view leaf,
+                      UnnamedFile& file);
+  /// The temp file that `open` or `openBeside` made, open for writing.
+  WriteFile& file() { return *file_; }
   /// Closes it with all its bytes; it stays until it is moved into place or removed.
   void close();
   /// Its path below the output directory, while it exists.
@@ -37,8 +45,14 @@ class TempFile {
   void release() { name_.clear(); }
 
  private:
-  /// Tries the temp names in `directory` ("" for the output directory, else ending in "\"):
-  /// Created once one was made, else what stood in the way of the directory.
+  /// Tries the temp names in `directory` ("" for the output directory, else ending in "\"),
+  /// each through `make`, which is handed a temp name's path below the start directory and
+  /// answers as OutputFiles::createNew: Created once one was taken, else what stood in the way
+  /// of the directory.
+  template <class Make>
+  Standing take(OutputTree& out, const std::string& directory, std::string_view ownName,
+                Make make);
+  /// Creates the temp file in `directory` as `take` does.
   Standing create(OutputTree& out, const std::string& directory, std::string_view ownName);
   /// The least index from `index` on not found taken in `directory`.
   uint32_t untried(const std::string& directory, uint32_t index);
