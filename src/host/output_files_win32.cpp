@@ -92,7 +92,9 @@ class Win32OutputFiles final : public OutputFiles {
   }
 
   bool moveNew(const std::string& from, const std::string& to, bool replace) override {
-    if (standingOf(to) == Standing::Directory) return false;
+    // Neither a directory nor a device's name takes the file.
+    const Standing standing = standingOf(to);
+    if (standing == Standing::Directory || standing == Standing::NoDirectory) return false;
     // Without MOVEFILE_REPLACE_EXISTING nothing that stands at the name is touched; with it,
     // the name is replaced, a link included, without writing through it.
     if (!MoveFileExW(names_.wide(from).c_str(), names_.wide(to).c_str(),
