@@ -157,7 +157,7 @@ void Background::run() {
     }
     // Awake a while before sleeping, without a call: the run's next entry mostly comes within
     // it and finds the thread needs no waking, which would cost a call on either side. With a
-    // wake for each entry, 20,000 small files took 1.13 times as long as with this.
+    // wake for each entry, 20,000 small files took 1.12 times as long as with this.
     lock.unlock();
     const auto until = std::chrono::steady_clock::now() + kAwake;
     while (!work_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until) {

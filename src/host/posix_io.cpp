@@ -172,8 +172,8 @@ int makeUnnamed([[maybe_unused]] int dir) {
 bool linkUnnamed([[maybe_unused]] int fd, [[maybe_unused]] int dir,
                  [[maybe_unused]] const std::string& leaf, [[maybe_unused]] bool& throughProc) {
 #if MORVIK_UNNAMED_FILES
-  // By the descriptor, 20,000 small files took as long as created straight at their names;
-  // through /proc, whose path the kernel resolves for each, 1.3 times as long.
+  // Through /proc, whose path the kernel resolves for each file, 20,000 small files took 1.4
+  // times as long as by the descriptor.
   if (!throughProc) {
     if (::linkat(fd, "", dir, leaf.c_str(), AT_EMPTY_PATH) == 0) return true;
     if (errno != ENOENT) return false;
