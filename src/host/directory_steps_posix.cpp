@@ -17,12 +17,14 @@ namespace {
 
 using posix::Place;
 using posix::UnfinishedFiles;
+using posix::Background;
 using posix::WorkingTree;
 
 // Moves a file to another file system: a copy made next to the target, exclusively, then
 // renamed over it, so the target holds its old bytes or all the new ones at every instant.
 // Running out of room ends the run, as it does wherever the run writes.
-bool copyAcross(UnfinishedFiles& unfinished, const Place& from, const Place& to) {
+bool copyAcross(UnfinishedFiles& unfinished, Background& background, const Place& from,
+                const Place& to) {
   int in = ::openat(from.dir, from.leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (in < 0) return false;
   Place scratch = to;
@@ -47,7 +49,7 @@ bool copyAcross(UnfinishedFiles& unfinished, const Place& from, const Place& to)
   if (posix::copyRange(in, 0, out, std::numeric_limits<int64_t>::max()) < 0) error = errno;
   ::close(in);
   if (::close(out) != 0 && error == 0) error = errno;
-  bool ok = error == 0 && posix::replaceByRename(unfinished, scratch, to);
+  bool ok = error == 0 && posix::replaceByRename(unfinished, background, scratch, to);
   if (!ok) {
     UnfinishedFiles::Step step(unfinished);
     ::unlinkat(to.dir, scratch.leaf.c_str(), 0);
@@ -67,8 +69,8 @@ bool copyAcross(UnfinishedFiles& unfinished, const Place& from, const Place& to)
 /// throws as DirectorySteps says.
 class PosixSteps final : public DirectorySteps {
  public:
-  PosixSteps(WorkingTree& tree, UnfinishedFiles& unfinished)
-      : tree_(tree), unfinished_(unfinished) {}
+  PosixSteps(WorkingTree& tree, UnfinishedFiles& unfinished, Background& background)
+      : tree_(tree), unfinished_(unfinished), background_(background) {}
 
   bool makeDirectory(const std::string& name) override {
     Place place = tree_.locate(name);
@@ -100,20 +102,22 @@ class PosixSteps final : public DirectorySteps {
     Place from = tree_.locate(source);
     Place to = tree_.locate(target);
     if (from.standing != Standing::Found || to.standing != Standing::Found) return false;
-    if (posix::replaceByRename(unfinished_, from, to)) return true;
-    return errno == EXDEV && copyAcross(unfinished_, from, to);
+    if (posix::replaceByRename(unfinished_, background_, from, to)) return true;
+    return errno == EXDEV && copyAcross(unfinished_, background_, from, to);
   }
 
  private:
   WorkingTree& tree_;
   UnfinishedFiles& unfinished_;
+  Background& background_;
 };
 
 }  // namespace
 
 std::unique_ptr<DirectorySteps> posix::makeDirectorySteps(WorkingTree& tree,
-                                                          UnfinishedFiles& unfinished) {
-  return std::make_unique<PosixSteps>(tree, unfinished);
+                                                          UnfinishedFiles& unfinished,
+                                                          Background& background) {
+  return std::make_unique<PosixSteps>(tree, unfinished, background);
 }
 
 }  // namespace morvik

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "host/background_posix.h"
 #include "host/directory_steps.h"
 #include "host/unfinished_files_posix.h"
 #include "host/working_tree_posix.h"
@@ -9,7 +10,9 @@
 namespace morvik::posix {
 
 /// The steps of a POSIX host, from the current directory that `tree` keeps, recording the
-/// copies they have not finished in `unfinished`; both must outlive them.
-std::unique_ptr<DirectorySteps> makeDirectorySteps(WorkingTree& tree, UnfinishedFiles& unfinished);
+/// copies they have not finished in `unfinished`, with the files they replace let go of in
+/// `background`; all must outlive them.
+std::unique_ptr<DirectorySteps> makeDirectorySteps(WorkingTree& tree, UnfinishedFiles& unfinished,
+                                                   Background& background);
 
 }  // namespace morvik::posix

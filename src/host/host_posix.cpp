@@ -66,10 +66,14 @@ class PosixHost final : public RealHost {
  private:
   UnfinishedFiles unfinished_;
   posix::WorkingTree tree_{unfinished_};
+  // Gone after the services that hand it work, once what it holds is let go of.
+  posix::Background background_;
   std::unique_ptr<ConsoleDevice> console_ = posix::makeConsole(unfinished_);
   std::unique_ptr<HostFiles> files_ = posix::makeHostFiles(tree_, unfinished_);
-  std::unique_ptr<OutputFiles> outputFiles_ = posix::makeOutputFiles(tree_, unfinished_);
-  std::unique_ptr<DirectorySteps> steps_ = posix::makeDirectorySteps(tree_, unfinished_);
+  std::unique_ptr<OutputFiles> outputFiles_ =
+      posix::makeOutputFiles(tree_, unfinished_, background_);
+  std::unique_ptr<DirectorySteps> steps_ =
+      posix::makeDirectorySteps(tree_, unfinished_, background_);
   Host host_{*console_, *files_, *outputFiles_, *steps_, kPosixTraits};
 };
 

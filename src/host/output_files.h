@@ -72,8 +72,9 @@ class OutputFiles {
   /// Gives the closed unfinished file `from` the name `to` in the same directory, and returns
   /// true. Without `replace`, nothing that stands at `to` is touched: false, and `from` stays.
   /// With it, whatever stands there but a directory is replaced as the directory steps' copy
-  /// replaces it. Throws Failure at Site::TempMove when the host cannot rename ("Disk full"
-  /// when out of room).
+  /// replaces it. False as well, `from` staying, where no file can take the name (a
+  /// directory, or a device's name on Windows). Throws Failure at Site::TempMove when the host
+  /// cannot rename ("Disk full" when out of room).
   virtual bool moveNew(const std::string& from, const std::string& to, bool replace) = 0;
   /// Deletes a file. Throws Failure at Site::TempDelete ("File not found" when there is none).
   virtual void removeFile(const std::string& name) = 0;

@@ -17,6 +17,7 @@
 namespace morvik {
 namespace {
 
+using posix::Background;
 using posix::Place;
 using posix::PosixReadFile;
 using posix::UnfinishedFiles;
@@ -109,8 +110,8 @@ class PosixUnnamedFile final : public PosixFile<UnnamedFile> {
 /// OutputFiles says.
 class PosixOutputFiles final : public OutputFiles {
  public:
-  PosixOutputFiles(WorkingTree& tree, UnfinishedFiles& unfinished)
-      : tree_(tree), unfinished_(unfinished) {}
+  PosixOutputFiles(WorkingTree& tree, UnfinishedFiles& unfinished, Background& background)
+      : tree_(tree), unfinished_(unfinished), background_(background) {}
 
   NewFile createNew(const std::string& name) override {
     Place place = tree_.locate(name);
@@ -148,7 +149,8 @@ class PosixOutputFiles final : public OutputFiles {
     if (unnamed_ == Unnamed::None) return {nullptr, Standing::Found};
     Place place = tree_.locate(name);
     if (place.standing != Standing::Found) return {nullptr, place.standing};
-    int fd = ::openat(place.dir, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+    int fd = place.opened != 0 ? background_.takeUnnamed(place.opened, place.dir) : -1;
+    if (fd < 0) fd = posix::makeUnnamed(place.dir);
     if (fd < 0) {
       // A file system without such files, or a kernel that takes the flag for O_DIRECTORY.
       if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
@@ -182,7 +184,7 @@ class PosixOutputFiles final : public OutputFiles {
     if (source.standing != Standing::Found || target.standing != Standing::Found) {
       return false;
     }
-    if (replace) return posix::replaceByRename(unfinished_, source, target);
+    if (replace) return posix::replaceByRename(unfinished_, background_, source, target);
     UnfinishedFiles::Step step(unfinished_);
     if (!posix::renameNoReplace(source.dir, source.leaf, target.dir, target.leaf)) {
       if (errno == EEXIST) return false;
@@ -229,6 +231,7 @@ class PosixOutputFiles final : public OutputFiles {
  private:
   WorkingTree& tree_;
   UnfinishedFiles& unfinished_;
+  Background& background_;
   // Whether files without a name are made: untried until the first is asked for; none once
   // the host or a file system of the run has refused one.
   enum class Unnamed { Untried, Made, None } unnamed_ = Unnamed::Untried;
@@ -238,8 +241,9 @@ class PosixOutputFiles final : public OutputFiles {
 }  // namespace
 
 std::unique_ptr<OutputFiles> posix::makeOutputFiles(WorkingTree& tree,
-                                                    UnfinishedFiles& unfinished) {
-  return std::make_unique<PosixOutputFiles>(tree, unfinished);
+                                                    UnfinishedFiles& unfinished,
+                                                    Background& background) {
+  return std::make_unique<PosixOutputFiles>(tree, unfinished, background);
 }
 
 }  // namespace morvik

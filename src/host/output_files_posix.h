@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "host/background_posix.h"
 #include "host/output_files.h"
 #include "host/unfinished_files_posix.h"
 #include "host/working_tree_posix.h"
@@ -9,7 +10,9 @@
 namespace morvik::posix {
 
 /// The output files of a POSIX host, from the current directory that `tree` keeps, recording
-/// the files they have not finished in `unfinished`; both must outlive them.
-std::unique_ptr<OutputFiles> makeOutputFiles(WorkingTree& tree, UnfinishedFiles& unfinished);
+/// the files they have not finished in `unfinished`, with the files they replace let go of in
+/// `background`; all must outlive them.
+std::unique_ptr<OutputFiles> makeOutputFiles(WorkingTree& tree, UnfinishedFiles& unfinished,
+                                             Background& background);
 
 }  // namespace morvik::posix

@@ -33,6 +33,7 @@
 #include <span>
 #include <string>
 
+#include "host/background_posix.h"
 #include "host/unfinished_files_posix.h"
 #include "host/working_tree_posix.h"
 
@@ -68,6 +69,11 @@ int64_t sendRange(int in, int64_t offset, int out, int64_t count, bool& readFail
 /// errno set (EEXIST when something stands there), when it does not.
 bool renameNoReplace(int fromDir, const std::string& from, int toDir, const std::string& to);
 
+/// Makes a new empty file without a name in the directory `dir`, open for writing, and returns
+/// its descriptor; -1, with errno set, when it cannot (EOPNOTSUPP, EISDIR or EINVAL where the
+/// file system or the kernel makes no such files, ENOSYS where the build leaves them out).
+int makeUnnamed(int dir);
+
 /// Links the open file `fd`, made without a name, at `leaf` in `dir`, never replacing what
 /// stands there; false, with errno set (EEXIST when something stands there), when it cannot.
 /// By the descriptor itself where the kernel lets this process (Linux 6.10 on, or with the
@@ -77,10 +83,11 @@ bool linkUnnamed(int fd, int dir, const std::string& leaf, bool& throughProc);
 
 /// Moves the unfinished file at `from` over whatever stands at `to` but a directory (a file, a
 /// link, a pipe), never writing through it, so `to` holds its old bytes or all the new ones
-/// at every instant; `from` is then finished, and dropped from `unfinished`. False, and nothing
-/// changed, when the host cannot, with errno set (EXDEV when the two lie on different file
-/// systems). Throws Failure ("Disk full") when the target's directory finds no room for the
-/// name.
-bool replaceByRename(UnfinishedFiles& unfinished, const Place& from, const Place& to);
+/// at every instant; `from` is then finished, and dropped from `unfinished`. What stood at `to`
+/// is let go of in `background`, where its blocks are freed. False, and nothing changed, when
+/// the host cannot, with errno set (EXDEV when the two lie on different file systems). Throws
+/// Failure ("Disk full") when the target's directory finds no room for the name.
+bool replaceByRename(UnfinishedFiles& unfinished, Background& background, const Place& from,
+                     const Place& to);
 
 }  // namespace morvik::posix

@@ -94,13 +94,18 @@ void WorkingTree::unlist(Node* node) {
   --open_;
 }
 
+void WorkingTree::take(Node* node, int fd) {
+  node->fd = fd;
+  node->opened = ++opens_;
+}
+
 void WorkingTree::remember(Node* node, int fd) {
   struct stat info {};
   if (::fstat(fd, &info) == 0) {
     node->device = info.st_dev;
     node->inode = info.st_ino;
   }
-  node->fd = fd;
+  take(node, fd);
   touch(node);
   // The least recently used go first; a directory that holds an unfinished file stays.
   for (Node* old = oldest_; open_ > bound_ && old != nullptr;) {
@@ -147,7 +152,7 @@ int WorkingTree::openFrom(Node* node, int parentFd, Standing& standing) {
   if (top) {
     // The output directory, found by its name once: held from now on.
     node->held = node->settled = true;
-    node->fd = fd;
+    take(node, fd);
     return fd;
   }
   remember(node, fd);
@@ -202,7 +207,11 @@ Place WorkingTree::locate(std::string_view name) {
     return place;
   }
   place.dir = open(dir, place.standing);
-  if (place.dir < 0) prune(dir);
+  if (place.dir < 0) {
+    prune(dir);
+  } else {
+    place.opened = dir->opened;
+  }
   return place;
 }
 
@@ -231,7 +240,7 @@ void WorkingTree::holdTop(std::string_view leaf, bool made) {
                     O_DIRECTORY | O_CLOEXEC | kSearchOnly | (made ? O_NOFOLLOW : 0));
   if (fd < 0) return;
   node->held = true;
-  node->fd = fd;
+  take(node, fd);
 }
 
 void WorkingTree::clear() {

@@ -16,6 +16,8 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
+
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -32,6 +34,9 @@ struct Place {
   std::string leaf;
   bool atTop = false;  // `leaf` sits in the start directory: it is the output directory itself
   Standing standing = Standing::Found;  // Found when `dir` was found; else why not
+  // Which open of a directory `dir` is, told apart from every other of the tree's opens in
+  // the run, even one that got the same descriptor; 0 for the start directory.
+  uint64_t opened = 0;
 };
 
 /// The directories of a host's current directory and of the output tree below it, each held
@@ -71,6 +76,7 @@ class WorkingTree {
     Node* parent = nullptr;  // null for the start directory
     const std::string* name = nullptr;  // its key's
     int fd = -1;             // open descriptor, or -1
+    uint64_t opened = 0;     // which open `fd` is (see Place::opened)
     dev_t device = 0;        // identity, once opened
     ino_t inode = 0;
     bool held = false;       // the output directory: never closed while the run lasts
@@ -104,6 +110,8 @@ class WorkingTree {
   /// when it is the directory the parent was; false otherwise.
   bool reopenAbove(Node* below);
   void remember(Node* node, int fd);
+  /// Gives `node` the open descriptor `fd`.
+  void take(Node* node, int fd);
   void touch(Node* node);
   void unlist(Node* node);
   void close(Node* node);
@@ -125,6 +133,7 @@ class WorkingTree {
   Node* lastFrom_ = nullptr;
   Node* lastFound_ = nullptr;
   std::size_t bound_ = 0;               // how many may be open at once
+  uint64_t opens_ = 0;                  // directories opened so far
   const UnfinishedFiles& unfinished_;   // whose directories stay open
 };
 
