@@ -61,9 +61,9 @@ TEST(Background, MakesAFileAheadOnlyForTheDirectoryOpenItWasAskedFor) {
     EXPECT_TRUE(linkUnnamed(file, a, "named", throughProc));
     ::close(file);
     EXPECT_EQ(sandbox::readFile(box.work() / "a/named"), "x");
-    // Another open of the same directory, the descriptor's number and all, is another
-    // directory for all it knows: what is made for the first is not handed to it.
-    // The take above asked for the next one, which may be made by now, or a little later.
+    // Taking it asked for the next. Another open of the same directory, the descriptor's
+    // number and all, is another directory for all it knows: what is made for the first is
+    // not handed to it.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(background.takeUnnamed(3, a), -1);
     const int next = within([&] { return background.takeUnnamed(1, a); });

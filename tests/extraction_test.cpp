@@ -89,6 +89,10 @@ TEST(Extraction, OptionModeLinksWithoutLookingAndTakesATakenNameFromBeside) {
       if (unnamed) {
         EXPECT_EQ(rig.disk.creates, 0);
       }
+      // What is not replaced is not moved aside either, not even for a moment.
+      if (c.placement != Placement::Written) {
+        EXPECT_EQ(rig.disk.replacing, 0);
+      }
     }
   }
 }

@@ -110,6 +110,7 @@ UnnamedNew MemoryFileSystem::createUnnamed(const std::string& name) {
 }
 
 bool MemoryFileSystem::moveNew(const std::string& from, const std::string& to, bool replace) {
+  if (replace) ++replacing;
   const Standing standing = standingOf(to);
   if (standing != Standing::Free && !(replace && standing == Standing::Exists)) return false;
   auto source = files.find(cwd + from);

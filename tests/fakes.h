@@ -101,6 +101,7 @@ class MemoryFileSystem final : public HostFiles, public OutputFiles {
   std::string cwd;
   std::string standardOutput;  // what openStandardOutput's files wrote
   int creates = 0;                    // calls of createNew
+  int replacing = 0;                  // calls of moveNew that may replace
   bool unnamedFiles = false;          // whether createUnnamed makes files
   int unnamed = 0;                    // files without a name made
 };

@@ -12,6 +12,15 @@
 #include "host/output_files.h"
 #include "sandbox.h"
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "host/posix_io.h"
+#endif
+
 namespace morvik {
 namespace {
 
@@ -122,6 +131,29 @@ TEST_F(UnnamedOnDisk, UnderATempNameAnEarlyEndRemovesOnlyTheFileItMade) {
     }
   }
 }
+
+#ifndef _WIN32
+TEST_F(UnnamedOnDisk, IsLinkedByItsDescriptorOrThroughProcAlike) {
+  if (!MORVIK_UNNAMED_FILES) GTEST_SKIP() << "no files without a name in this build";
+  const int dir = ::open("GAME.dir/media", O_DIRECTORY | O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(dir, 0);
+  for (bool throughProc : {false, true}) {
+    const std::string name = throughProc ? "through proc" : "by descriptor";
+    SCOPED_TRACE(name);
+    const int file = posix::makeUnnamed(dir);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(::write(file, name.data(), name.size()), static_cast<ssize_t>(name.size()));
+    const bool asked = throughProc;
+    EXPECT_TRUE(posix::linkUnnamed(file, dir, name, throughProc));
+    EXPECT_EQ(throughProc, asked);  // the way asked for served
+    EXPECT_FALSE(posix::linkUnnamed(file, dir, name, throughProc));  // never over a name
+    EXPECT_EQ(errno, EEXIST);
+    ::close(file);
+    EXPECT_EQ(sandbox::readFile("GAME.dir/media/" + name), name);
+  }
+  ::close(dir);
+}
+#endif
 
 }  // namespace
 }  // namespace morvik

@@ -182,10 +182,12 @@ Placement Extraction::placeFromBeside() {
   const std::string to = out_.outputDir + "\\" + placed_;
   Placement placement = Placement::Written;
   if (!out_.files.moveNew(from, to, false)) {
-    // Something stands at the name: it is replaced, or kept as asked.
+    // Something stands at the name: it is replaced, or kept as asked. A directory is never
+    // moved aside, not even for the moment of a swap.
     if (keepExisting_) {
       placement = Placement::Kept;
-    } else if (!out_.files.moveNew(from, to, true)) {
+    } else if (out_.files.standingOf(to) == Standing::Directory ||
+               !out_.files.moveNew(from, to, true)) {
       placement = Placement::CouldNotBeMade;
     }
     if (placement != Placement::Written) out_.files.removeFile(from);
@@ -203,9 +205,11 @@ Placement Extraction::placeUnnamed() {
     placement = Placement::Kept;
   } else if (linked == Standing::Exists) {
     // Something stands at the name: the file takes it from there by way of a temp name, in
-    // one step, so that the name holds the old bytes or all the new ones at every instant.
+    // one step, so that the name holds the old bytes or all the new ones at every instant. A
+    // directory is never moved aside, not even for the moment of a swap.
     placement = Placement::CouldNotBeMade;
-    if (temp_.nameBeside(out_, placedDirectory(), placedLeaf(), *unnamed_) == Standing::Created) {
+    if (out_.files.standingOf(to) != Standing::Directory &&
+        temp_.nameBeside(out_, placedDirectory(), placedLeaf(), *unnamed_) == Standing::Created) {
       const std::string from = out_.outputDir + "\\" + temp_.name();
       if (out_.files.moveNew(from, to, true)) {
         placement = Placement::Written;
