@@ -26,8 +26,8 @@ struct Case {
 
 TEST(Extraction, WritesNewFilesStraightAndReplacesWhateverStandsThere) {
   const Case cases[] = {
-      {"nothing: written beside its name under a temp name, then moved there, with no line",
-       [](auto&) {}, Placement::Written, {{"GAME.dir\\media\\x.bmp", "new"}}, {}},
+      {"nothing: linked or moved at its name, with no line", [](auto&) {}, Placement::Written,
+       {{"GAME.dir\\media\\x.bmp", "new"}}, {}},
       {"a file: replaced through the temp file",
        [](auto& disk) { disk.files["GAME.dir\\media\\x.bmp"] = "old"; }, Placement::Written,
        {{"GAME.dir\\media\\x.bmp", "new"}}, kThroughTemp},
@@ -43,15 +43,23 @@ TEST(Extraction, WritesNewFilesStraightAndReplacesWhateverStandsThere) {
        [](auto& disk) { disk.files["GAME.dir\\media"] = "file"; }, Placement::CouldNotBeMade,
        {{"GAME.dir\\media", "file"}}, {}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    fakes::OutputRig rig;
-    c.plant(rig.disk);
-    EXPECT_EQ(rig.extract("media\\x.bmp", "new"), c.placement);
-    EXPECT_EQ(rig.disk.files, c.files);
-    EXPECT_EQ(rig.interpreter.lines, c.lines);
-    EXPECT_TRUE(rig.disk.unfinished.empty());
-    EXPECT_EQ(rig.disk.cwd, "");
+  for (const bool unnamed : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (unnamed ? ", without a name" : ", through a temp file"));
+      fakes::OutputRig rig;
+      rig.disk.unnamedFiles = unnamed;
+      c.plant(rig.disk);
+      EXPECT_EQ(rig.extract("media\\x.bmp", "new"), c.placement);
+      EXPECT_EQ(rig.disk.files, c.files);
+      EXPECT_EQ(rig.interpreter.lines, c.lines);
+      EXPECT_TRUE(rig.disk.unfinished.empty());
+      EXPECT_EQ(rig.disk.cwd, "");
+      // A new file needs no temp file where the host makes files without a name.
+      if (unnamed && c.placement == Placement::Written && c.lines.empty()) {
+        EXPECT_EQ(rig.disk.creates, 0);
+        EXPECT_EQ(rig.disk.unnamed, 1);
+      }
+    }
   }
 }
 

@@ -117,7 +117,7 @@ Destination Extraction::open(const EntryName& name, int64_t size) {
         return {nullptr, notMade(standing)};
     }
   }
-  if (!out_.dosLimits && size <= kUnnamedLargest) {
+  if (size <= kUnnamedLargest) {
     UnnamedNew made = out_.files.createUnnamed(target);
     if (made.file) {
       way_ = Way::Unnamed;

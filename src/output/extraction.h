@@ -21,16 +21,17 @@ namespace morvik {
 /// through.
 ///
 /// Plain mode places files as the DOS tool did: it looks at the final name first. Where
-/// nothing stands there, the temp file (see TempFile) is made beside it and takes the name
-/// once complete, only while nothing stands there; where something does, the temp file is made
-/// in the output directory and replaces it through the copy line.
+/// something stands there, the temp file (see TempFile) is made in the output directory and
+/// replaces it through the copy line. Where nothing does, the entry is written as option mode
+/// writes a new file.
 ///
 /// Option mode does not look: the link at the final name refuses to replace, and only when
 /// something stands there does the file take the name from it, by way of a temp name beside
 /// it. An entry of up to kUnnamedLargest bytes goes to a file without a name where the host
 /// makes them (see UnnamedFile), which needs no temp name unless it replaces something; a
-/// longer one, or one on a host without them, goes to a temp file beside its final name.
-/// With --skip-existing, option mode looks first too, so that a file kept costs no data.
+/// longer one, or one on a host without them, goes to a temp file beside its final name,
+/// which takes the name once complete, only while nothing stands there. With
+/// --skip-existing, option mode looks first too, so that a file kept costs no data.
 ///
 /// Directories are named as on the file system the game was made on, which ignored letter
 /// case: a directory part that differs from one met before (or one already in the output
