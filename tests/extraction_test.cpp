@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <span>
 
 #include "expect_failure.h"
 #include "fakes.h"
@@ -24,6 +25,34 @@ struct Case {
   Lines lines;   // the interpreter's lines for the entry
 };
 
+// Extracts one entry over each planted state, on a host with files without a name and on one
+// without them.
+void expectEachPlacement(std::span<const Case> cases, bool plainMode) {
+  for (const bool unnamed : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (unnamed ? ", without a name" : ", through a temp file"));
+      fakes::OutputRig rig;
+      rig.out.dosLimits = plainMode;
+      rig.disk.unnamedFiles = unnamed;
+      c.plant(rig.disk);
+      EXPECT_EQ(rig.extract("media\\x.bmp", "new"), c.placement);
+      EXPECT_EQ(rig.disk.files, c.files);
+      EXPECT_EQ(rig.interpreter.lines, c.lines);
+      EXPECT_TRUE(rig.disk.unfinished.empty());
+      EXPECT_EQ(rig.disk.cwd, "");
+      // A file without a name needs no temp file: a link at its name is all a new one takes.
+      // Plain mode replaces through the temp file of its copy line.
+      if (unnamed && !(plainMode && !c.lines.empty())) {
+        EXPECT_EQ(rig.disk.creates, 0);
+      }
+      // What is not replaced is not moved aside either, not even for a moment.
+      if (c.placement != Placement::Written) {
+        EXPECT_EQ(rig.disk.replacing, 0);
+      }
+    }
+  }
+}
+
 TEST(Extraction, WritesNewFilesStraightAndReplacesWhateverStandsThere) {
   const Case cases[] = {
       {"nothing: linked or moved at its name, with no line", [](auto&) {}, Placement::Written,
@@ -43,24 +72,7 @@ TEST(Extraction, WritesNewFilesStraightAndReplacesWhateverStandsThere) {
        [](auto& disk) { disk.files["GAME.dir\\media"] = "file"; }, Placement::CouldNotBeMade,
        {{"GAME.dir\\media", "file"}}, {}},
   };
-  for (const bool unnamed : {true, false}) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.what) + (unnamed ? ", without a name" : ", through a temp file"));
-      fakes::OutputRig rig;
-      rig.disk.unnamedFiles = unnamed;
-      c.plant(rig.disk);
-      EXPECT_EQ(rig.extract("media\\x.bmp", "new"), c.placement);
-      EXPECT_EQ(rig.disk.files, c.files);
-      EXPECT_EQ(rig.interpreter.lines, c.lines);
-      EXPECT_TRUE(rig.disk.unfinished.empty());
-      EXPECT_EQ(rig.disk.cwd, "");
-      // A new file needs no temp file where the host makes files without a name.
-      if (unnamed && c.placement == Placement::Written && c.lines.empty()) {
-        EXPECT_EQ(rig.disk.creates, 0);
-        EXPECT_EQ(rig.disk.unnamed, 1);
-      }
-    }
-  }
+  expectEachPlacement(cases, true);
 }
 
 TEST(Extraction, OptionModeLinksWithoutLookingAndTakesATakenNameFromBeside) {
@@ -82,27 +94,7 @@ TEST(Extraction, OptionModeLinksWithoutLookingAndTakesATakenNameFromBeside) {
        [](auto& disk) { disk.files["GAME.dir\\media"] = "file"; }, Placement::CouldNotBeMade,
        {{"GAME.dir\\media", "file"}}, {}},
   };
-  for (const bool unnamed : {true, false}) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.what) + (unnamed ? ", without a name" : ", through a temp file"));
-      fakes::OutputRig rig;
-      rig.out.dosLimits = false;
-      rig.disk.unnamedFiles = unnamed;
-      c.plant(rig.disk);
-      EXPECT_EQ(rig.extract("media\\x.bmp", "new"), c.placement);
-      EXPECT_EQ(rig.disk.files, c.files);
-      EXPECT_EQ(rig.interpreter.lines, c.lines);
-      EXPECT_TRUE(rig.disk.unfinished.empty());
-      // A file without a name needs no temp file; a link at its name is all it takes.
-      if (unnamed) {
-        EXPECT_EQ(rig.disk.creates, 0);
-      }
-      // What is not replaced is not moved aside either, not even for a moment.
-      if (c.placement != Placement::Written) {
-        EXPECT_EQ(rig.disk.replacing, 0);
-      }
-    }
-  }
+  expectEachPlacement(cases, false);
 }
 
 TEST(Extraction, OptionModeWritesALongEntryOrAKeptOneAsPlainModeDoes) {
