@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <span>
 
 #include "expect_failure.h"
 #include "fakes.h"
@@ -21,43 +20,17 @@ struct Case {
   const char* what;
   std::function<void(fakes::MemoryFileSystem&)> plant;
   Placement placement;
-  Files files;   // the disk afterwards
-  Lines lines;   // the interpreter's lines for the entry
+  Files files;       // the disk afterwards
+  Lines plainLines;  // the interpreter's lines for the entry in plain mode
 };
 
-// Extracts one entry over each planted state, on a host with files without a name and on one
-// without them.
-void expectEachPlacement(std::span<const Case> cases, bool plainMode) {
-  for (const bool unnamed : {true, false}) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.what) + (unnamed ? ", without a name" : ", through a temp file"));
-      fakes::OutputRig rig;
-      rig.out.dosLimits = plainMode;
-      rig.disk.unnamedFiles = unnamed;
-      c.plant(rig.disk);
-      EXPECT_EQ(rig.extract("media\\x.bmp", "new"), c.placement);
-      EXPECT_EQ(rig.disk.files, c.files);
-      EXPECT_EQ(rig.interpreter.lines, c.lines);
-      EXPECT_TRUE(rig.disk.unfinished.empty());
-      EXPECT_EQ(rig.disk.cwd, "");
-      // A file without a name needs no temp file: a link at its name is all a new one takes.
-      // Plain mode replaces through the temp file of its copy line.
-      if (unnamed && !(plainMode && !c.lines.empty())) {
-        EXPECT_EQ(rig.disk.creates, 0);
-      }
-      // What is not replaced is not moved aside either, not even for a moment.
-      if (c.placement != Placement::Written) {
-        EXPECT_EQ(rig.disk.replacing, 0);
-      }
-    }
-  }
-}
-
-TEST(Extraction, WritesNewFilesStraightAndReplacesWhateverStandsThere) {
+TEST(Extraction, WritesNewFilesAndReplacesWhateverStandsThereInEitherMode) {
+  // Both modes end the same on disk; only plain mode replaces through the copy line, and
+  // option mode never runs a line.
   const Case cases[] = {
       {"nothing: linked or moved at its name, with no line", [](auto&) {}, Placement::Written,
        {{"GAME.dir\\media\\x.bmp", "new"}}, {}},
-      {"a file: replaced through the temp file",
+      {"a file: replaced",
        [](auto& disk) { disk.files["GAME.dir\\media\\x.bmp"] = "old"; }, Placement::Written,
        {{"GAME.dir\\media\\x.bmp", "new"}}, kThroughTemp},
       {"a link at the final name: replaced, never written through",
@@ -72,29 +45,32 @@ TEST(Extraction, WritesNewFilesStraightAndReplacesWhateverStandsThere) {
        [](auto& disk) { disk.files["GAME.dir\\media"] = "file"; }, Placement::CouldNotBeMade,
        {{"GAME.dir\\media", "file"}}, {}},
   };
-  expectEachPlacement(cases, true);
-}
-
-TEST(Extraction, OptionModeLinksWithoutLookingAndTakesATakenNameFromBeside) {
-  // The same planted states as plain mode's: the same end on disk, and never a line.
-  const Case cases[] = {
-      {"nothing: linked at its name", [](auto&) {}, Placement::Written,
-       {{"GAME.dir\\media\\x.bmp", "new"}}, {}},
-      {"a file: replaced", [](auto& disk) { disk.files["GAME.dir\\media\\x.bmp"] = "old"; },
-       Placement::Written, {{"GAME.dir\\media\\x.bmp", "new"}}, {}},
-      {"a link at the final name: replaced, never written through",
-       [](auto& disk) { disk.links = {"GAME.dir\\media\\x.bmp"}; }, Placement::Written,
-       {{"GAME.dir\\media\\x.bmp", "new"}}, {}},
-      {"a link at a directory part: not written",
-       [](auto& disk) { disk.links = {"GAME.dir\\media"}; }, Placement::LinkInTheWay, {}, {}},
-      {"a directory at the final name: not written",
-       [](auto& disk) { disk.directories = {"GAME.dir\\media\\x.bmp"}; },
-       Placement::CouldNotBeMade, {}, {}},
-      {"a file where a directory part should be: not written",
-       [](auto& disk) { disk.files["GAME.dir\\media"] = "file"; }, Placement::CouldNotBeMade,
-       {{"GAME.dir\\media", "file"}}, {}},
-  };
-  expectEachPlacement(cases, false);
+  for (const bool plainMode : {true, false}) {
+    for (const bool unnamed : {true, false}) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + (plainMode ? ", plain mode" : ", option mode") +
+                     (unnamed ? ", without a name" : ", through a temp file"));
+        fakes::OutputRig rig;
+        rig.out.dosLimits = plainMode;
+        rig.disk.unnamedFiles = unnamed;
+        c.plant(rig.disk);
+        EXPECT_EQ(rig.extract("media\\x.bmp", "new"), c.placement);
+        EXPECT_EQ(rig.disk.files, c.files);
+        EXPECT_EQ(rig.interpreter.lines, plainMode ? c.plainLines : Lines{});
+        EXPECT_TRUE(rig.disk.unfinished.empty());
+        EXPECT_EQ(rig.disk.cwd, "");
+        // A file without a name needs no temp file: a link at its name is all a new one
+        // takes. Plain mode replaces through the temp file of its copy line.
+        if (unnamed && !(plainMode && !c.plainLines.empty())) {
+          EXPECT_EQ(rig.disk.creates, 0);
+        }
+        // What is not replaced is not moved aside either, not even for a moment.
+        if (c.placement != Placement::Written) {
+          EXPECT_EQ(rig.disk.replacing, 0);
+        }
+      }
+    }
+  }
 }
 
 TEST(Extraction, OptionModeWritesALongEntryOrAKeptOneAsPlainModeDoes) {
