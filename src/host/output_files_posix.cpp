@@ -23,6 +23,13 @@ using posix::PosixReadFile;
 using posix::UnfinishedFiles;
 using posix::WorkingTree;
 
+// Whether a file could not be made or named for the directory it goes to: gone meanwhile, or
+// a name that its file system will not take (too long, say).
+bool isNotPlaceable(int error) {
+  return error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG || error == EILSEQ ||
+         error == EINVAL;
+}
+
 /// The bytes of a file open for writing at `fd_`, which it owns: a WriteFile or an UnnamedFile.
 template <class File>
 class PosixFile : public File {
@@ -84,10 +91,7 @@ class PosixUnnamedFile final : public PosixFile<UnnamedFile> {
     if (!posix::linkUnnamed(fd_, place.dir, place.leaf, throughProc_)) {
       if (errno == EEXIST) return Standing::Exists;
       if (isOutOfRoom(errno)) throw hostFailure(Site::TempMove, ErrorNumber::DiskFull);
-      if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG || errno == EILSEQ ||
-          errno == EINVAL) {
-        return Standing::NoDirectory;
-      }
+      if (isNotPlaceable(errno)) return Standing::NoDirectory;
       throw hostFailure(Site::TempMove, ErrorNumber::PathFileAccessError);
     }
     // Under a temp name it is known by its descriptor, which stays open until it moves on.
@@ -128,11 +132,7 @@ class PosixOutputFiles final : public OutputFiles {
                          S_ISDIR(info.st_mode);
         return {nullptr, directory ? Standing::Directory : Standing::Exists};
       }
-      // A name the file system will not take (too long, say) makes no file either.
-      if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG || errno == EILSEQ ||
-          errno == EINVAL) {
-        return {nullptr, Standing::NoDirectory};
-      }
+      if (isNotPlaceable(errno)) return {nullptr, Standing::NoDirectory};
       throw hostFailure(Site::TempOpen, ErrorNumber::PathFileAccessError);
     }
     unfinished_.add(place.dir, place.leaf, fd);

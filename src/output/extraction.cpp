@@ -103,7 +103,7 @@ Destination Extraction::open(const EntryName& name, int64_t size) {
   placed_ = spelt.path.empty() ? std::string(leaf) : spelt.path + '\\' + std::string(leaf);
   leafSize_ = leaf.size();
   making_ = placed_;
-  const std::string target = out_.outputDir + "\\" + placed_;
+  const std::string target = finalPath();
 
   if (out_.dosLimits || keepExisting_) {
     switch (const Standing standing = out_.files.standingOf(target)) {
@@ -179,15 +179,13 @@ Placement Extraction::place() {
 
 Placement Extraction::placeFromBeside() {
   const std::string from = out_.outputDir + "\\" + temp_.name();
-  const std::string to = out_.outputDir + "\\" + placed_;
+  const std::string to = finalPath();
   Placement placement = Placement::Written;
   if (!out_.files.moveNew(from, to, false)) {
-    // Something stands at the name: it is replaced, or kept as asked. A directory is never
-    // moved aside, not even for the moment of a swap.
+    // Something stands at the name: it is replaced, or kept as asked.
     if (keepExisting_) {
       placement = Placement::Kept;
-    } else if (out_.files.standingOf(to) == Standing::Directory ||
-               !out_.files.moveNew(from, to, true)) {
+    } else if (!replace(from, to)) {
       placement = Placement::CouldNotBeMade;
     }
     if (placement != Placement::Written) out_.files.removeFile(from);
@@ -196,22 +194,27 @@ Placement Extraction::placeFromBeside() {
   return placement;
 }
 
+std::string Extraction::finalPath() const { return out_.outputDir + "\\" + placed_; }
+
+bool Extraction::replace(const std::string& from, const std::string& to) {
+  // A directory is never moved aside, not even for the moment of a swap.
+  return out_.files.standingOf(to) != Standing::Directory && out_.files.moveNew(from, to, true);
+}
+
 Placement Extraction::placeUnnamed() {
   gathered_->flush();  // every byte in the file before it has a name
-  const std::string to = out_.outputDir + "\\" + placed_;
+  const std::string to = finalPath();
   Placement placement = Placement::Written;
   const Standing linked = unnamed_->link(to, false);
   if (linked == Standing::Exists && keepExisting_) {
     placement = Placement::Kept;
   } else if (linked == Standing::Exists) {
     // Something stands at the name: the file takes it from there by way of a temp name, in
-    // one step, so that the name holds the old bytes or all the new ones at every instant. A
-    // directory is never moved aside, not even for the moment of a swap.
+    // one step, so that the name holds the old bytes or all the new ones at every instant.
     placement = Placement::CouldNotBeMade;
-    if (out_.files.standingOf(to) != Standing::Directory &&
-        temp_.nameBeside(out_, placedDirectory(), placedLeaf(), *unnamed_) == Standing::Created) {
+    if (temp_.nameBeside(out_, placedDirectory(), placedLeaf(), *unnamed_) == Standing::Created) {
       const std::string from = out_.outputDir + "\\" + temp_.name();
-      if (out_.files.moveNew(from, to, true)) {
+      if (replace(from, to)) {
         placement = Placement::Written;
       } else {
         out_.files.removeFile(from);

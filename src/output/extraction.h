@@ -39,7 +39,7 @@ namespace morvik {
 /// File names are kept as stored.
 class Extraction final : public EntrySink {
  public:
-  /// The longest entry that option mode writes to a file without a name. A longer one's temp
+  /// The longest entry written to a file without a name. A longer one's temp
   /// file can be seen growing beside its final name, and its name costs it two calls, nothing
   /// against its data.
   static constexpr int64_t kUnnamedLargest = int64_t{1} << 20;
@@ -81,6 +81,11 @@ class Extraction final : public EntrySink {
   Placement placeFromBeside();
   /// The same, from a file without a name.
   Placement placeUnnamed();
+  /// Moves the complete file at the temp name `from` over what stands at `to` but a
+  /// directory; false, `from` staying, when it cannot.
+  bool replace(const std::string& from, const std::string& to);
+  /// The entry's final name, from the current directory.
+  std::string finalPath() const;
   /// The entry's directory below the output directory, as spelt there, and its file's name.
   std::string_view placedDirectory() const;
   std::string_view placedLeaf() const;
