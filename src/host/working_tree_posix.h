@@ -75,14 +75,14 @@ class WorkingTree {
   struct Node {
     Node* parent = nullptr;  // null for the start directory
     const std::string* name = nullptr;  // its key's
-    int fd = -1;             // open descriptor, or -1
     uint64_t opened = 0;     // which open `fd` is (see Place::opened)
     dev_t device = 0;        // identity, once opened
     ino_t inode = 0;
-    bool held = false;       // the output directory: never closed while the run lasts
-    bool settled = false;    // a top directory whose one open has been tried
+    int fd = -1;             // open descriptor, or -1
     int children = 0;        // nodes below it
     int uses = 0;            // on the chain of entered directories
+    bool held = false;       // the output directory: never closed while the run lasts
+    bool settled = false;    // a top directory whose one open has been tried
     Node* newer = nullptr;   // the list of closable open nodes, most recently used first
     Node* older = nullptr;
   };
