@@ -24,6 +24,13 @@
 //                                                 COUNT files of a few bytes dealt in turn to
 //                                                 FOLDERS folders (26 at most), each its own
 //                                                 letter, from a, as DEPTH nested parts
+//   make_inputs flood GAME.EXE COUNT BITS         COUNT files of a few bytes in one directory,
+//                                                 named FLOODNAM and 8 capitals or digits,
+//                                                 each name's std::hash (folded to 32 bits as
+//                                                 the tables of names once did) ending in BITS
+//                                                 zero bits: names that fall into one slot of
+//                                                 a table hashed so; with BITS 0, names of
+//                                                 the same shape at random
 //   make_inputs chain DIR DEPTH                   a file n.txt of a few bytes at the bottom of
 //                                                 DEPTH nested directories b below DIR (made
 //                                                 where missing): a new file for a repack, too
@@ -38,8 +45,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "fixture.h"
@@ -214,6 +224,44 @@ bool robin(const fs::path& game, int count, int folders, int depth) {
   return archive.finish();
 }
 
+// Names that an unkeyed hash sends to one slot, found by trying names in turn on every core:
+// thread t tries the names numbered t, t + threads, ... (random names when `bits` is 0), so
+// that no two threads find one name.
+std::vector<std::string> floodNames(int count, int bits) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  const uint64_t mask = (uint64_t{1} << bits) - 1;
+  const unsigned threads = bits == 0 ? 1 : std::max(1u, std::thread::hardware_concurrency());
+  std::vector<std::vector<std::string>> found(threads);
+  std::vector<std::thread> workers;
+  for (unsigned t = 0; t < threads; ++t) {
+    const std::size_t share = count / threads + (t < count % threads ? 1 : 0);
+    workers.emplace_back([&found, t, threads, share, mask, bits] {
+      std::string name = "FLOODNAM--------";
+      for (uint64_t number = t; found[t].size() < share; number += threads) {
+        // A random name: the number scrambled.
+        uint64_t pick = bits == 0 ? number * 0x9E3779B97F4A7C15ull : number;
+        for (int i = 0; i < 8; ++i, pick /= 36) name[15 - i] = kAlphabet[pick % 36];
+        const uint64_t hash = std::hash<std::string_view>{}(name);
+        if (((hash ^ (hash >> 32)) & mask) == 0) found[t].push_back(name);
+      }
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+  std::vector<std::string> names;
+  for (auto& some : found) names.insert(names.end(), some.begin(), some.end());
+  return names;
+}
+
+bool flood(const fs::path& game, int count, int bits) {
+  const std::string bytes = noise(kFewBytes, 23);
+  ArchiveWriter archive(game);
+  for (const std::string& name : floodNames(count, bits)) {
+    archive.entry(name, kFewBytes);
+    archive.data(bytes);
+  }
+  return archive.finish();
+}
+
 // Each directory is made and opened from the one above it, so that no path is longer than
 // one part, and the one above is closed as soon as it is left.
 bool chain(const fs::path& dir, int depth) {
@@ -259,13 +307,16 @@ int main(int argc, char** argv) {
     ok = deep(args[1], std::stoi(args[2]), std::stoi(args[3]));
   } else if (args.size() == 5 && args[0] == "robin") {
     ok = robin(args[1], std::stoi(args[2]), std::stoi(args[3]), std::stoi(args[4]));
+  } else if (args.size() == 4 && args[0] == "flood") {
+    ok = flood(args[1], std::stoi(args[2]), std::stoi(args[3]));
   } else if (args.size() == 3 && args[0] == "chain") {
     ok = chain(args[1], std::stoi(args[2]));
   } else {
     std::cerr << "usage: make_inputs one GAME.EXE PAYLOAD SIZE | edit GAME.EXE SIZE | tree "
                  "GAME.EXE DIR COUNT FOLDERS | list GAME.EXE COUNT SIZE | temps GAME.EXE COUNT "
                  "| plain GAME.EXE COUNT | dirs GAME.EXE COUNT SPREAD | deep GAME.EXE COUNT "
-                 "DEPTH | robin GAME.EXE COUNT FOLDERS DEPTH | chain DIR DEPTH\n";
+                 "DEPTH | robin GAME.EXE COUNT FOLDERS DEPTH | flood GAME.EXE COUNT BITS | chain DIR "
+                 "DEPTH\n";
     return 2;
   }
   if (!ok) std::cerr << "make_inputs: could not write " << args[1] << "\n";

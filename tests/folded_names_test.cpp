@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "fixture.h"
 #include "names/name_table.h"
@@ -55,6 +56,43 @@ TEST(NameTable, KeepsEveryNameBelowItsParentAsItGrows) {
     EXPECT_EQ(table.find((i + 1) % 7, fixture::numbered("n", i)), NameTable::kNone);
   }
   EXPECT_EQ(table.find(0, ""), 7u);
+}
+
+TEST(NameTable, TellsLongNamesApartByTheirDigests) {
+  // Names around the length from which a name is kept as its digest, and names far longer
+  // than 64 KiB, which a name kept whole could not be: each differing from the next in one
+  // byte, at its start or its end.
+  std::vector<std::string> names;
+  for (std::size_t length : {NameTable::kInline - 1, NameTable::kInline, NameTable::kInline + 1,
+                             std::size_t{100000}}) {
+    const std::string name(length, 'x');
+    names.push_back(name);
+    names.push_back("y" + name.substr(1));
+    names.push_back(name.substr(1) + "y");
+  }
+  NameTable table;
+  for (uint32_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i].size());
+    EXPECT_TRUE(table.insert(1, names[i], i).second);
+    EXPECT_FALSE(table.insert(1, names[i], 99).second);
+    EXPECT_TRUE(table.insert(2, names[i], i).second);  // below another parent, another name
+  }
+  for (uint32_t i = 0; i < names.size(); ++i) EXPECT_EQ(table.find(1, names[i]), i);
+  EXPECT_EQ(table.find(1, std::string(NameTable::kInline + 2, 'x')), NameTable::kNone);
+}
+
+TEST(FoldedNames, TellsOfNamesLongerThan64KiB) {
+  // 22,000 euro signs, each 3 bytes of UTF-8: a part of 66,000 bytes.
+  std::string euros;
+  for (int i = 0; i < 22000; ++i) euros += "\xE2\x82\xAC";
+  FoldedNames names(true);
+  EXPECT_FALSE(names.add(euros).sameName);
+  EXPECT_TRUE(names.add(euros).sameName);
+  EXPECT_FALSE(names.add(euros + "\\inner").sameName);
+  EXPECT_TRUE(names.check(euros).fileAndDirectory);
+  EXPECT_EQ(names.spell(euros + "\\x"), euros + "\\x");
+  EXPECT_FALSE(names.add("b.txt").sameName);
+  EXPECT_TRUE(names.add("B.TXT").sameName);
 }
 
 }  // namespace

@@ -32,8 +32,7 @@ std::size_t openBound() {
 }  // namespace
 
 std::size_t WorkingTree::KeyHash::operator()(const Key& key) const {
-  return std::hash<std::string_view>{}(key.name) ^
-         (std::hash<const void*>{}(key.parent) * 0x9E3779B97F4A7C15ull);
+  return text(key.name) ^ (std::hash<const void*>{}(key.parent) * 0x9E3779B97F4A7C15ull);
 }
 
 WorkingTree::WorkingTree(const UnfinishedFiles& unfinished)

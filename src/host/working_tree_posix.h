@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "host/standing.h"
+#include "names/keyed_hash.h"
 #include "host/unfinished_files_posix.h"
 
 namespace morvik::posix {
@@ -92,6 +93,7 @@ class WorkingTree {
     bool operator==(const Key&) const = default;
   };
   struct KeyHash {
+    KeyedTextHash text;
     std::size_t operator()(const Key& key) const;
   };
 

@@ -1,62 +1,102 @@
 #include "names/name_table.h"
 
 #include <cstring>
-#include <functional>
 #include <new>
 
 namespace morvik {
 namespace {
 
-void put(char* at, uint32_t value, int bytes) {
+void put(char* at, uint64_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) at[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
-uint32_t get(const char* at, int bytes) {
-  uint32_t value = 0;
+uint64_t get(const char* at, int bytes) {
+  uint64_t value = 0;
   for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(at[i]);
   return value;
 }
 
-}  // namespace
-
-NameTable::NameTable() : slots_(16, 0) {}
-
-uint32_t NameTable::hashOf(uint32_t parent, std::string_view name) {
-  const std::size_t hash = std::hash<std::string_view>{}(name) ^ (parent * 0x9E3779B1u);
+// The parent's number is mixed into the name's hash rather than hashed with it, so that a
+// short name is hashed where it stands, without a copy.
+uint32_t mixed(uint64_t hash, uint32_t parent) {
+  hash ^= uint64_t{parent} * 0x9E3779B97F4A7C15ull;
   return static_cast<uint32_t>(hash ^ (hash >> 32));
 }
 
-bool NameTable::holds(uint32_t at, uint32_t parent, std::string_view name) const {
-  const char* record = text_.data(at);
-  return get(record, 4) == parent && get(record + 8, 2) == name.size() &&
-         std::memcmp(record + kHead, name.data(), name.size()) == 0;
+}  // namespace
+
+NameTable::NameTable() : NameTable(HashKey::drawn()) {}
+
+NameTable::NameTable(const HashKey& key) : key_(key), slots_(16, 0) {}
+
+NameTable::Key NameTable::keyOf(uint32_t parent, std::string_view name) const {
+  Key key{parent, name, false, {}, 0};
+  if (name.size() <= kInline) {
+    key.hash = mixed(keyedHash(key_, name), parent);
+  } else {
+    key.name = {};
+    key.digested = true;
+    key.digest = keyedDigest(key_, name);
+    key.hash = mixed(key.digest.lo, parent);
+  }
+  return key;
 }
 
-uint32_t NameTable::valueAt(uint32_t at) const { return get(text_.data(at) + 4, 4); }
+uint32_t NameTable::hashAt(uint32_t at) const {
+  const char* record = text_.data(at);
+  const auto parent = static_cast<uint32_t>(get(record, 4));
+  const auto length = static_cast<uint8_t>(record[8]);
+  if (length == kDigested) return mixed(get(record + kHead, 8), parent);
+  return mixed(keyedHash(key_, std::string_view(record + kHead, length)), parent);
+}
 
-std::size_t NameTable::slotOf(uint32_t parent, std::string_view name, uint32_t hash) const {
+bool NameTable::holds(uint32_t at, const Key& key) const {
+  const char* record = text_.data(at);
+  if (get(record, 4) != key.parent) return false;
+  const auto length = static_cast<uint8_t>(record[8]);
+  if (key.digested) {
+    return length == kDigested && get(record + kHead, 8) == key.digest.lo &&
+           get(record + kHead + 8, 8) == key.digest.hi;
+  }
+  return length == key.name.size() &&
+         std::memcmp(record + kHead, key.name.data(), key.name.size()) == 0;
+}
+
+uint32_t NameTable::valueAt(uint32_t at) const {
+  return static_cast<uint32_t>(get(text_.data(at) + 4, 4));
+}
+
+std::size_t NameTable::slotOf(const Key& key) const {
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+  for (std::size_t slot = key.hash & mask;; slot = (slot + 1) & mask) {
     const uint32_t held = slots_[slot];
-    if (held == 0 || holds(held - 1, parent, name)) return slot;
+    if (held == 0 || holds(held - 1, key)) return slot;
   }
 }
 
 uint32_t NameTable::find(uint32_t parent, std::string_view name) const {
-  const uint32_t held = slots_[slotOf(parent, name, hashOf(parent, name))];
+  const uint32_t held = slots_[slotOf(keyOf(parent, name))];
   return held == 0 ? kNone : valueAt(held - 1);
 }
 
 std::pair<uint32_t, bool> NameTable::insert(uint32_t parent, std::string_view name,
                                             uint32_t value) {
-  const std::size_t slot = slotOf(parent, name, hashOf(parent, name));
+  const Key key = keyOf(parent, name);
+  const std::size_t slot = slotOf(key);
   if (slots_[slot] != 0) return {valueAt(slots_[slot] - 1), false};
-  if (name.size() > UINT16_MAX) throw std::bad_alloc();
-  char head[kHead];
+  char head[kHead + sizeof(Digest)];
   put(head, parent, 4);
   put(head + 4, value, 4);
-  put(head + 8, static_cast<uint32_t>(name.size()), 2);
-  const uint32_t at = text_.keep(std::string_view(head, kHead), name);
+  uint32_t at = 0;
+  if (key.digested) {
+    head[8] = static_cast<char>(kDigested);
+    put(head + kHead, key.digest.lo, 8);
+    put(head + kHead + 8, key.digest.hi, 8);
+    at = text_.keep(std::string_view(head, sizeof head));
+  } else {
+    head[8] = static_cast<char>(name.size());
+    at = text_.keep(std::string_view(head, kHead), name);
+  }
   // A record is never at the store's last position, so that + 1 stays within 32 bits.
   slots_[slot] = at + 1;
   if (++count_ * 2 > slots_.size()) grow();
@@ -68,9 +108,7 @@ void NameTable::grow() {
   const std::size_t mask = slots.size() - 1;
   for (const uint32_t held : slots_) {
     if (held == 0) continue;
-    const char* record = text_.data(held - 1);
-    const std::string_view name(record + kHead, get(record + 8, 2));
-    std::size_t slot = hashOf(get(record, 4), name) & mask;
+    std::size_t slot = hashAt(held - 1) & mask;
     while (slots[slot] != 0) slot = (slot + 1) & mask;
     slots[slot] = held;
   }

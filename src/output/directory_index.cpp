@@ -1,6 +1,5 @@
 #include "output/directory_index.h"
 
-#include <functional>
 #include <new>
 
 #include "names/case_fold.h"
@@ -9,8 +8,8 @@ namespace morvik {
 
 DirectoryIndex::DirectoryIndex() : records_(1), slots_(16, 0) {}
 
-uint32_t DirectoryIndex::hashOf(Id parent, std::string_view folded) {
-  const std::size_t hash = std::hash<std::string_view>{}(folded) ^ (parent * 0x9E3779B1u);
+uint32_t DirectoryIndex::hashOf(Id parent, std::string_view folded) const {
+  const uint64_t hash = keyedHash(key_, folded) ^ (uint64_t{parent} * 0x9E3779B97F4A7C15ull);
   return static_cast<uint32_t>(hash ^ (hash >> 32));
 }
 

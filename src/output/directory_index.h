@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "names/keyed_hash.h"
+
 namespace morvik {
 
 /// The directories of the output tree that a run has met, each under its parent: how it is
@@ -14,7 +16,9 @@ namespace morvik {
 /// game was made on compared them.
 ///
 /// Each directory costs about 45 bytes beside its name: a 16-byte record, its name in one
-/// shared text, and a slot of an open-addressed table that is at most half full.
+/// shared text, and a slot of an open-addressed table that is at most half full. Slots are
+/// found by a hash under a key of the index's own, so that names chosen to meet in one slot
+/// cost what other names cost.
 class DirectoryIndex {
  public:
   using Id = uint32_t;
@@ -57,11 +61,12 @@ class DirectoryIndex {
     uint8_t flags = 0;
   };
 
-  static uint32_t hashOf(Id parent, std::string_view folded);
+  uint32_t hashOf(Id parent, std::string_view folded) const;
   /// The slot where `folded` below `parent` is, or the empty one where it would go.
   std::size_t slotOf(Id parent, std::string_view folded, uint32_t hash) const;
   void grow();
 
+  HashKey key_ = HashKey::drawn();
   std::vector<Record> records_;
   std::string names_;
   std::vector<Id> slots_;  // record id + 1; 0 for an empty slot

@@ -10,6 +10,7 @@
 #include "host/output_files.h"
 #include "host/standing.h"
 #include "host/write_file.h"
+#include "names/keyed_hash.h"
 #include "names/temp_name.h"
 #include "output/output_tree.h"
 
@@ -62,7 +63,7 @@ class TempFile {
   std::string name_;
   // By directory: next[i] == i: index i has not been found taken; otherwise a later index to
   // look at. Only directories where a name was found taken have one.
-  std::unordered_map<std::string, std::vector<uint32_t>> next_;
+  std::unordered_map<std::string, std::vector<uint32_t>, KeyedTextHash> next_;
 };
 
 }  // namespace morvik
