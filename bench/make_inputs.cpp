@@ -31,6 +31,9 @@
 //                                                 zero bits: names that fall into one slot of
 //                                                 a table hashed so; with BITS 0, names of
 //                                                 the same shape at random
+//   make_inputs long GAME.EXE COUNT LENGTH        COUNT files of a few bytes in one directory,
+//                                                 each named LENGTH bytes 0x80 (a euro sign of
+//                                                 3 bytes in UTF-8 each) and 6 digits
 //   make_inputs chain DIR DEPTH                   a file n.txt of a few bytes at the bottom of
 //                                                 DEPTH nested directories b below DIR (made
 //                                                 where missing): a new file for a repack, too
@@ -262,6 +265,18 @@ bool flood(const fs::path& game, int count, int bits) {
   return archive.finish();
 }
 
+bool longNames(const fs::path& game, int count, int length) {
+  const std::string bytes = noise(kFewBytes, 29);
+  ArchiveWriter archive(game);
+  for (int i = 0; i < count; ++i) {
+    std::string number = std::to_string(i);
+    number.insert(0, 6 - std::min<std::size_t>(number.size(), 6), '0');
+    archive.entry(std::string(static_cast<std::size_t>(length), '\x80') + number, kFewBytes);
+    archive.data(bytes);
+  }
+  return archive.finish();
+}
+
 // Each directory is made and opened from the one above it, so that no path is longer than
 // one part, and the one above is closed as soon as it is left.
 bool chain(const fs::path& dir, int depth) {
@@ -309,14 +324,16 @@ int main(int argc, char** argv) {
     ok = robin(args[1], std::stoi(args[2]), std::stoi(args[3]), std::stoi(args[4]));
   } else if (args.size() == 4 && args[0] == "flood") {
     ok = flood(args[1], std::stoi(args[2]), std::stoi(args[3]));
+  } else if (args.size() == 4 && args[0] == "long") {
+    ok = longNames(args[1], std::stoi(args[2]), std::stoi(args[3]));
   } else if (args.size() == 3 && args[0] == "chain") {
     ok = chain(args[1], std::stoi(args[2]));
   } else {
     std::cerr << "usage: make_inputs one GAME.EXE PAYLOAD SIZE | edit GAME.EXE SIZE | tree "
                  "GAME.EXE DIR COUNT FOLDERS | list GAME.EXE COUNT SIZE | temps GAME.EXE COUNT "
                  "| plain GAME.EXE COUNT | dirs GAME.EXE COUNT SPREAD | deep GAME.EXE COUNT "
-                 "DEPTH | robin GAME.EXE COUNT FOLDERS DEPTH | flood GAME.EXE COUNT BITS | chain DIR "
-                 "DEPTH\n";
+                 "DEPTH | robin GAME.EXE COUNT FOLDERS DEPTH | flood GAME.EXE COUNT BITS | long GAME.EXE COUNT "
+                 "LENGTH | chain DIR DEPTH\n";
     return 2;
   }
   if (!ok) std::cerr << "make_inputs: could not write " << args[1] << "\n";

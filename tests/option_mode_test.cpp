@@ -403,6 +403,31 @@ TEST(OptionMode, TestReportsDataPastTheEndOnce) {
                   summaryLines("      101", "        2"), "1 problem found."}, 1});
 }
 
+TEST(OptionMode, ANameFarLongerThanAnyHostTakesIsOneEntrysProblem) {
+  // 22,000 bytes 0x80, each a euro sign of three bytes in UTF-8: one part of 66,000 bytes.
+  Executable exe;
+  exe.entries = {entry(std::string(22000, '\x80'), "abc"), entry("b.txt", "1"),
+                 entry("B.TXT", "2")};
+  Sandbox box;
+  box.write("game.exe", exe.bytes());
+  const Outcome test = box.run({"--test", "game.exe"});
+  EXPECT_EQ(test.status, 1);
+  EXPECT_EQ(test.err, "");
+  EXPECT_NE(test.out.find("(problem: the name is too long for this system)"), std::string::npos);
+  const std::string pair = "        1 B.TXT" + std::string(kEol) +
+                           "          (problem: an earlier entry has the same name)";
+  EXPECT_NE(test.out.find(pair), std::string::npos);
+  EXPECT_TRUE(test.out.ends_with("2 problems found." + std::string(kEol)));
+
+  // A repack adding a file keeps the entry, which extraction could not place.
+  EXPECT_EQ(box.run({"--quiet", "--output-dir", "T", "game.exe"}).status, 1);
+  box.write("T/new.txt", "new");
+  const Outcome repack = box.run({"--repack", "T", "--output", "new.exe", "game.exe"});
+  EXPECT_EQ(repack.err, "");
+  exe.entries.push_back(entry("new.txt", "new"));
+  EXPECT_EQ(readFile(box.work() / "new.exe"), exe.bytes());
+}
+
 TEST(OptionMode, IncludeAndExcludeChooseTheEntries) {
   const std::vector<std::pair<std::string, std::string>> stored = {
       {"readme.txt", "r"}, {"media\\title.bmp", "tt"}, {"media\\sounds\\click.wav", "cccc"},

@@ -12,25 +12,38 @@ namespace {
 using fixture::entry;
 using fixture::Executable;
 
-std::optional<RecordMap> mapOf(const std::string& bytes) {
-  InputFile input(std::make_unique<fakes::MemoryFile>(bytes));
-  const Verdict verdict = validateAppendedData(input);
+/// The map of `bytes`, and the input that its long names are read back from.
+struct Mapped {
+  std::unique_ptr<InputFile> input;
+  std::optional<RecordMap> map;
+  const RecordMap* operator->() const { return &*map; }
+  explicit operator bool() const { return map.has_value(); }
+};
+
+Mapped mapOf(const std::string& bytes) {
+  Mapped mapped{std::make_unique<InputFile>(std::make_unique<fakes::MemoryFile>(bytes)), {}};
+  const Verdict verdict = validateAppendedData(*mapped.input);
   EXPECT_TRUE(verdict.accepted());
-  return mapRecords(input, verdict);
+  mapped.map = mapRecords(*mapped.input, verdict);
+  return mapped;
 }
 
 TEST(RecordMap, MapsAWellFormedInputRecordByRecord) {
   Executable exe;
-  exe.entries = {entry("a.txt", "one"), entry("b\\c", ""), entry("d", "four")};
+  // Names of every length: the two long ones are read back from the input, not kept.
+  exe.entries = {entry("a.txt", "one"), entry(std::string(RecordMap::kLongestKept, 'k'), "5"),
+                 entry("b\\c", ""), entry(std::string(32766, 'L'), "long"), entry("d", "four")};
   const std::string bytes = exe.bytes();
-  const std::optional<RecordMap> map = mapOf(bytes);
+  const Mapped map = mapOf(bytes);
   ASSERT_TRUE(map);
   EXPECT_EQ(map->dataStart, exe.dataStart());
   EXPECT_EQ(map->footerAt, static_cast<int64_t>(bytes.size()) - 8);
-  ASSERT_EQ(map->records.size(), 3u);
+  EXPECT_LT(map->names.size(), RecordMap::kLongestKept + 20);
+  ASSERT_EQ(map->records.size(), 5u);
   // Each record's bytes, read back from where the map says, are the record as written.
   int64_t at = map->entriesStart;
-  for (std::size_t i = 0; i < 3; ++i) {
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(std::string(map->name(map->records[i])) + '\0', exe.entries[i].name);
     const MappedRecord& record = map->records[i];
     EXPECT_EQ(record.recordOffset, at);
     const std::string head = recordHead(map->storedName(record), record.dataLength);
@@ -74,7 +87,7 @@ TEST(RecordMap, RefusesWhatIsNotWellFormed) {
     Executable exe;
     exe.entries = {entry("a.txt", "one"), entry("b.txt", "two")};
     c.change(exe);
-    EXPECT_EQ(mapOf(exe.bytes()).has_value(), c.mapped);
+    EXPECT_EQ(static_cast<bool>(mapOf(exe.bytes())), c.mapped);
   }
 }
 

@@ -17,8 +17,18 @@ bool passLeadRecord(InputFile& input, int64_t footerAt) {
 
 }  // namespace
 
+std::string_view RecordMap::storedName(const MappedRecord& record) const {
+  if (record.nameAt != MappedRecord::kReadBack) {
+    return std::string_view(names).substr(record.nameAt, record.nameLength);
+  }
+  readBack_.resize(record.nameLength);
+  input->readAt(record.recordOffset + kLengthField, readBack_);
+  return readBack_;
+}
+
 std::optional<RecordMap> mapRecords(InputFile& input, const Verdict& verdict) {
   RecordMap map;
+  map.input = &input;
   map.dataStart = verdict.dataStart;
   map.footerAt = input.fileLength() - kFileEnd;
   map.entriesStart = input.currentOffset();
@@ -36,12 +46,14 @@ std::optional<RecordMap> mapRecords(InputFile& input, const Verdict& verdict) {
         record->dataOffset != record->recordOffset + kRecordHeads + static_cast<int64_t>(nameLength)) {
       return std::nullopt;
     }
-    if (map.names.size() + nameLength > UINT32_MAX) throw std::bad_alloc();
+    const bool kept = nameLength <= RecordMap::kLongestKept;
+    if (kept && map.names.size() + nameLength >= MappedRecord::kReadBack) throw std::bad_alloc();
     reader.passData(nullptr);
-    map.records.push_back({record->recordOffset, record->dataLength,
-                           static_cast<uint32_t>(map.names.size()),
-                           static_cast<uint16_t>(nameLength)});
-    map.names += record->storedName;
+    map.records.push_back(
+        {record->recordOffset, record->dataLength,
+         kept ? static_cast<uint32_t>(map.names.size()) : MappedRecord::kReadBack,
+         static_cast<uint16_t>(nameLength)});
+    if (kept) map.names += record->storedName;
   }
   if (reader.unreadableAt() || input.currentOffset() != map.footerAt) return std::nullopt;
   return map;
