@@ -449,9 +449,9 @@ TEST(RacedOutput, ADirectoryPutAtAFilesNameAfterTheRunLookedKeepsItsName) {
     const fs::path output = box.work() / "GAME.dir";
     fs::create_directory(output);
     box.write("GAME.dir/a.txt", "old a");
-    int planted = 0;
+    int hooked = 0;  // the directory is put there at the first
     const auto plant = [&] {
-      if (planted++ != 0) return;
+      if (hooked++ != 0) return;
       fs::remove(output / "a.txt");
       fs::create_directory(output / "a.txt");
       std::ofstream(output / "a.txt" / "inside") << "kept";
@@ -465,7 +465,7 @@ TEST(RacedOutput, ADirectoryPutAtAFilesNameAfterTheRunLookedKeepsItsName) {
       files.beforeReplace = [&](const std::string&) { plant(); };
     }
     const Ran ran = runIn(box.work(), c.words, &files);
-    EXPECT_EQ(planted, plain ? 2 : 1);  // plain mode's b.txt has a temp file too
+    EXPECT_EQ(hooked, plain ? 2 : 1);  // plain mode's b.txt has a temp file too
     EXPECT_EQ(ran.status, kIncomplete);
     const std::string lines =
         "        5 a.txt\r\n          (not written: the file could not be made)\r\n"
