@@ -66,9 +66,10 @@ class ChangingFile final : public ReadFile {
   std::function<void()> change_;
 };
 
-/// A host's file services, with a hook before each createNew and one around the input. Files
-/// without a name are passed on only where `unnamed` asks for them, each a file made as
-/// createNew's are; else the run makes named temp files, as on a host without them.
+/// A host's file services, with a hook before each createNew, one before each move that may
+/// replace what stands at its target, and one around the input. Files without a name are
+/// passed on only where `unnamed` asks for them, each a file made as createNew's are; else the
+/// run makes named temp files, as on a host without them.
 class HookedFiles final : public HostFiles, public OutputFiles {
  public:
   /// These hooks around the services of `real`, which must outlive them.
@@ -78,6 +79,7 @@ class HookedFiles final : public HostFiles, public OutputFiles {
   }
 
   std::function<void(int)> beforeCreate;  // given the number of this createNew, from 1
+  std::function<void(const std::string& to)> beforeReplace;
   bool unnamed = false;
   std::function<std::unique_ptr<ReadFile>(std::unique_ptr<ReadFile>)> wrapInput;
   int creates = 0;
@@ -116,6 +118,7 @@ class HookedFiles final : public HostFiles, public OutputFiles {
   }
   Standing standingOf(const std::string& name) override { return output_->standingOf(name); }
   bool moveNew(const std::string& from, const std::string& to, bool replace) override {
+    if (replace && beforeReplace) beforeReplace(to);
     return output_->moveNew(from, to, replace);
   }
   void removeFile(const std::string& name) override { output_->removeFile(name); }
@@ -419,6 +422,59 @@ TEST(RacedOutput, FilesWithoutANameAreLinkedOnlyInTheOutputDirectoryTheRunHolds)
     EXPECT_EQ(files.creates, 200);  // each a file without a name
     EXPECT_EQ(treeOf(outside), Tree{});
     EXPECT_EQ(treeOf(moved), expected);
+  }
+}
+
+TEST(RacedOutput, ADirectoryPutAtAFilesNameAfterTheRunLookedKeepsItsName) {
+  // a.txt stands as a file when the run looks, and is a directory by the time the new file
+  // takes the name: it keeps the name and what it holds, as a directory found there would.
+  Executable exe;
+  exe.entries = {entry("a.txt", "new a"), entry("b.txt", "new b")};
+  struct Case {
+    const char* what;
+    std::vector<std::string> words;
+    bool unnamed;  // the new file made without a name, else beside its name
+  };
+  const Case cases[] = {
+      // Plain mode looks as the entry's temp file is made, and replaces through it after.
+      {"plain mode", {"GAME.EXE"}, false},
+      {"option mode, a temp file beside the name", {"--", "GAME.EXE"}, false},
+      {"option mode, a file without a name", {"--", "GAME.EXE"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.unnamed && !hostMakesUnnamedFiles()) continue;
+    Sandbox box;
+    box.write("GAME.EXE", exe.bytes());
+    const fs::path output = box.work() / "GAME.dir";
+    fs::create_directory(output);
+    box.write("GAME.dir/a.txt", "old a");
+    int hooked = 0;  // the directory is put there at the first
+    const auto plant = [&] {
+      if (hooked++ != 0) return;
+      fs::remove(output / "a.txt");
+      fs::create_directory(output / "a.txt");
+      std::ofstream(output / "a.txt" / "inside") << "kept";
+    };
+    HookedFiles files;
+    files.unnamed = c.unnamed;
+    const bool plain = c.words.front() != "--";
+    if (plain) {
+      files.beforeCreate = [&](int) { plant(); };
+    } else {
+      files.beforeReplace = [&](const std::string&) { plant(); };
+    }
+    const Ran ran = runIn(box.work(), c.words, &files);
+    EXPECT_EQ(hooked, plain ? 2 : 1);  // plain mode's b.txt has a temp file too
+    EXPECT_EQ(ran.status, kIncomplete);
+    const std::string lines =
+        "        5 a.txt\r\n          (not written: the file could not be made)\r\n"
+        "        5 b.txt\r\n";
+    EXPECT_NE(ran.out.find(plain ? lines : hostLines(lines)), std::string::npos) << ran.out;
+    EXPECT_EQ(ran.err, "");
+    // Nothing under a temp name either.
+    EXPECT_EQ(treeOf(output),
+              (Tree{{"a.txt/", ""}, {"a.txt/inside", "kept"}, {"b.txt", "new b"}}));
   }
 }
 

@@ -195,8 +195,8 @@ namespace {
 // Where something stands at the target, the two names swap, and the temp name, which then
 // holds what stood at the target, is removed: the same end as a rename over it,
 // without ext4 writing the new data out at once as it does for a file renamed over another
-// (tar, which unlinks and creates, pays that neither). False when the host cannot swap or
-// nothing stands at the target.
+// (tar, which unlinks and creates, pays that neither). False when the host cannot swap,
+// nothing stands at the target, or a directory does, which is swapped back.
 bool exchange([[maybe_unused]] UnfinishedFiles& unfinished,
               [[maybe_unused]] Background& background, [[maybe_unused]] const Place& from,
               [[maybe_unused]] const Place& to) {
@@ -212,11 +212,14 @@ bool exchange([[maybe_unused]] UnfinishedFiles& unfinished,
 #else
   const int held = -1;
 #endif
+  // The removal is the look at what came out of the swap: it takes no directory. One that
+  // another process put at the target after the caller's look goes back at once, before
+  // anything else; no sequence of calls closes that instant, and only a run killed in it
+  // (SIGKILL) leaves the directory, whole, under the temp name.
   if (::unlinkat(from.dir, from.leaf.c_str(), 0) != 0) {
-    // A directory stood at the target: it goes back, and the copy fails.
-    int error = errno;
-    if (held >= 0) ::close(held);
+    const int error = errno;
     ::renameat2(from.dir, from.leaf.c_str(), to.dir, to.leaf.c_str(), RENAME_EXCHANGE);
+    if (held >= 0) ::close(held);
     errno = error;
     return false;
   }

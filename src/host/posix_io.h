@@ -85,7 +85,8 @@ bool linkUnnamed(int fd, int dir, const std::string& leaf, bool& throughProc);
 /// link, a pipe), never writing through it, so `to` holds its old bytes or all the new ones
 /// at every instant; `from` is then finished, and dropped from `unfinished`. What stood at `to`
 /// is let go of in `background`, where its blocks are freed. False, and nothing changed, when
-/// the host cannot, with errno set (EXDEV when the two lie on different file systems). Throws
+/// the host cannot, with errno set (EXDEV when the two lie on different file systems); a
+/// directory put at `to` in the instant before the swap is swapped back at once. Throws
 /// Failure ("Disk full") when the target's directory finds no room for the name.
 bool replaceByRename(UnfinishedFiles& unfinished, Background& background, const Place& from,
                      const Place& to);

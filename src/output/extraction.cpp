@@ -197,7 +197,8 @@ Placement Extraction::placeFromBeside() {
 std::string Extraction::finalPath() const { return out_.outputDir + "\\" + placed_; }
 
 bool Extraction::replace(const std::string& from, const std::string& to) {
-  // A directory is never moved aside, not even for the moment of a swap.
+  // A directory found at the name is never moved, not even for the moment of a swap; one put
+  // there after this look is swapped back by the host at once.
   return out_.files.standingOf(to) != Standing::Directory && out_.files.moveNew(from, to, true);
 }
 
