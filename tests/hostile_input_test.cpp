@@ -130,6 +130,16 @@ std::vector<Case> cases() {
                  2, "Illegal function call" + kFailureAt + "0301:0000\r\n",
                  [] { return Sizes{}; }});
 
+  all.push_back({"a directory part of more than 64 KiB once decoded",
+                 [] {
+                   // 22,000 bytes 0x80, each a euro sign of three bytes in UTF-8.
+                   Executable exe;
+                   exe.entries = {entry(std::string(22000, '\x80') + "\\x", "x")};
+                   return exe;
+                 },
+                 2, "Illegal function call" + kFailureAt + "0301:0000\r\n",
+                 [] { return Sizes{}; }});
+
   all.push_back({"a name count beyond 16 bits",
                  [] {
                    Executable exe;

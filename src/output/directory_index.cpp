@@ -41,13 +41,10 @@ DirectoryIndex::Id DirectoryIndex::add(Id parent, std::string_view name) {
   const uint32_t hash = hashOf(parent, folded);
   std::size_t slot = slotOf(parent, folded, hash);
   if (slots_[slot] != 0) return slots_[slot] - 1;
-  // A stored name is at most 32767 bytes, and so is each of its parts.
-  if (name.size() > UINT16_MAX || names_.size() > UINT32_MAX - name.size()) {
-    throw std::bad_alloc();
-  }
+  if (names_.size() > UINT32_MAX - name.size()) throw std::bad_alloc();
   const auto id = static_cast<Id>(records_.size());
   records_.push_back({parent, static_cast<uint32_t>(names_.size()), hash,
-                      static_cast<uint16_t>(name.size()), 0});
+                      static_cast<uint32_t>(name.size()), 0});
   names_ += name;
   slots_[slot] = id + 1;
   if (records_.size() * 2 > slots_.size()) grow();

@@ -15,7 +15,7 @@ namespace morvik {
 /// it on disk are known. Names match ignoring letter case (foldCase), as the file system the
 /// game was made on compared them.
 ///
-/// Each directory costs about 45 bytes beside its name: a 16-byte record, its name in one
+/// Each directory costs about 50 bytes beside its name: a 20-byte record, its name in one
 /// shared text, and a slot of an open-addressed table that is at most half full. Slots are
 /// found by a hash under a key of the index's own, so that names chosen to meet in one slot
 /// cost what other names cost.
@@ -57,7 +57,7 @@ class DirectoryIndex {
     Id parent = kTop;
     uint32_t nameAt = 0;     // where its name starts in `names_`
     uint32_t hash = 0;       // of the parent and the folded name
-    uint16_t nameLength = 0;
+    uint32_t nameLength = 0;
     uint8_t flags = 0;
   };
 
