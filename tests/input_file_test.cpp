@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "expect_failure.h"
 #include "fakes.h"
@@ -58,6 +59,32 @@ TEST(InputFile, ReadsLongRunsAcrossItsWindow) {
   }
   seen.text.resize(bytes.size());
   EXPECT_EQ(seen.text, bytes);
+}
+
+TEST(InputFile, TellsItsWatcherHowFarALongRunHasComeAsItGoes) {
+  struct Offsets final : ReadWatcher {
+    void reached(int64_t offset) override { seen.push_back(offset); }
+    std::vector<int64_t> seen;
+  } watcher;
+  const int64_t piece = InputFile::kWatchedPiece;
+  std::string bytes(static_cast<std::size_t>(2 * piece + 100000), '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+  InputFile input = inputOf(bytes);
+  input.watch(&watcher);
+
+  // From 10 on, the two pieces the host copies are told of; the rest comes by the window.
+  input.skip(10);
+  fakes::StringWriteFile sink;
+  input.copyBlockTo(sink, 2 * piece + 50000);
+  EXPECT_EQ(sink.text, bytes.substr(10, static_cast<std::size_t>(2 * piece + 50000)));
+  EXPECT_EQ(watcher.seen, (std::vector<int64_t>{10 + piece, 10 + 2 * piece}));
+
+  // Read over as a test reads: each read of the window is told.
+  watcher.seen.clear();
+  input.seekTo(0);
+  EXPECT_EQ(input.readOver(200000), std::nullopt);
+  ASSERT_FALSE(watcher.seen.empty());
+  EXPECT_EQ(watcher.seen.back(), 200000);
 }
 
 TEST(InputFile, CopiesAndStepsOverRunsExactlyAsReadsWould) {

@@ -42,5 +42,33 @@ TEST(Progress, ALineAfterASecondAtMostFourTimesASecondErasedBeforeTheSummary) {
   EXPECT_EQ(byteCount(1536), "1.5 KiB");
 }
 
+TEST(Progress, WithinALongEntryTellsHowFarIntoItTheRunIs) {
+  using namespace std::chrono_literals;
+  std::chrono::steady_clock::time_point now{};
+  fakes::StringConsole device;
+  RecordingReport report;
+  Progress progress(report, device, 400 << 20, [&] { return now; });
+  const ReportedEntry big{"big.bin", "big.bin", 300 << 20, 100 << 20};
+  progress.entryDone({"a", "a", 100 << 20, 0}, Placement::Written, 0);
+  progress.entryFound(big);
+  const struct {
+    std::chrono::milliseconds later;
+    int64_t mib;
+  } reads[] = {{1400ms, 150}, {100ms, 250}, {300ms, 399}};  // the second too soon
+  for (const auto& read : reads) {
+    now += read.later;
+    progress.reached(read.mib << 20);
+  }
+  now += 400ms;
+  progress.entryDone(big, Placement::Written, 0);
+  EXPECT_EQ(device.statuses,
+            (std::vector<std::string>{"morvik: 150.0 MiB of 400.0 MiB, 1 entry; big.bin: "
+                                      "50.0 MiB of 300.0 MiB",
+                                      "morvik: 399.0 MiB of 400.0 MiB, 1 entry; big.bin: "
+                                      "299.0 MiB of 300.0 MiB",
+                                      "morvik: 400.0 MiB of 400.0 MiB, 2 entries"}));
+  EXPECT_EQ(report.count("found"), 1);
+}
+
 }  // namespace
 }  // namespace morvik

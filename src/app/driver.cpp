@@ -214,6 +214,7 @@ void readInput(Run& run, const Host& host, Report& report) {
   if (!request.plain && !request.quiet && !request.json && request.mode != Mode::List &&
       host.console.canShowStatus()) {
     progress.emplace(report, host.console, input.fileLength());
+    input.watch(&*progress);
   }
   Report& told = progress ? static_cast<Report&>(*progress) : report;
   if (request.mode != Mode::Test) {

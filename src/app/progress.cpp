@@ -30,15 +30,38 @@ Progress::Progress(Report& report, ConsoleDevice& device, int64_t total, Clock c
     : ForwardingReport(report), device_(device), total_(total), clock_(std::move(clock)),
       drawAt_(clock_() + kFirstAfter) {}
 
+void Progress::entryFound(const ReportedEntry& entry) {
+  next().entryFound(entry);
+  entryName_ = entry.name;
+  entryAt_ = entry.dataOffset;
+  entrySize_ = std::max<int64_t>(entry.size, 0);
+}
+
 void Progress::entryDone(const ReportedEntry& entry, Placement placement, int64_t missing) {
   next().entryDone(entry, placement, missing);
   done_ = std::min(total_, entry.dataOffset + std::max<int64_t>(entry.size, 0));
   ++entries_;
+  entrySize_ = 0;
+  draw();
+}
+
+void Progress::reached(int64_t offset) {
+  done_ = std::min(total_, offset);
+  draw();
+}
+
+void Progress::draw() {
   const auto now = clock_();
   if (now < drawAt_) return;
   drawAt_ = now + kRedrawEvery;
-  device_.showStatus("morvik: " + byteCount(done_) + " of " + byteCount(total_) + ", " +
-                     std::to_string(entries_) + (entries_ == 1 ? " entry" : " entries"));
+  std::string line = "morvik: " + byteCount(done_) + " of " + byteCount(total_) + ", " +
+                     std::to_string(entries_) + (entries_ == 1 ? " entry" : " entries");
+  // Within an entry's data, how far into it.
+  if (entrySize_ > 0 && done_ > entryAt_ && done_ < entryAt_ + entrySize_) {
+    line += "; " + entryName_ + ": " + byteCount(done_ - entryAt_) + " of " +
+            byteCount(entrySize_);
+  }
+  device_.showStatus(line);
   shown_ = true;
 }
 

@@ -3,17 +3,20 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "app/report.h"
+#include "archive/input_file.h"
 #include "host/console_device.h"
 
 namespace morvik {
 
 /// How far a run has come, on a status line of standard error: the bytes of the input gone
 /// through of all there are, and the entries, once the run has taken more than a second,
-/// redrawn at most four times a second and erased before the summary or a failure. Every
+/// redrawn at most four times a second and erased before the summary or a failure; within a
+/// long entry, as the input's reads tell of it, the entry's bytes gone through too. Every
 /// event passes on to `report` unchanged. For option mode's extraction and test on a terminal.
-class Progress final : public ForwardingReport {
+class Progress final : public ForwardingReport, public ReadWatcher {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
@@ -24,13 +27,17 @@ class Progress final : public ForwardingReport {
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
 
+  void entryFound(const ReportedEntry& entry) override;
   void entryDone(const ReportedEntry& entry, Placement placement, int64_t missing) override;
+  void reached(int64_t offset) override;
   void unreadable(int64_t offset) override;
   void summary(const Summary& summary) override;
   void failed(const Failure& failure, const Trouble& trouble) override;
 
  private:
   void erase();
+  /// Draws the line when it is time to.
+  void draw();
 
   ConsoleDevice& device_;
   int64_t total_;
@@ -38,6 +45,10 @@ class Progress final : public ForwardingReport {
   std::chrono::steady_clock::time_point drawAt_;  // when a line may be drawn next
   int64_t done_ = 0;
   int64_t entries_ = 0;
+  // The entry whose data is being gone through: its name, where its data starts, its length.
+  std::string entryName_;
+  int64_t entryAt_ = 0;
+  int64_t entrySize_ = 0;
   bool shown_ = false;
 };
 

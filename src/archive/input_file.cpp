@@ -109,17 +109,21 @@ void InputFile::copyBlockTo(WriteFile& sink, int64_t count) {
       moved += static_cast<int64_t>(ahead.size());
       continue;
     }
-    // A long run moves in one piece, which the host may copy without the program; the rest
+    // A long run moves in one piece (a piece at a time while watched), which the host may
+    // copy without the program; the rest
     // of a short entry comes through the window, which reads on into the records after it,
     // so that a run of small entries costs one read for many.
     const int64_t available = std::min(length_ - offset_, count - moved);
     if (available >= static_cast<int64_t>(window_.size())) {
-      const int64_t got = sink.appendFrom(*file_, offset_, available);
+      const int64_t piece = watcher_ != nullptr ? std::min(available, kWatchedPiece) : available;
+      const int64_t got = sink.appendFrom(*file_, offset_, piece);
       checkUnchanged();
-      if (got < available) changedWhileRead();
+      if (got < piece) changedWhileRead();
       offset_ += got;
       moved += got;
-      break;
+      if (watcher_ == nullptr) break;
+      watcher_->reached(offset_);
+      continue;
     }
     if (!refillWindow()) break;
   }
@@ -146,6 +150,7 @@ std::optional<int64_t> InputFile::readOver(int64_t count) {
     windowSize_ = read.bytes;
     offset_ += static_cast<int64_t>(read.bytes);
     left -= static_cast<int64_t>(read.bytes);
+    if (watcher_ != nullptr) watcher_->reached(offset_);
   }
   return std::nullopt;
 }

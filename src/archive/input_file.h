@@ -12,6 +12,14 @@
 
 namespace morvik {
 
+/// Told how far the input has been gone through, within an entry's data too.
+class ReadWatcher {
+ public:
+  virtual ~ReadWatcher() = default;
+  /// The bytes up to `offset` have been read or handed on.
+  virtual void reached(int64_t offset) = 0;
+};
+
 /// The open input, read as raw bytes from a current offset. No read fails at the end of the
 /// file as it was when opened: lengths read as zero or partial values, blocks are filled up
 /// with zero bytes, texts come back short. The offset never moves past the end through a
@@ -25,6 +33,9 @@ class InputFile {
  public:
   /// The largest offset `seekTo` accepts.
   static constexpr int64_t kLastOffset = 0x7FFFFFFE;
+  /// While watched, a long run of data that the host copies goes in pieces of this size, so
+  /// that the watcher hears of it a few times a second even through a slow pipe.
+  static constexpr int64_t kWatchedPiece = int64_t{8} << 20;
 
   explicit InputFile(std::unique_ptr<ReadFile> file);
 
@@ -61,6 +72,8 @@ class InputFile {
   /// Returns up to `count` bytes, fewer at the end of the file. A negative count is the
   /// failure "Illegal function call".
   std::string readText(int16_t count);
+  /// `watcher`, or none, is told of the offset as copyBlockTo and readOver go.
+  void watch(ReadWatcher* watcher) { watcher_ = watcher; }
 
  private:
   std::size_t deliver(std::span<char> dest);
@@ -76,6 +89,7 @@ class InputFile {
   static constexpr std::size_t kFirstReach = 512;  // a record header and its name, mostly
 
   std::unique_ptr<ReadFile> file_;
+  ReadWatcher* watcher_ = nullptr;
   int64_t length_;
   int64_t offset_ = 0;
   // Read-ahead window, so the many small reads of names and lengths cost no host call each.
