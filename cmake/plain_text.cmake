@@ -6,8 +6,9 @@
 #   cmake -DPLAIN=LICENSE -DTEXT=LICENSE.txt -P plain_text.cmake
 #       a plain text file as it is, but for its line ends
 #
-# CMake's lists are split at ";" and keep "[" and "]" in pairs, so those three characters are
-# held as control characters while the text is a list of lines, and put back at the end.
+# CMake's lists are split at ";" but not at "\;", and keep "[" and "]" in pairs, so those four
+# characters are held as control characters while the text is a list of lines, and put back at
+# the end.
 
 cmake_minimum_required(VERSION 3.20)
 
@@ -16,6 +17,7 @@ set(width 96)  # of a table, and of the README's own lines
 string(ASCII 1 semicolon)
 string(ASCII 2 open)
 string(ASCII 3 close)
+string(ASCII 4 backslash)
 
 # The words of TEXT in lines of at most WIDTH columns (a longer word has a line of its own).
 function(wrap text width out)
@@ -172,6 +174,7 @@ endif()
 file(READ "${source}" content)
 string(REPLACE "\r\n" "\n" content "${content}")
 string(REPLACE ";" "${semicolon}" content "${content}")
+string(REPLACE "\\" "${backslash}" content "${content}")
 string(REPLACE "[" "${open}" content "${content}")
 string(REPLACE "]" "${close}" content "${content}")
 string(REGEX REPLACE "\n+$" "" content "${content}")
@@ -240,6 +243,7 @@ string(REGEX REPLACE "\n\n\n+" "\n\n" text "${text}")
 string(REGEX REPLACE "^\n+" "" text "${text}")
 string(REPLACE "\n" "\r\n" text "${text}\n")
 string(REPLACE "${semicolon}" ";" text "${text}")
+string(REPLACE "${backslash}" "\\" text "${text}")
 string(REPLACE "${open}" "[" text "${text}")
 string(REPLACE "${close}" "]" text "${text}")
 file(WRITE "${TEXT}" "${text}")
