@@ -18,7 +18,16 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # One self-contained morvik.exe: no MinGW runtime DLLs beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-find_program(MORVIK_WINE NAMES wine wine64)
-if(MORVIK_WINE)
+# The programs are 64-bit, and run under Wine's 64-bit loader itself. Debian's `wine` is a script
+# that picks the 32-bit loader or the 64-bit one and, with only the 64-bit one installed, says
+# "it looks like wine32 is missing" on every start that WINEDEBUG does not silence altogether;
+# it also tells the loader its own path for the processes it starts (WINELOADER), as the
+# emulator does here. Where no wine64 is found, `wine` is the loader.
+find_program(MORVIK_WINE64 wine64 PATHS /usr/lib/wine)
+find_program(MORVIK_WINE wine)
+if(MORVIK_WINE64)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env WINELOADER=${MORVIK_WINE64}
+      ${MORVIK_WINE64})
+elseif(MORVIK_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${MORVIK_WINE})
 endif()
