@@ -30,7 +30,9 @@ class ConsoleDevice {
   /// characters rather than bytes (Windows') reads them so; bytes to a file or a pipe, and to
   /// a POSIX terminal, stay as they are.
   virtual void spellText(TextSpelling spelling) { static_cast<void>(spelling); }
-  /// Writes the bytes unchanged to standard output. Throws ReportLost when it cannot.
+  /// Writes the bytes to standard output: unchanged to a file or a pipe, as the characters they
+  /// spell to a console that shows characters (see spellText). Throws ReportLost when it
+  /// cannot.
   virtual void write(std::string_view bytes) = 0;
   /// Writes everything still buffered. Throws ReportLost when it cannot.
   virtual void flush() = 0;
