@@ -340,6 +340,10 @@ ExitStatus runInput(const Request& request, const std::string& input, const Host
   }
   if (!request.remove.empty()) run.removal.emplace(request.remove, std::vector<std::string>{});
 
+  // Decoded names are UTF-8, names kept as stored the host's own text: the console reads the
+  // whole run's text so, standard error's lines included.
+  host.console.spellText(run.decoding() != nullptr ? TextSpelling::Utf8
+                                                   : TextSpelling::HostCodePage);
   Console console(host.console, request.plain ? std::string_view("\r\n") : host.traits.lineEnd,
                   run.decoding() != nullptr, request.plain);
   std::optional<JsonReport> json;

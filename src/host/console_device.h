@@ -16,11 +16,23 @@ struct ReportLost : std::exception {
   std::string cause;
 };
 
+/// How the text of a run is spelt: in the host's own code page (names kept as stored, and
+/// what the user typed), or as UTF-8 (names decoded from a code page the user chose, among
+/// which what the user typed may stand in the host's code page).
+enum class TextSpelling { HostCodePage, Utf8 };
+
 /// Standard output and the keyboard, as the host gives them.
 class ConsoleDevice {
  public:
   virtual ~ConsoleDevice() = default;
-  /// Writes the bytes unchanged to standard output. Throws ReportLost when it cannot.
+  /// The text written from now on, to standard output and to standard error, is spelt
+  /// `spelling`; it is the host's own code page until told otherwise. A console that shows
+  /// characters rather than bytes (Windows') reads them so; bytes to a file or a pipe, and to
+  /// a POSIX terminal, stay as they are.
+  virtual void spellText(TextSpelling spelling) { static_cast<void>(spelling); }
+  /// Writes the bytes to standard output: unchanged to a file or a pipe, as the characters they
+  /// spell to a console that shows characters (see spellText). Throws ReportLost when it
+  /// cannot.
   virtual void write(std::string_view bytes) = 0;
   /// Writes everything still buffered. Throws ReportLost when it cannot.
   virtual void flush() = 0;

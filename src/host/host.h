@@ -30,10 +30,10 @@ struct Host {
   NameSpelling* spelling = nullptr;
 
   /// From now until the run ends (HostFiles::leaveOutputDirectory), stored names reach the
-  /// file services, the directory steps and the console as UTF-8 text, and `name` (the output
-  /// directory, derived from what the user typed) is respelt to match. POSIX names are bytes
-  /// already; Windows then reads output-side names as UTF-8 rather than in its ANSI code page.
-  /// Throws nothing.
+  /// file services and the directory steps as UTF-8 text, and `name` (the output directory,
+  /// derived from what the user typed) is respelt to match. POSIX names are bytes already;
+  /// Windows then reads output-side names as UTF-8 rather than in its ANSI code page. Throws
+  /// nothing.
   std::string takeUtf8Names(std::string_view name) const {
     return takeUtf8Names(std::vector<std::string>{std::string(name)}).front();
   }

@@ -60,7 +60,7 @@ class Win32Host final : public RealHost {
   win32::NamesCodePage names_;
   UnfinishedFiles unfinished_;
   win32::WorkingTree tree_{names_};
-  std::unique_ptr<ConsoleDevice> console_ = win32::makeConsole(unfinished_, names_);
+  std::unique_ptr<ConsoleDevice> console_ = win32::makeConsole(unfinished_);
   std::unique_ptr<HostFiles> files_ = win32::makeHostFiles(tree_, unfinished_, names_);
   std::unique_ptr<OutputFiles> outputFiles_ =
       win32::makeOutputFiles(tree_, unfinished_, names_);

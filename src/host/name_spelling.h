@@ -5,9 +5,9 @@
 
 namespace morvik {
 
-/// How a host spells the names that its file services, its directory steps and its console
-/// take, where a run can change it: Windows takes output-side names in its ANSI code page
-/// until a run that decodes stored names has them taken as UTF-8 text.
+/// How a host spells the names that its file services and its directory steps take, where a
+/// run can change it: Windows takes output-side names in its ANSI code page until a run that
+/// decodes stored names has them taken as UTF-8 text.
 class NameSpelling {
  public:
   virtual ~NameSpelling() = default;

@@ -12,8 +12,9 @@ namespace morvik::win32 {
 
 /// The code page that a Windows host's output-side names are spelt in: the system's ANSI code
 /// page, as the "A" functions read names, until a run takes UTF-8 names (text decoded from a
-/// code page the user chose). The file services, the directory steps and the console of one
-/// host share it. Owns nothing but the choice; throws nothing.
+/// code page the user chose). The file services and the directory steps of one host share
+/// it; the console is told the run's spelling of its own (ConsoleDevice::spellText). Owns
+/// nothing but the choice; throws nothing.
 class NamesCodePage final : public NameSpelling {
  public:
   std::vector<std::string> takeUtf8(const std::vector<std::string>& names) override;
