@@ -316,6 +316,27 @@ TEST(OptionMode, NamesThatLookLikeAnotherCodePageAreToldOnceWithTheCharsetToTry)
   EXPECT_EQ(decoded[0]["name"], "\u30B9\u30C6\u30FC\u30B8\u8868\u793A\u80FD\u529B02.dat");
   EXPECT_EQ(decoded[3]["charset"], "cp932");
   EXPECT_FALSE(decoded[3].contains("charset_hint"));
+
+  // After an extraction, the hint names a fresh directory beside the tree written; plain mode
+  // gives the same line on standard error, its report unchanged.
+  const struct {
+    std::vector<std::string> args;
+    std::string dir;
+  } written[] = {
+      {{"--quiet", "game.exe"}, "game.cp932"},
+      {{"--quiet", "--output-dir", "mod", "game.exe"}, "mod.cp932"},
+      {{"game.exe"}, kTakesSpellingOnDisk ? "game.cp932" : "GAME.cp932"},
+  };
+  for (const auto& c : written) {
+    SCOPED_TRACE(c.args.front());
+    const Outcome outcome = box.run(c.args);
+    EXPECT_EQ(outcome.err, "morvik: the names look like cp932; try --charset cp932 --output-dir " +
+                               c.dir + std::string(kEol));
+    EXPECT_EQ(outcome.status, 0);
+  }
+  const Outcome plainList = box.run({"-L", "game.exe"});
+  EXPECT_EQ(plainList.err, hint);
+  EXPECT_EQ(plainList.out.find("cp932"), std::string::npos);
 }
 
 TEST(OptionMode, JsonRefusalAndFailure) {

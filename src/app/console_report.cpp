@@ -196,7 +196,9 @@ void ConsoleReport::noMatch(std::string_view option, std::string_view pattern) {
 }
 
 void ConsoleReport::summary(const Summary& summary) {
-  if (!summary.charsetHint.empty()) console_.device().complain(charsetHintLine(summary.charsetHint));
+  if (!summary.charsetHint.empty()) {
+    console_.device().complain(charsetHintLine(summary.charsetHint, summary.hintOutputDir));
+  }
   if (quiet_ || lines_ != Lines::Entries) return;
   console_.line(kRuleLine);
   std::string address = " ";

@@ -87,7 +87,7 @@ struct Run {
   WalkProgress progress;
   RepackProgress repacking;
   std::set<std::string>* usedOutputs = nullptr;  // the output directories of earlier inputs
-  SummaryNotes* notes = nullptr;                 // option mode: what its summary adds
+  SummaryNotes* notes = nullptr;                 // what its summary adds
 
   /// The codec when it decodes names, else none: names then stay bytes.
   const NameCodec* decoding() const { return codec && codec->decodes() ? codec.get() : nullptr; }
@@ -165,8 +165,8 @@ void openOutput(Run& run, const Host& host) {
   if (!request.plain || request.outputDir) {
     host.files.enterOutputDirectory(shown);
     run.outputDir.assign(1, '.');  // GCC 12 misreads a plain assignment (-Wrestrict)
-    if (run.notes != nullptr) run.notes->madeOutputDir(shown);
   }
+  if (run.notes != nullptr) run.notes->madeOutputDir(shown);
   if (run.decoding() != nullptr) run.outputDir = host.takeUtf8Names(run.outputDir);
   ExtractionSide& side = run.extracting.emplace(shown, run.outputDir, host);
   OutputTree& out = side.out;
@@ -366,14 +366,12 @@ ExitStatus runInput(const Request& request, const std::string& input, const Host
   }
   Tally tally(json ? static_cast<Report&>(*json) : *lines);
   std::optional<SummaryNotes> notes;
-  if (!request.plain) {
-    notes.emplace(tally, request.charset ? charsetName(*codePageOf(*request.charset))
-                                         : defaultCharsetName(),
-                  run.selection ? &*run.selection : nullptr,
-                  run.removal ? &*run.removal : nullptr);
-    run.notes = &*notes;
-  }
-  Report& report = notes ? static_cast<Report&>(*notes) : tally;
+  notes.emplace(tally, request.charset ? charsetName(*codePageOf(*request.charset))
+                                       : defaultCharsetName(),
+                run.selection ? &*run.selection : nullptr,
+                run.removal ? &*run.removal : nullptr, request.plain);
+  run.notes = &*notes;
+  Report& report = *notes;
   try {
     if (request.plain) drivePlain(run, host, report, console);
     else driveOptions(run, host, report);

@@ -186,7 +186,9 @@ void JsonReport::noMatch(std::string_view option, std::string_view pattern) {
 }
 
 void JsonReport::summary(const Summary& summary) {
-  if (!summary.charsetHint.empty()) out_.complain(charsetHintLine(summary.charsetHint));
+  if (!summary.charsetHint.empty()) {
+    out_.complain(charsetHintLine(summary.charsetHint, summary.hintOutputDir));
+  }
   Object object;
   object["type"] = "summary";
   object["data_start"] = summary.dataStart;

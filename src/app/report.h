@@ -87,7 +87,10 @@ struct Summary {
   std::string_view outputDir = {};    // an extraction's output directory, as it was made
   std::string_view charset = {};      // the code page the names were read in, as --charset
                                       // names it
-  std::string_view charsetHint = {};  // the one the names look far more likely to be in
+  // In both modes: the code page the names look far more likely to be in, and, after an
+  // extraction, a fresh directory to extract into with it, beside the tree written.
+  std::string_view charsetHint = {};
+  std::string_view hintOutputDir = {};
 };
 
 /// The report of a whole run, in the order things happen: the banner; then either a refusal,

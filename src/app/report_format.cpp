@@ -45,9 +45,10 @@ std::string noMatchLine(std::string_view option, std::string_view pattern) {
   return line;
 }
 
-std::string charsetHintLine(std::string_view charset) {
+std::string charsetHintLine(std::string_view charset, std::string_view outputDir) {
   std::string line = "morvik: the names look like ";
   line.append(charset).append("; try --charset ").append(charset);
+  if (!outputDir.empty()) line.append(" --output-dir ").append(outputDir);
   return line;
 }
 

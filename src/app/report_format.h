@@ -29,6 +29,6 @@ std::string hostPath(std::string_view name, char separator);
 /// Option mode's warnings on standard error, in both reports: an include pattern that took
 /// nothing, and names that read far more likely in another code page.
 std::string noMatchLine(std::string_view option, std::string_view pattern);
-std::string charsetHintLine(std::string_view charset);
+std::string charsetHintLine(std::string_view charset, std::string_view outputDir = {});
 
 }  // namespace morvik

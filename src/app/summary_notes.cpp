@@ -2,6 +2,12 @@
 
 namespace morvik {
 
+std::string retryDirFor(std::string_view outputDir, std::string_view charset) {
+  std::string dir(outputDir);
+  if (dir.size() > 4 && dir.ends_with(".dir")) dir.resize(dir.size() - 4);
+  return dir.append(".").append(charset);
+}
+
 void SummaryNotes::entryFound(const ReportedEntry& entry) {
   guess_.add(entry.stored);
   next().entryFound(entry);
@@ -24,9 +30,17 @@ void SummaryNotes::summary(const Summary& summary) {
     }
   }
   Summary told = summary;
-  told.outputDir = outputDir_;
-  told.charset = charset_;
-  if (const std::optional<std::string_view> hint = guess_.hint(charset_)) told.charsetHint = *hint;
+  if (!plain_) {
+    told.outputDir = outputDir_;
+    told.charset = charset_;
+  }
+  if (const std::optional<std::string_view> hint = guess_.hint(charset_)) {
+    told.charsetHint = *hint;
+    if (!outputDir_.empty()) {
+      hintDir_ = retryDirFor(outputDir_, *hint);
+      told.hintOutputDir = hintDir_;
+    }
+  }
   next().summary(told);
 }
 
