@@ -70,6 +70,35 @@ TEST(DroppedGame, IsOneAbsolutePathToAFileInAConsoleOfTheProgramsOwn) {
   }
 }
 
+// Names in cp932: サウンド\効果音.wav, 画像\背景.bmp, ステージ表示能力02.dat.
+fixture::Executable japaneseGame() {
+  fixture::Executable game;
+  game.entries = {
+      fixture::entry("\x83\x54\x83\x45\x83\x93\x83\x68\\\x8c\xf8\x89\xca\x89\xb9.wav", "1"),
+      fixture::entry("\x89\xe6\x91\x9c\\\x94\x77\x8c\x69.bmp", "2"),
+      fixture::entry("\x83\x58\x83\x65\x81\x5b\x83\x57\x95\x5c\x8e\xa6\x94\x5c\x97\xcd"
+                     "02.dat", "3"),
+  };
+  return game;
+}
+
+TEST(DroppedGame, IsOfferedTheCodePageItsNamesLookLikeBeforeAnythingIsWritten) {
+  const auto offered = [](const std::string& bytes, std::string_view inUse) {
+    InputFile input(std::make_unique<fakes::MemoryFile>(bytes));
+    return offeredCharset(input, inUse);
+  };
+  EXPECT_EQ(offered(japaneseGame().bytes(), "windows-1252"), "cp932");
+  EXPECT_EQ(offered(japaneseGame().bytes(), "cp932"), std::nullopt);  // read right already
+  EXPECT_EQ(offered(fixture::sampleGame().bytes(), "windows-1252"), std::nullopt);  // ASCII
+  EXPECT_EQ(offered("not a game at all", "windows-1252"), std::nullopt);
+
+  EXPECT_EQ(charsetQuestion("cp932"), "The names look like cp932 (Japanese). Extract with cp932? [Y/n]");
+  EXPECT_EQ(charsetQuestion("windows-1251"),
+            "The names look like windows-1251 (Cyrillic). Extract with windows-1251? [Y/n]");
+  for (const char key : {'y', 'Y', '\r', ' ', '\0'}) EXPECT_TRUE(takesOffer(key)) << int{key};
+  for (const char key : {'n', 'N'}) EXPECT_FALSE(takesOffer(key));
+}
+
 #ifdef _WIN32
 struct Ran {
   ExitStatus status;
@@ -78,11 +107,12 @@ struct Ran {
 
 /// One run on this machine's host but for a console that keeps what it is told and says how
 /// many processes share its window; the command tail is `tail`, as Windows hands it over.
-Ran runWith(unsigned processes, const std::string& tail) {
+Ran runWith(unsigned processes, const std::string& tail, char key = 'x') {
   const std::unique_ptr<RealHost> real = realHost();
   const Host& host = real->host();
   Ran ran{kCompleted, {}};
   ran.console.processes = processes;
+  ran.console.key = key;
   ran.status = runMorvik(Invocation{tail, std::nullopt},
                          Host{ran.console, host.files, host.outputFiles, host.steps,
                               host.traits, host.spelling});
@@ -131,6 +161,24 @@ TEST(DroppedGame, IsExtractedBesideItselfAndItsWindowWaitsForAKey) {
   EXPECT_GT(said.size(), ("morvik: " + dir.string() + ": \n" + prompt).size()) << said;
   EXPECT_TRUE(said.ends_with("\n" + prompt)) << said;
   EXPECT_EQ(blocked.console.keyWaits, 1);
+
+  // A game whose names look like another code page asks first, and takes the answer.
+  fs::remove(dir);
+  box.write("My Games/My Long Game Name.exe", japaneseGame().bytes());
+  const std::string question =
+      "The names look like cp932 (Japanese). Extract with cp932? [Y/n]\n";
+  Ran taken = runWith(1, tail, 'y');
+  EXPECT_EQ(taken.status, kCompleted) << taken.console.errors;
+  EXPECT_EQ(taken.console.errors, question + prompt);
+  EXPECT_EQ(taken.console.keyWaits, 2);
+  EXPECT_TRUE(fs::exists(dir / fs::path(u8"画像") / fs::path(u8"背景.bmp")));
+  fs::remove_all(dir);
+  Ran declined = runWith(1, tail, 'n');
+  EXPECT_EQ(declined.status, kCompleted) << declined.console.errors;
+  EXPECT_TRUE(declined.console.errors.starts_with(question)) << declined.console.errors;
+  EXPECT_NE(declined.console.errors.find("try --charset cp932 --output-dir "),
+            std::string::npos) << declined.console.errors;
+  EXPECT_FALSE(fs::exists(dir / fs::path(u8"画像")));
 #endif
 }
 

@@ -119,13 +119,17 @@ class StringConsole final : public ConsoleDevice {
   bool isInteractive() override { return false; }
   bool canShowStatus() override { return terminal; }
   void showStatus(std::string_view line) override { statuses.emplace_back(line); }
-  void awaitKey() override { ++keyWaits; }
+  char awaitKey() override {
+    ++keyWaits;
+    return key;
+  }
   unsigned consoleProcesses() override { return processes; }
   std::string text;
   std::string errors;
   bool terminal = false;              // whether standard error takes a status line
   unsigned processes = 0;             // sharing its window: 1 when the window is the run's own
   int keyWaits = 0;                   // how often it waited for a key
+  char key = 'x';                     // the key each wait gives
   std::vector<std::string> statuses;  // each status line shown, "" for one erased
 };
 

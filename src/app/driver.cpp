@@ -420,6 +420,17 @@ ExitStatus runRequest(const Request& request, const Host& host) {
   }
 }
 
+/// The code page to offer for a dropped game's names, as offeredCharset tells it; none when
+/// the game cannot be read, which its run then tells.
+std::optional<std::string> charsetForDroppedGame(const std::string& path, const Host& host) {
+  try {
+    InputFile input(host.files.openRead(path));
+    return offeredCharset(input, defaultCharsetName());
+  } catch (const Failure&) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 ExitStatus runMorvik(const Invocation& invocation, const Host& host) {
@@ -430,6 +441,11 @@ ExitStatus runMorvik(const Invocation& invocation, const Host& host) {
     Request request;
     request.inputs = {game->path};
     request.outputDir = game->outputDir;
+    // Names in another code page than the system's are offered it, before anything is made.
+    if (const std::optional<std::string> charset = charsetForDroppedGame(game->path, host)) {
+      host.console.complain(charsetQuestion(*charset));
+      if (takesOffer(host.console.awaitKey())) request.charset = *charset;
+    }
     const ExitStatus status = runRequest(request, host);
     host.console.complain(kCloseWindowPrompt);
     host.console.awaitKey();

@@ -1,6 +1,9 @@
 #include "app/dropped_game.h"
 
+#include "archive/layout.h"
+#include "archive/record_reader.h"
 #include "names/ascii.h"
+#include "names/charset_guess.h"
 #include "output/output_dir.h"
 
 namespace morvik {
@@ -43,5 +46,26 @@ std::optional<DroppedGame> droppedGame(unsigned consoleProcesses, std::string_vi
   game.outputDir += outputDirFor(path);
   return game;
 }
+
+std::optional<std::string> offeredCharset(InputFile& input, std::string_view inUse) {
+  if (!validateAppendedData(input).accepted()) return std::nullopt;
+  CharsetGuess guess;
+  RecordReader records(input, true);
+  while (std::optional<EntryRecord> record = records.next()) {
+    guess.add(record->name());
+    records.passData(nullptr);
+  }
+  const std::optional<std::string_view> hint = guess.hint(inUse);
+  if (!hint) return std::nullopt;
+  return std::string(*hint);
+}
+
+std::string charsetQuestion(std::string_view charset) {
+  std::string question = "The names look like ";
+  question.append(charset).append(" (").append(charsetLanguage(charset)).append("). ");
+  return question.append("Extract with ").append(charset).append("? [Y/n]");
+}
+
+bool takesOffer(char key) { return key != 'n' && key != 'N'; }
 
 }  // namespace morvik

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "archive/input_file.h"
+
 namespace morvik {
 
 /// What a run of a game dropped on the program says last, before its window closes.
@@ -26,5 +28,16 @@ struct DroppedGame {
 /// did. Asks `isFile` only about such a path. Throws nothing but what `isFile` throws.
 std::optional<DroppedGame> droppedGame(unsigned consoleProcesses, std::string_view tail,
                                        const std::function<bool(const std::string&)>& isFile);
+
+/// The code page to offer, before anything is written, for the names of a dropped game, whose
+/// person cannot give --charset: the one its stored names read far more likely in than
+/// `inUse` (see CharsetGuess). None when the input is not a game with DarkBasic classic data,
+/// or the names need no other.
+std::optional<std::string> offeredCharset(InputFile& input, std::string_view inUse);
+/// The question that offers it: `The names look like cp932 (Japanese). Extract with cp932?
+/// [Y/n]`.
+std::string charsetQuestion(std::string_view charset);
+/// Whether the key pressed to the question takes the offer: any but N.
+bool takesOffer(char key);
 
 }  // namespace morvik

@@ -52,8 +52,9 @@ class ConsoleDevice {
   /// Ctrl+C, Ctrl+Break or close) erases the line shown before the run ends. Only where
   /// canShowStatus.
   virtual void showStatus(std::string_view line) = 0;
-  /// Pauses briefly, discards typed-ahead keys and waits for one key press without echo.
-  virtual void awaitKey() = 0;
+  /// Pauses briefly, discards typed-ahead keys and waits for one key press without echo: the
+  /// character it gives, or 0 for a key that gives none or when no key can be read.
+  virtual char awaitKey() = 0;
   /// How many processes share the console window that the program was started in, itself
   /// included: 1 when the window is its own and closes as the run ends (Windows, started from
   /// Explorer), more when a prompt shares it. 0 where there is no such window: a console

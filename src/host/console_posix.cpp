@@ -62,11 +62,11 @@ class PosixConsole final : public ConsoleDevice {
     if (line.empty()) unfinished_.eraseOnEnd({});
   }
 
-  void awaitKey() override {
+  char awaitKey() override {
     flush();
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
     termios saved{};
-    if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
+    if (tcgetattr(STDIN_FILENO, &saved) != 0) return 0;
     termios raw = saved;
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     raw.c_cc[VMIN] = 1;
@@ -74,9 +74,11 @@ class PosixConsole final : public ConsoleDevice {
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
     tcflush(STDIN_FILENO, TCIFLUSH);
     char key = 0;
-    while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
+    ssize_t got = 0;
+    while ((got = read(STDIN_FILENO, &key, 1)) < 0 && errno == EINTR) {
     }
     tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    return got == 1 ? key : 0;
   }
 
   unsigned consoleProcesses() override { return 0; }

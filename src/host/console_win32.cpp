@@ -125,7 +125,7 @@ class Win32Console final : public ConsoleDevice {
     if (line.empty()) unfinished_.eraseOnEnd({});
   }
 
-  void awaitKey() override {
+  char awaitKey() override {
     flush();
     Sleep(250);
     HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
@@ -133,8 +133,11 @@ class Win32Console final : public ConsoleDevice {
     INPUT_RECORD event{};
     DWORD read = 0;
     while (ReadConsoleInputA(in, &event, 1, &read) && read == 1) {
-      if (event.EventType == KEY_EVENT && event.Event.KeyEvent.bKeyDown) return;
+      if (event.EventType == KEY_EVENT && event.Event.KeyEvent.bKeyDown) {
+        return event.Event.KeyEvent.uChar.AsciiChar;
+      }
     }
+    return 0;
   }
 
   unsigned consoleProcesses() override {

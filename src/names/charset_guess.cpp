@@ -587,6 +587,7 @@ struct Candidate {
   std::string_view charset;  // as --charset names it
   unsigned codePage;
   Script script;
+  std::string_view names;    // what its names are written in, for people
 };
 
 // The most common first: of readings in one script that cost about the same, the first is
@@ -596,21 +597,21 @@ enum Index : std::size_t {
   kWindows1253, kWindows1254, kWindows1255, kWindows1256, kWindows1257, kWindows1258, kCp874,
 };
 constexpr std::array<Candidate, CharsetGuess::kCandidates> kKnown{{
-    {"windows-1252", 1252, Script::Latin},
-    {"utf-8", 65001, Script::Unicode},
-    {"cp932", 932, Script::Japanese},
-    {"cp936", 936, Script::SimplifiedChinese},
-    {"cp949", 949, Script::Korean},
-    {"cp950", 950, Script::TraditionalChinese},
-    {"windows-1251", 1251, Script::Cyrillic},
-    {"windows-1250", 1250, Script::Latin},
-    {"windows-1253", 1253, Script::Greek},
-    {"windows-1254", 1254, Script::Latin},
-    {"windows-1255", 1255, Script::Hebrew},
-    {"windows-1256", 1256, Script::Arabic},
-    {"windows-1257", 1257, Script::Latin},
-    {"windows-1258", 1258, Script::Latin},
-    {"cp874", 874, Script::Thai},
+    {"windows-1252", 1252, Script::Latin, "Western European"},
+    {"utf-8", 65001, Script::Unicode, "Unicode"},
+    {"cp932", 932, Script::Japanese, "Japanese"},
+    {"cp936", 936, Script::SimplifiedChinese, "Simplified Chinese"},
+    {"cp949", 949, Script::Korean, "Korean"},
+    {"cp950", 950, Script::TraditionalChinese, "Traditional Chinese"},
+    {"windows-1251", 1251, Script::Cyrillic, "Cyrillic"},
+    {"windows-1250", 1250, Script::Latin, "Central European"},
+    {"windows-1253", 1253, Script::Greek, "Greek"},
+    {"windows-1254", 1254, Script::Latin, "Turkish"},
+    {"windows-1255", 1255, Script::Hebrew, "Hebrew"},
+    {"windows-1256", 1256, Script::Arabic, "Arabic"},
+    {"windows-1257", 1257, Script::Latin, "Baltic"},
+    {"windows-1258", 1258, Script::Latin, "Vietnamese"},
+    {"cp874", 874, Script::Thai, "Thai"},
 }};
 
 struct SingleByteEntry {
@@ -657,6 +658,13 @@ void CharsetGuess::add(std::string_view stored) {
   cost_[kCp949] += readDoubleByte<Cp949>(stored);
   cost_[kCp950] += readDoubleByte<Cp950>(stored);
   cost_[kUtf8] += readUtf8(stored);
+}
+
+std::string_view charsetLanguage(std::string_view charset) {
+  for (const Candidate& candidate : kKnown) {
+    if (candidate.charset == charset) return candidate.names;
+  }
+  return {};
 }
 
 std::optional<std::string_view> CharsetGuess::hint(std::string_view chosen) const {

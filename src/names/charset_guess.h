@@ -50,4 +50,8 @@ class CharsetGuess {
   int64_t highBytes_ = 0;                    // bytes from 0x80 up in the names read
 };
 
+/// What the names of a code page that `hint` names are written in, for people: "Japanese",
+/// "Cyrillic", "Western European"; empty for another name.
+std::string_view charsetLanguage(std::string_view charset);
+
 }  // namespace morvik
