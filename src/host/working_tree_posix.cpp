@@ -1,11 +1,9 @@
 #include "host/working_tree_posix.h"
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <functional>
 
 #include "host/posix_io.h"
@@ -20,15 +18,6 @@ bool isPlainComponent(std::string_view component) {
          component.find('/') == std::string_view::npos;
 }
 
-// How many directories stay open besides the output directory and the files' own: a quarter
-// of what the process may open, so a deep tree never runs it out of descriptors.
-std::size_t openBound() {
-  rlimit limit{};
-  rlim_t soft = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 256;
-  if (soft == RLIM_INFINITY) soft = 4096;
-  return std::clamp<std::size_t>(static_cast<std::size_t>(soft / 4), 16, 1024);
-}
-
 }  // namespace
 
 std::size_t WorkingTree::KeyHash::operator()(const Key& key) const {
@@ -36,8 +25,8 @@ std::size_t WorkingTree::KeyHash::operator()(const Key& key) const {
          (std::hash<const void*>{}(key.parent) * 0x9E3779B97F4A7C15ull);
 }
 
-WorkingTree::WorkingTree(const UnfinishedFiles& unfinished)
-    : bound_(openBound()), unfinished_(unfinished) {}
+WorkingTree::WorkingTree(const UnfinishedFiles& unfinished, std::size_t bound)
+    : bound_(bound), unfinished_(unfinished) {}
 
 WorkingTree::~WorkingTree() { clear(); }
 
@@ -255,10 +244,7 @@ void WorkingTree::clear() {
   start_.children = 0;
 }
 
-void WorkingTree::reset() {
-  clear();
-  bound_ = openBound();
-}
+void WorkingTree::reset() { clear(); }
 
 bool WorkingTree::enter(std::string_view name) {
   // Below the top a "cd" goes down one level.

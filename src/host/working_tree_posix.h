@@ -8,7 +8,7 @@
 //   and putting a link in its place in the middle of a run redirects nothing;
 // - no link is followed below it, so nothing is ever written outside the output directory;
 // - a directory's descriptor is opened from its parent's, and kept while the run may need it,
-//   up to a bound on open files; one that was closed is opened again from its nearest open
+//   up to the tree's share of open files; one that was closed is opened again from its nearest open
 //   ancestor, and going up from a directory uses its "..", checked by device and inode against
 //   the parent it stands for. Each step costs a constant number of calls, whatever the depth;
 // - the descriptors need search permission only, so a start directory that cannot be listed
@@ -40,12 +40,13 @@ struct Place {
 };
 
 /// The directories of a host's current directory and of the output tree below it, each held
-/// open while a step may need it. Owns their descriptors, the output directory's included, and
-/// closes them when it goes; keeps open each directory that holds a file recorded in
-/// `unfinished`. Throws nothing: what cannot be opened is told by the answers.
+/// open while a step may need it, at most `bound` of them at once but for the output
+/// directory and those that hold a file recorded in `unfinished`, which stay open. Owns their
+/// descriptors and closes them when it goes. Throws nothing: what cannot be opened is told by
+/// the answers.
 class WorkingTree {
  public:
-  explicit WorkingTree(const UnfinishedFiles& unfinished);
+  WorkingTree(const UnfinishedFiles& unfinished, std::size_t bound);
   ~WorkingTree();
   WorkingTree(const WorkingTree&) = delete;
   WorkingTree& operator=(const WorkingTree&) = delete;
@@ -132,7 +133,7 @@ class WorkingTree {
   std::string lastWalked_;
   Node* lastFrom_ = nullptr;
   Node* lastFound_ = nullptr;
-  std::size_t bound_ = 0;               // how many may be open at once
+  const std::size_t bound_;             // how many may be open at once
   uint64_t opens_ = 0;                  // directories opened so far
   const UnfinishedFiles& unfinished_;   // whose directories stay open
 };
