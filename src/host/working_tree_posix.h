@@ -23,6 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "host/failure.h"
 #include "host/standing.h"
 #include "host/unfinished_files_posix.h"
 
@@ -42,8 +43,10 @@ struct Place {
 /// The directories of a host's current directory and of the output tree below it, each held
 /// open while a step may need it, at most `bound` of them at once but for the output
 /// directory and those that hold a file recorded in `unfinished`, which stay open. Owns their
-/// descriptors and closes them when it goes. Throws nothing: what cannot be opened is told by
-/// the answers.
+/// descriptors and closes them when it goes. What cannot be opened is told by the answers;
+/// only a process with no descriptor left (EMFILE, ENFILE) is the run's end, never a
+/// directory's: each call that opens throws Failure ("Too many files", with the host's error
+/// code) at the `site` of the step it serves then.
 class WorkingTree {
  public:
   WorkingTree(const UnfinishedFiles& unfinished, std::size_t bound);
@@ -54,20 +57,20 @@ class WorkingTree {
   /// Finds the directory that holds the last component of `name` ("\" between components),
   /// relative to the current directory. Its descriptor stays open at least until the next
   /// call of the tree.
-  Place locate(std::string_view name);
+  Place locate(std::string_view name, Site site);
   /// The directory `name` itself, relative to the current directory, opened; -1 when it is
   /// not there or not a directory, with `standing` set to why.
-  int directory(std::string_view name, Standing& standing);
+  int directory(std::string_view name, Standing& standing, Site site);
   /// Starts afresh from the process's current directory: for a new run. Every directory held
   /// is let go of.
   void reset();
   /// Makes `name`, relative to the current directory, the current directory.
-  bool enter(std::string_view name);
+  bool enter(std::string_view name, Site site);
   /// Returns to the directory that the innermost open `enter` left; false when there is none.
   bool leave();
   /// The directory `leaf` of the start directory has just been made (`made`) or found: it is
   /// opened now and held for the rest of the run. What the run made may not be a link.
-  void holdTop(std::string_view leaf, bool made);
+  void holdTop(std::string_view leaf, bool made, Site site);
   /// Whether the directory `leaf` of the start directory is held.
   bool holdsTop(std::string_view leaf) const;
 
@@ -104,9 +107,9 @@ class WorkingTree {
   Node* walk(std::string_view name, bool whole);
   /// The node's descriptor, opened when it is closed; -1, with `standing` set, when it cannot
   /// be opened as a directory.
-  int open(Node* node, Standing& standing);
+  int open(Node* node, Standing& standing, Site site);
   /// Opens `node` from its parent's descriptor `parentFd`.
-  int openFrom(Node* node, int parentFd, Standing& standing);
+  int openFrom(Node* node, int parentFd, Standing& standing, Site site);
   /// Opens the parent of `below` through the ".." of `below`'s open descriptor, taking it only
   /// when it is the directory the parent was; false otherwise.
   bool reopenAbove(Node* below);
