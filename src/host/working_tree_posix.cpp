@@ -274,8 +274,10 @@ bool WorkingTree::leave() {
   if (entered_.empty()) return false;
   Node* left = entered_.back();
   entered_.pop_back();
-  --left->uses;
+  // Still in use while its parent is opened: the parent may take the place of its descriptor
+  // among those held, which must not drop the node from under this call.
   reopenAbove(left);
+  --left->uses;
   prune(left);
   return true;
 }
