@@ -58,6 +58,13 @@ Tree filesBelow(const fs::path& root) {
   return files;
 }
 
+// A sanitized build checks an object's type through a pipe the first time it meets the type
+// at an address: with no descriptor left, that check fails and ends the run, before the run's
+// own ending can be seen.
+bool endedBySanitizer(const Outcome& outcome) {
+  return outcome.status != 0 && outcome.err.find("<memory cannot be printed>") != std::string::npos;
+}
+
 TEST(OpenFileLimit, EveryEntryPlacedOrTheRunEndsWithTooManyOpenFiles) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows sets no limit on the files a process may open";
@@ -104,6 +111,7 @@ TEST(OpenFileLimit, EveryEntryPlacedOrTheRunEndsWithTooManyOpenFiles) {
         }
         // Enough for the run's own files and a directory: it has no reason to end.
         EXPECT_LT(limit, 16) << outcome.out << outcome.err;
+        if (endedBySanitizer(outcome)) continue;
         EXPECT_EQ(outcome.status, 2) << outcome.out << outcome.err;
         switch (way.mode) {
           case Mode::Option:
@@ -162,6 +170,7 @@ TEST(OpenFileLimit, RepackReadsEveryFileOrEndsWithTooManyOpenFiles) {
       continue;
     }
     EXPECT_LT(limit, 16) << outcome.out << outcome.err;
+    if (endedBySanitizer(outcome)) continue;
     EXPECT_EQ(outcome.status, 2);
     EXPECT_TRUE(outcome.err.starts_with("morvik: ")) << outcome.err;
     EXPECT_TRUE(outcome.err.ends_with(": " + tooMany + "\n")) << outcome.err;
