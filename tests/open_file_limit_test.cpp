@@ -23,6 +23,8 @@ using fixture::entry;
 using fixture::Executable;
 using namespace sandbox;
 
+#ifndef _WIN32
+
 // A few hundred entries in a hundred directories three deep, visited in turn so that the run
 // goes back to directories it has let go of, and one entry long enough to be written beside
 // its name under a temp name. `edition` tells one game's bytes from another's.
@@ -64,6 +66,8 @@ Tree filesBelow(const fs::path& root) {
 bool endedBySanitizer(const Outcome& outcome) {
   return outcome.status != 0 && outcome.err.find("<memory cannot be printed>") != std::string::npos;
 }
+
+#endif
 
 TEST(OpenFileLimit, EveryEntryPlacedOrTheRunEndsWithTooManyOpenFiles) {
 #ifdef _WIN32
