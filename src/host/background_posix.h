@@ -18,8 +18,8 @@ namespace morvik::posix {
 /// for it: descriptors let go of (when the last one of a replaced file goes, its blocks are
 /// freed, which took ext4 as long as all the rest of a small file's replacement), and files
 /// without a name made ahead in the directories that entries go to (about a third of what a
-/// new small file costs). It holds no more descriptors than `shares` gives it: their waiting
-/// share, as many again being let go of, and two for each directory of their share ahead. The
+/// new small file costs). It holds no more descriptors than its `shares` give it: the waiting
+/// share, as many again being let go of, and two for each directory of the share ahead. The
 /// thread starts with the first work handed over, takes no signal (they stay the run's), and
 /// is waited for when this goes. Throws nothing: where no thread can be started, or as many
 /// descriptors wait as may, a descriptor is closed at once and no file is made ahead.

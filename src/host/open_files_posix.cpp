@@ -13,8 +13,9 @@ namespace {
 constexpr rlim_t kUseful = 4096;
 
 // The descriptors below `below` that are open: those the process was started with, mostly
-// standard input, output and error, but a shell or a parent may hand down more. One beyond
-// them goes unseen; below a limit that high, what the shares leave over covers a few hundred.
+// standard input, output and error, but a shell or a parent may hand down more. Those from
+// `below` on go uncounted: under a limit that high, what the shares leave over covers a few
+// hundred of them.
 std::size_t openBelow(std::size_t below) {
   std::size_t open = 0;
   for (int fd = 0; static_cast<std::size_t>(fd) < below; ++fd) open += ::fcntl(fd, F_GETFD) != -1;
