@@ -12,10 +12,13 @@ namespace {
 // will not give whole (an unlimited one, on macOS).
 constexpr rlim_t kUseful = 4096;
 
+// How many descriptors, from 0 on, are looked at for being open, one call each. Those from
+// here on go uncounted: under a higher limit, the shares leave twenty or more spare for them.
+// Looking at the first 1024 added 0.05 calls to each file of a run of 20,000 small ones.
+constexpr std::size_t kLookedAt = 64;
+
 // The descriptors below `below` that are open: those the process was started with, mostly
-// standard input, output and error, but a shell or a parent may hand down more. Those from
-// `below` on go uncounted: under a limit that high, what the shares leave over covers a few
-// hundred of them.
+// standard input, output and error, but a shell or a parent may hand down more.
 std::size_t openBelow(std::size_t below) {
   std::size_t open = 0;
   for (int fd = 0; static_cast<std::size_t>(fd) < below; ++fd) open += ::fcntl(fd, F_GETFD) != -1;
@@ -50,7 +53,7 @@ OpenFileShares takeOpenFiles() {
   }
   const rlim_t soft = limit.rlim_cur == RLIM_INFINITY ? kUseful : limit.rlim_cur;
   const std::size_t usable = static_cast<std::size_t>(std::min<rlim_t>(soft, rlim_t{1} << 20));
-  return sharesOf(usable, openBelow(std::min<std::size_t>(usable, 1024)));
+  return sharesOf(usable, openBelow(std::min(usable, kLookedAt)));
 }
 
 }  // namespace morvik::posix
