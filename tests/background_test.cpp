@@ -22,6 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The shares of a run that may open 1024 files.
+const OpenFileShares kShares = sharesOf(1024, 3);
+
 // What `take` gives within a second: a file made ahead, or -1.
 template <class Take>
 int within(Take take) {
@@ -44,7 +47,7 @@ TEST(Background, MakesAFileAheadOnlyForTheDirectoryOpenItWasAskedFor) {
   ASSERT_GE(a, 0);
   ASSERT_GE(b, 0);
   {
-    Background background;
+    Background background(kShares);
     // Seen once, a directory may hold one entry alone: nothing is made ahead for it yet.
     EXPECT_EQ(background.takeUnnamed(1, a), -1);
     EXPECT_EQ(background.takeUnnamed(2, b), -1);
@@ -79,7 +82,7 @@ TEST(Background, LetsGoOfEveryDescriptorByTheTimeItIsGone) {
   sandbox::Sandbox box;
   std::vector<int> handed;
   {
-    Background background;
+    Background background(kShares);
     for (int i = 0; i < 100; ++i) {
       const int fd = ::open(box.work().c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC);
       ASSERT_GE(fd, 0);

@@ -63,7 +63,8 @@ TEST(DeepPath, DeepAndManyDirectoriesOnASmallStackAndFewOpenFiles) {
 #ifdef _WIN32
   GTEST_SKIP() << "no stack or open-file limit for a run on this host";
 #else
-  // 64 open files, of which a quarter may hold directories: far fewer than either tree has.
+  // 64 open files, of which a quarter of what the run's own leave may hold directories: far
+  // fewer than either tree has.
   RunOptions small;
   small.stackLimit = 256 * 1024;
   small.openFileLimit = 64;

@@ -56,7 +56,11 @@ struct RunOptions {
   bool unprivileged = false;   // when the tests run as root: as user and group nobody (65534)
   unsigned timeLimit = 0;      // seconds after which the run is killed (SIGALRM); 0 for none
   long stackLimit = -1;        // bytes of stack the program may use
-  long openFileLimit = -1;     // how many files the program may have open at once
+  /// How many files the program may have open at once: its soft and hard limits both, so that
+  /// it cannot raise them.
+  long openFileLimit = -1;
+  /// A soft limit alone, below the hard one the tests run under, which the program may raise.
+  long softOpenFileLimit = -1;
   /// Called in the new process just before the program starts; false gives the run up, with
   /// errno saying why.
   std::function<bool()> beforeStart;

@@ -88,10 +88,25 @@ void applyLimits(const RunOptions& options, int why) {
     limit.rlim_cur = static_cast<rlim_t>(options.stackLimit);
     if (setrlimit(RLIMIT_STACK, &limit) != 0) giveUp(why, "limiting the stack");
   }
+  if (options.openFileLimit >= 0 || options.softOpenFileLimit >= 0) {
+    // The program starts with the three standard files alone, whatever the test process holds.
+    bool marked = false;
+#ifdef CLOSE_RANGE_CLOEXEC
+    marked = close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0;
+#endif
+    for (long fd = 3, last = sysconf(_SC_OPEN_MAX); !marked && fd < last; ++fd) {
+      fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
+    }
+  }
   if (options.openFileLimit >= 0) {
+    rlimit limit{static_cast<rlim_t>(options.openFileLimit),
+                 static_cast<rlim_t>(options.openFileLimit)};
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) giveUp(why, "limiting the open files");
+  }
+  if (options.softOpenFileLimit >= 0) {
     rlimit limit{};
     getrlimit(RLIMIT_NOFILE, &limit);
-    limit.rlim_cur = static_cast<rlim_t>(options.openFileLimit);
+    limit.rlim_cur = static_cast<rlim_t>(options.softOpenFileLimit);
     if (setrlimit(RLIMIT_NOFILE, &limit) != 0) giveUp(why, "limiting the open files");
   }
 }
@@ -107,7 +122,6 @@ Outcome Sandbox::run(std::vector<std::string> args, const RunOptions& options) c
   pid_t child = fork();
   if (child == 0) {
     ::close(start.fds[0]);
-    applyLimits(options, start.fds[1]);
     int in = open("/dev/null", O_RDONLY);
     int o = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -115,6 +129,11 @@ Outcome Sandbox::run(std::vector<std::string> args, const RunOptions& options) c
     dup2(in, 0);
     dup2(o, 1);
     dup2(e, 2);
+    // The program starts with the three standard files open and no more, as from a shell.
+    for (int fd : {in, o, e}) {
+      if (fd > 2) ::close(fd);
+    }
+    applyLimits(options, start.fds[1]);
     // Groups first: once the user is nobody, no group can be changed.
     if (options.unprivileged && geteuid() == 0 &&
         (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {

@@ -26,7 +26,8 @@ HANDLE inheritable(const fs::path& path, DWORD access, DWORD disposition) {
 
 Outcome Sandbox::run(std::vector<std::string> args, const RunOptions& options) const {
   if (options.fileSizeLimit >= 0 || options.unprivileged || options.timeLimit > 0 ||
-      options.stackLimit >= 0 || options.openFileLimit >= 0 || options.beforeStart) {
+      options.stackLimit >= 0 || options.openFileLimit >= 0 || options.softOpenFileLimit >= 0 ||
+      options.beforeStart) {
     return notStarted("this host runs the program with no option but its standard output");
   }
   const fs::path out = root_ / "stdout", err = root_ / "stderr";

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,22 +26,10 @@ inline void pause() {
 #endif
 }
 
-// The soft limit on open files.
-std::size_t openLimit() {
-  rlimit limit{};
-  rlim_t soft = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 256;
-  if (soft == RLIM_INFINITY) soft = 8192;
-  return static_cast<std::size_t>(soft);
-}
-
 }  // namespace
 
-// The working tree keeps a quarter of what the process may open for directories. An eighth
-// may wait to be let go of (and as many be let go of meanwhile), and an eighth more stand for
-// the directories with a file made ahead, two for each.
-Background::Background()
-    : most_(std::clamp<std::size_t>(openLimit() / 8, 4, 1024)),
-      ahead_(MORVIK_UNNAMED_FILES ? std::min<std::size_t>(openLimit() / 16, 64) : 0) {}
+Background::Background(const OpenFileShares& shares)
+    : most_(shares.waiting), ahead_(MORVIK_UNNAMED_FILES ? shares.ahead : 0) {}
 
 Background::~Background() {
   {
@@ -81,7 +68,7 @@ void Background::wake(std::unique_lock<std::mutex>& lock) {
 }
 
 void Background::letGo(int fd, std::unique_lock<std::mutex>& lock) {
-  if (!started() || waiting_.size() >= most_) {
+  if (waiting_.size() >= most_ || !started()) {
     ::close(fd);
     return;
   }

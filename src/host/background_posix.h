@@ -10,19 +10,22 @@
 #include <thread>
 #include <vector>
 
+#include "host/open_files_posix.h"
+
 namespace morvik::posix {
 
 /// Work on files that nothing can see, on a thread of its own, so that the run does not wait
 /// for it: descriptors let go of (when the last one of a replaced file goes, its blocks are
 /// freed, which took ext4 as long as all the rest of a small file's replacement), and files
 /// without a name made ahead in the directories that entries go to (about a third of what a
-/// new small file costs). The thread starts with the first work handed over, takes no signal
-/// (they stay the run's), and is waited for when this goes. Throws nothing: where no thread
-/// can be started, or many descriptors wait already, a descriptor is closed at once and no
-/// file is made ahead.
+/// new small file costs). It holds no more descriptors than its `shares` give it: the waiting
+/// share, as many again being let go of, and two for each directory of the share ahead. The
+/// thread starts with the first work handed over, takes no signal (they stay the run's), and
+/// is waited for when this goes. Throws nothing: where no thread can be started, or as many
+/// descriptors wait as may, a descriptor is closed at once and no file is made ahead.
 class Background {
  public:
-  Background();
+  explicit Background(const OpenFileShares& shares);
   ~Background();
   Background(const Background&) = delete;
   Background& operator=(const Background&) = delete;
@@ -58,7 +61,7 @@ class Background {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::vector<int> waiting_;
-  std::vector<Ahead> ahead_;  // as many as the open files allow, up to 64
+  std::vector<Ahead> ahead_;  // as many as its share of open files allows
   uint64_t takes_ = 0;
   std::atomic<bool> work_{false};  // work was handed over since the thread last looked
   bool idle_ = false;    // the thread waits to be woken

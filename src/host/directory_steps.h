@@ -12,7 +12,8 @@ namespace morvik {
 /// `leave` goes back to the directory that the matching `enter` left, so a step that did not
 /// take effect can never make a later one climb above the directory the program started in.
 /// `makeDirectory` and `copy` may throw Failure ("Disk full") when the file system has no room for
-/// what they make; every other failure is told by their answer.
+/// what they make, and every step ("Too many files") when the host has no descriptor left to
+/// reach a directory or a file with; every other failure is told by their answer.
 class DirectorySteps {
  public:
   virtual ~DirectorySteps() = default;

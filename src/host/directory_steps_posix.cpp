@@ -26,6 +26,9 @@ using posix::WorkingTree;
 bool copyAcross(UnfinishedFiles& unfinished, Background& background, const Place& from,
                 const Place& to) {
   int in = ::openat(from.dir, from.leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (in < 0 && isOutOfDescriptors(errno)) {
+    throw hostFailure(Site::Interpreter, ErrorNumber::TooManyFiles);
+  }
   if (in < 0) return false;
   Place scratch = to;
   int out = -1;
@@ -43,6 +46,9 @@ bool copyAcross(UnfinishedFiles& unfinished, Background& background, const Place
     int error = errno;
     ::close(in);
     if (isOutOfRoom(error)) throw Failure(ErrorNumber::DiskFull, Site::Interpreter, static_cast<uint16_t>(error));
+    if (isOutOfDescriptors(error)) {
+      throw Failure(ErrorNumber::TooManyFiles, Site::Interpreter, static_cast<uint16_t>(error));
+    }
     return false;
   }
   int error = 0;
@@ -73,7 +79,7 @@ class PosixSteps final : public DirectorySteps {
       : tree_(tree), unfinished_(unfinished), background_(background) {}
 
   bool makeDirectory(const std::string& name) override {
-    Place place = tree_.locate(name);
+    Place place = tree_.locate(name, Site::Interpreter);
     if (place.standing != Standing::Found) return false;
     // The output directory, once held, is not looked up by its name again.
     if (place.atTop && tree_.holdsTop(place.leaf)) return true;
@@ -82,25 +88,25 @@ class PosixSteps final : public DirectorySteps {
     int flags = place.atTop ? 0 : AT_SYMLINK_NOFOLLOW;
     if (::fstatat(place.dir, place.leaf.c_str(), &info, flags) == 0) {
       if (!S_ISDIR(info.st_mode)) return false;
-      if (place.atTop) tree_.holdTop(place.leaf, false);
+      if (place.atTop) tree_.holdTop(place.leaf, false, Site::Interpreter);
       return true;
     }
     if (::mkdirat(place.dir, place.leaf.c_str(), 0777) != 0) {
       if (isOutOfRoom(errno)) throw hostFailure(Site::Interpreter, ErrorNumber::DiskFull);
       return false;
     }
-    if (place.atTop) tree_.holdTop(place.leaf, true);
+    if (place.atTop) tree_.holdTop(place.leaf, true, Site::Interpreter);
     return true;
   }
 
-  bool enter(const std::string& name) override { return tree_.enter(name); }
+  bool enter(const std::string& name) override { return tree_.enter(name, Site::Interpreter); }
 
   bool leave() override { return tree_.leave(); }
 
   bool copy(const std::string& source, const std::string& target) override {
     // The source is the temp file, which holds its unfinished directory open.
-    Place from = tree_.locate(source);
-    Place to = tree_.locate(target);
+    Place from = tree_.locate(source, Site::Interpreter);
+    Place to = tree_.locate(target, Site::Interpreter);
     if (from.standing != Standing::Found || to.standing != Standing::Found) return false;
     if (posix::replaceByRename(unfinished_, background_, from, to)) return true;
     return errno == EXDEV && copyAcross(unfinished_, background_, from, to);

@@ -42,6 +42,10 @@ inline bool isOutOfRoom(int error) {
   return error == ENOSPC || error == EFBIG;
 }
 
+/// Whether `error` says the process or the system has no descriptor left to open a file with:
+/// never the trouble of the file asked for, so it ends the run.
+inline bool isOutOfDescriptors(int error) { return error == EMFILE || error == ENFILE; }
+
 /// A Failure for the current errno.
 inline Failure hostFailure(Site site, ErrorNumber otherwise) {
   int error = errno;

@@ -8,6 +8,7 @@
 #include "host/directory_steps_posix.h"
 #include "host/host.h"
 #include "host/host_files_posix.h"
+#include "host/open_files_posix.h"
 #include "host/output_files_posix.h"
 #include "host/unfinished_files_posix.h"
 #include "host/working_tree_posix.h"
@@ -64,10 +65,13 @@ class PosixHost final : public RealHost {
   const Host& host() const override { return host_; }
 
  private:
+  // Taken first, with the limit on open files raised as far as the host allows: what the
+  // tree and the background may keep open.
+  const posix::OpenFileShares shares_ = posix::takeOpenFiles();
   UnfinishedFiles unfinished_;
-  posix::WorkingTree tree_{unfinished_};
+  posix::WorkingTree tree_{unfinished_, shares_.directories};
   // Gone after the services that hand it work, once what it holds is let go of.
-  posix::Background background_;
+  posix::Background background_{shares_};
   std::unique_ptr<ConsoleDevice> console_ = posix::makeConsole(unfinished_);
   std::unique_ptr<HostFiles> files_ = posix::makeHostFiles(tree_, unfinished_);
   std::unique_ptr<OutputFiles> outputFiles_ =

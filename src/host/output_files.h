@@ -46,7 +46,8 @@ struct UnnamedNew {
 /// enter it; the output directory itself where HostFiles::enterOutputDirectory entered it),
 /// spelt as the host takes stored names (see Host::takeUtf8Names). No link is followed below
 /// a name's first component: the output directory may be a link of the user's, and nothing
-/// below it is.
+/// below it is. A host with no descriptor left to reach a name's directory with throws Failure
+/// ("Too many files") from any call: that is never what stands at the name.
 class OutputFiles {
  public:
   virtual ~OutputFiles() = default;
@@ -67,7 +68,7 @@ class OutputFiles {
     return {nullptr, Standing::Found};
   }
   /// What stands at `name`, found as `createNew` would meet it; Free when nothing does. Throws
-  /// nothing.
+  /// nothing else.
   virtual Standing standingOf(const std::string& name) = 0;
   /// Gives the closed unfinished file `from` the name `to` in the same directory, and returns
   /// true. Without `replace`, nothing that stands at `to` is touched: false, and `from` stays.
@@ -80,7 +81,7 @@ class OutputFiles {
   virtual void removeFile(const std::string& name) = 0;
   /// The names of the directories directly inside the directory `name`; none when it cannot be
   /// listed. A host whose names ignore letter case anyway may answer an empty list. Throws
-  /// nothing.
+  /// nothing else.
   virtual std::optional<std::vector<std::string>> listDirectories(const std::string& name) = 0;
 };
 

@@ -85,7 +85,7 @@ class PosixUnnamedFile final : public PosixFile<UnnamedFile> {
   ~PosixUnnamedFile() override { unfinished_.settle(fd_); }
 
   Standing link(const std::string& name, bool unfinished) override {
-    Place place = tree_.locate(name);
+    Place place = tree_.locate(name, Site::TempMove);
     if (place.standing != Standing::Found) return place.standing;
     UnfinishedFiles::Step step(unfinished_);
     if (!posix::linkUnnamed(fd_, place.dir, place.leaf, throughProc_)) {
@@ -118,7 +118,7 @@ class PosixOutputFiles final : public OutputFiles {
       : tree_(tree), unfinished_(unfinished), background_(background) {}
 
   NewFile createNew(const std::string& name) override {
-    Place place = tree_.locate(name);
+    Place place = tree_.locate(name, Site::TempOpen);
     if (place.standing != Standing::Found) return {nullptr, place.standing};
     // O_EXCL opens nothing that stands there, a link or a pipe included.
     UnfinishedFiles::Step step(unfinished_);
@@ -147,7 +147,7 @@ class PosixOutputFiles final : public OutputFiles {
       unnamed_ = ::access("/proc/self/fd", X_OK) == 0 ? Unnamed::Made : Unnamed::None;
     }
     if (unnamed_ == Unnamed::None) return {nullptr, Standing::Found};
-    Place place = tree_.locate(name);
+    Place place = tree_.locate(name, Site::TempOpen);
     if (place.standing != Standing::Found) return {nullptr, place.standing};
     int fd = place.opened != 0 ? background_.takeUnnamed(place.opened, place.dir) : -1;
     if (fd < 0) fd = posix::makeUnnamed(place.dir);
@@ -168,7 +168,7 @@ class PosixOutputFiles final : public OutputFiles {
   }
 
   Standing standingOf(const std::string& name) override {
-    Place place = tree_.locate(name);
+    Place place = tree_.locate(name, Site::TempOpen);
     if (place.standing != Standing::Found) return place.standing;
     struct stat info {};
     if (::fstatat(place.dir, place.leaf.c_str(), &info, place.atTop ? 0 : AT_SYMLINK_NOFOLLOW) ==
@@ -179,8 +179,8 @@ class PosixOutputFiles final : public OutputFiles {
   }
 
   bool moveNew(const std::string& from, const std::string& to, bool replace) override {
-    Place source = tree_.locate(from);
-    Place target = tree_.locate(to);
+    Place source = tree_.locate(from, Site::TempMove);
+    Place target = tree_.locate(to, Site::TempMove);
     if (source.standing != Standing::Found || target.standing != Standing::Found) {
       return false;
     }
@@ -195,7 +195,7 @@ class PosixOutputFiles final : public OutputFiles {
   }
 
   void removeFile(const std::string& name) override {
-    Place place = tree_.locate(name);
+    Place place = tree_.locate(name, Site::TempDelete);
     UnfinishedFiles::Step step(unfinished_);
     if (place.standing != Standing::Found || ::unlinkat(place.dir, place.leaf.c_str(), 0) != 0) {
       throw hostFailure(Site::TempDelete, ErrorNumber::FileNotFound);
@@ -205,9 +205,12 @@ class PosixOutputFiles final : public OutputFiles {
 
   std::optional<std::vector<std::string>> listDirectories(const std::string& name) override {
     Standing standing = Standing::Found;
-    int held = tree_.directory(name, standing);
+    int held = tree_.directory(name, standing, Site::TempOpen);
     if (held < 0) return std::nullopt;
     int fd = ::openat(held, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 && isOutOfDescriptors(errno)) {
+      throw hostFailure(Site::TempOpen, ErrorNumber::TooManyFiles);
+    }
     if (fd < 0) return std::nullopt;
     DIR* dir = ::fdopendir(fd);
     if (dir == nullptr) {

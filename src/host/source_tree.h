@@ -45,8 +45,9 @@ class SourceTree {
   /// Opens the regular file `leaf` of the directory `path` for reading; its size is taken at
   /// the open, and `changed` tells when it is written to meanwhile. Null when what stands there
   /// now is not a regular file reached without a link. Throws Failure at Site::TreeRead, with
-  /// the host's error code, when it is a regular file that cannot be opened; its reads fail
-  /// at Site::TreeRead too.
+  /// the host's error code, when it is a regular file that cannot be opened, or when the host
+  /// has no descriptor left to open it or a directory on its way with; its reads fail at
+  /// Site::TreeRead too.
   virtual std::unique_ptr<ReadFile> open(std::span<const std::string_view> path,
                                          std::string_view leaf) = 0;
 };

@@ -86,7 +86,11 @@ class PosixSourceTree final : public SourceTree {
                                  std::string_view leafName) override {
     if (!isEntryName(leafName)) return nullptr;
     const int at = reach(path);
-    if (at < 0) return nullptr;
+    if (at < 0) {
+      // A directory that cannot be opened for want of descriptors hides no file: the run ends.
+      if (isOutOfDescriptors(errno)) throw unreadable();
+      return nullptr;
+    }
     const std::string leaf(leafName);
     // Looked at first, so that no device is opened, and then once more once it is open, for
     // what has taken its place in between.

@@ -1,13 +1,13 @@
 #include "host/working_tree_posix.h"
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <cerrno>
 #include <functional>
 
+#include "host/host_error_posix.h"
 #include "host/posix_io.h"
 #include "names/parts.h"
 
@@ -20,13 +20,10 @@ bool isPlainComponent(std::string_view component) {
          component.find('/') == std::string_view::npos;
 }
 
-// How many directories stay open besides the output directory and the files' own: a quarter
-// of what the process may open, so a deep tree never runs it out of descriptors.
-std::size_t openBound() {
-  rlimit limit{};
-  rlim_t soft = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 256;
-  if (soft == RLIM_INFINITY) soft = 4096;
-  return std::clamp<std::size_t>(static_cast<std::size_t>(soft / 4), 16, 1024);
+// A directory that cannot be opened for want of descriptors says nothing about the
+// directory: the run ends.
+void endIfOutOfDescriptors(Site site) {
+  if (isOutOfDescriptors(errno)) throw hostFailure(site, ErrorNumber::TooManyFiles);
 }
 
 }  // namespace
@@ -35,8 +32,8 @@ std::size_t WorkingTree::KeyHash::operator()(const Key& key) const {
   return text(key.name) ^ (std::hash<const void*>{}(key.parent) * 0x9E3779B97F4A7C15ull);
 }
 
-WorkingTree::WorkingTree(const UnfinishedFiles& unfinished)
-    : bound_(openBound()), unfinished_(unfinished) {}
+WorkingTree::WorkingTree(const UnfinishedFiles& unfinished, std::size_t bound)
+    : bound_(bound), unfinished_(unfinished) {}
 
 WorkingTree::~WorkingTree() { clear(); }
 
@@ -132,7 +129,7 @@ void WorkingTree::prune(Node* node) {
   }
 }
 
-int WorkingTree::openFrom(Node* node, int parentFd, Standing& standing) {
+int WorkingTree::openFrom(Node* node, int parentFd, Standing& standing, Site site) {
   const bool top = node->parent == &start_;
   if (top && node->settled) {
     standing = Standing::NoDirectory;
@@ -141,6 +138,7 @@ int WorkingTree::openFrom(Node* node, int parentFd, Standing& standing) {
   int fd = ::openat(parentFd, node->name->c_str(),
                     O_DIRECTORY | O_CLOEXEC | kSearchOnly | (top ? 0 : O_NOFOLLOW));
   if (fd < 0) {
+    endIfOutOfDescriptors(site);
     struct stat info {};
     bool link = !top &&
                 ::fstatat(parentFd, node->name->c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -158,7 +156,7 @@ int WorkingTree::openFrom(Node* node, int parentFd, Standing& standing) {
   return fd;
 }
 
-int WorkingTree::open(Node* node, Standing& standing) {
+int WorkingTree::open(Node* node, Standing& standing, Site site) {
   if (node == &start_) return AT_FDCWD;
   if (node->fd >= 0) {
     touch(node);
@@ -170,7 +168,7 @@ int WorkingTree::open(Node* node, Standing& standing) {
   for (; at != &start_ && at->fd < 0; at = at->parent) chain.push_back(at);
   int fd = at == &start_ ? AT_FDCWD : at->fd;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    fd = openFrom(*it, fd, standing);
+    fd = openFrom(*it, fd, standing, site);
     if (fd < 0) return -1;
   }
   return fd;
@@ -191,7 +189,7 @@ bool WorkingTree::reopenAbove(Node* below) {
   return true;
 }
 
-Place WorkingTree::locate(std::string_view name) {
+Place WorkingTree::locate(std::string_view name, Site site) {
   Place place;
   std::size_t cut = name.rfind('\\');
   place.leaf = name.substr(cut == std::string_view::npos ? 0 : cut + 1);
@@ -205,7 +203,7 @@ Place WorkingTree::locate(std::string_view name) {
     place.standing = Standing::NoDirectory;
     return place;
   }
-  place.dir = open(dir, place.standing);
+  place.dir = open(dir, place.standing, site);
   if (place.dir < 0) {
     prune(dir);
   } else {
@@ -214,13 +212,13 @@ Place WorkingTree::locate(std::string_view name) {
   return place;
 }
 
-int WorkingTree::directory(std::string_view name, Standing& standing) {
+int WorkingTree::directory(std::string_view name, Standing& standing, Site site) {
   Node* dir = walk(name, true);
   if (dir == nullptr) {
     standing = Standing::NoDirectory;
     return -1;
   }
-  int fd = open(dir, standing);
+  int fd = open(dir, standing, site);
   if (fd < 0) prune(dir);
   return fd;
 }
@@ -230,14 +228,14 @@ bool WorkingTree::holdsTop(std::string_view leaf) const {
   return found != nodes_.end() && found->second.fd >= 0;
 }
 
-void WorkingTree::holdTop(std::string_view leaf, bool made) {
+void WorkingTree::holdTop(std::string_view leaf, bool made, Site site) {
   Node* node = child(&start_, leaf);
   if (node->fd >= 0) return;
   node->settled = true;
   // A directory this run has just made cannot have become a link but through someone else.
   int fd = ::openat(AT_FDCWD, node->name->c_str(),
                     O_DIRECTORY | O_CLOEXEC | kSearchOnly | (made ? O_NOFOLLOW : 0));
-  if (fd < 0) return;
+  if (fd < 0) return endIfOutOfDescriptors(site);
   node->held = true;
   take(node, fd);
 }
@@ -254,18 +252,15 @@ void WorkingTree::clear() {
   start_.children = 0;
 }
 
-void WorkingTree::reset() {
-  clear();
-  bound_ = openBound();
-}
+void WorkingTree::reset() { clear(); }
 
-bool WorkingTree::enter(std::string_view name) {
+bool WorkingTree::enter(std::string_view name, Site site) {
   // Below the top a "cd" goes down one level.
   if (current() != &start_ && name.find('\\') != std::string_view::npos) return false;
   Node* node = walk(name, true);
   if (node == nullptr) return false;
   Standing standing = Standing::Found;
-  if (open(node, standing) < 0) {
+  if (open(node, standing, site) < 0) {
     prune(node);
     return false;
   }
@@ -278,8 +273,10 @@ bool WorkingTree::leave() {
   if (entered_.empty()) return false;
   Node* left = entered_.back();
   entered_.pop_back();
-  --left->uses;
+  // Still in use while its parent is opened: the parent may take the place of its descriptor
+  // among those held, which must not drop the node from under this call.
   reopenAbove(left);
+  --left->uses;
   prune(left);
   return true;
 }

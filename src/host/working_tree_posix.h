@@ -8,7 +8,7 @@
 //   and putting a link in its place in the middle of a run redirects nothing;
 // - no link is followed below it, so nothing is ever written outside the output directory;
 // - a directory's descriptor is opened from its parent's, and kept while the run may need it,
-//   up to a bound on open files; one that was closed is opened again from its nearest open
+//   up to the tree's share of open files; one that was closed is opened again from its nearest open
 //   ancestor, and going up from a directory uses its "..", checked by device and inode against
 //   the parent it stands for. Each step costs a constant number of calls, whatever the depth;
 // - the descriptors need search permission only, so a start directory that cannot be listed
@@ -23,6 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "host/failure.h"
 #include "host/standing.h"
 #include "names/keyed_hash.h"
 #include "host/unfinished_files_posix.h"
@@ -41,12 +42,15 @@ struct Place {
 };
 
 /// The directories of a host's current directory and of the output tree below it, each held
-/// open while a step may need it. Owns their descriptors, the output directory's included, and
-/// closes them when it goes; keeps open each directory that holds a file recorded in
-/// `unfinished`. Throws nothing: what cannot be opened is told by the answers.
+/// open while a step may need it, at most `bound` of them at once but for the output
+/// directory and those that hold a file recorded in `unfinished`, which stay open. Owns their
+/// descriptors and closes them when it goes. What cannot be opened is told by the answers;
+/// only a process with no descriptor left (EMFILE, ENFILE) is the run's end, never a
+/// directory's: each call that opens throws Failure ("Too many files", with the host's error
+/// code) at the `site` of the step it serves then.
 class WorkingTree {
  public:
-  explicit WorkingTree(const UnfinishedFiles& unfinished);
+  WorkingTree(const UnfinishedFiles& unfinished, std::size_t bound);
   ~WorkingTree();
   WorkingTree(const WorkingTree&) = delete;
   WorkingTree& operator=(const WorkingTree&) = delete;
@@ -54,20 +58,20 @@ class WorkingTree {
   /// Finds the directory that holds the last component of `name` ("\" between components),
   /// relative to the current directory. Its descriptor stays open at least until the next
   /// call of the tree.
-  Place locate(std::string_view name);
+  Place locate(std::string_view name, Site site);
   /// The directory `name` itself, relative to the current directory, opened; -1 when it is
   /// not there or not a directory, with `standing` set to why.
-  int directory(std::string_view name, Standing& standing);
+  int directory(std::string_view name, Standing& standing, Site site);
   /// Starts afresh from the process's current directory: for a new run. Every directory held
   /// is let go of.
   void reset();
   /// Makes `name`, relative to the current directory, the current directory.
-  bool enter(std::string_view name);
+  bool enter(std::string_view name, Site site);
   /// Returns to the directory that the innermost open `enter` left; false when there is none.
   bool leave();
   /// The directory `leaf` of the start directory has just been made (`made`) or found: it is
   /// opened now and held for the rest of the run. What the run made may not be a link.
-  void holdTop(std::string_view leaf, bool made);
+  void holdTop(std::string_view leaf, bool made, Site site);
   /// Whether the directory `leaf` of the start directory is held.
   bool holdsTop(std::string_view leaf) const;
 
@@ -105,9 +109,9 @@ class WorkingTree {
   Node* walk(std::string_view name, bool whole);
   /// The node's descriptor, opened when it is closed; -1, with `standing` set, when it cannot
   /// be opened as a directory.
-  int open(Node* node, Standing& standing);
+  int open(Node* node, Standing& standing, Site site);
   /// Opens `node` from its parent's descriptor `parentFd`.
-  int openFrom(Node* node, int parentFd, Standing& standing);
+  int openFrom(Node* node, int parentFd, Standing& standing, Site site);
   /// Opens the parent of `below` through the ".." of `below`'s open descriptor, taking it only
   /// when it is the directory the parent was; false otherwise.
   bool reopenAbove(Node* below);
@@ -134,7 +138,7 @@ class WorkingTree {
   std::string lastWalked_;
   Node* lastFrom_ = nullptr;
   Node* lastFound_ = nullptr;
-  std::size_t bound_ = 0;               // how many may be open at once
+  const std::size_t bound_;             // how many may be open at once
   uint64_t opens_ = 0;                  // directories opened so far
   const UnfinishedFiles& unfinished_;   // whose directories stay open
 };
