@@ -584,7 +584,10 @@ TEST(Repack, ANewFileWhoseNameIsTooLongToBeReadBackIsLeftOut) {
   ::close(at);
   const Outcome outcome = box.run({"--quiet", "--repack", "T", "--output", "new.exe", "game.exe"});
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.err, "morvik: " + shown + "/x.txt: the name is too long to be stored\n");
+  // The path is shown by its start and its length, not whole.
+  const std::string path = shown + "/x.txt";
+  EXPECT_EQ(outcome.err, "morvik: " + path.substr(0, 60) + "... (" + std::to_string(path.size()) +
+                             " bytes): the name is too long to be stored\n");
   EXPECT_EQ(readFile(box.work() / "new.exe"), sampleMod().bytes());
   // The sandbox goes the same way.
   at = ::open((box.work() / "T").c_str(), O_RDONLY | O_DIRECTORY);
@@ -671,6 +674,47 @@ TEST(Repack, ANewFileWhoseNameWouldMeetAnotherInTheGameIsLeftOutAndSaysSo) {
     EXPECT_EQ(readFile(box.work() / "new.exe"), expected.bytes());
     EXPECT_EQ(box.run({"--test", "--quiet", "new.exe"}).status, 0);
   }
+}
+
+TEST(Repack, NewFilesDeepInTheTreeMeetAndGoInByTheByteOrderOfTheirWholeNames) {
+  if (kBuiltForTraits.ignoresCase) GTEST_SKIP() << "needs names that differ only in letter case";
+  // 20 directories of 150 bytes above them all, so that only the parts below tell the order:
+  // "a b\x.txt", "a.txt" and "a\y.txt" go as whole names go (" " and "." before "\"), the
+  // stored bytes of windows-1252 put "€" (0x80) before "ÿ" (0xFF), whose UTF-8 goes the other
+  // way, and the tree's order picks which of two names that meet is added.
+  std::string deep;
+  for (int i = 0; i < 20; ++i) deep += std::string(150, 'd') + "/";
+  Sandbox box;
+  Executable game;
+  game.entries = {entry("old.txt", "old")};
+  ASSERT_TRUE(extracted(box, game.bytes()));
+  const fs::path below = box.work() / "T" / deep;
+  for (const char* name : {"a b/x.txt", "a.txt", "a/y.txt", "\xC3\xBF.txt", "\xE2\x82\xAC.txt",
+                           "Q/one.txt", "q/two.txt", "N.txt", "n.txt", "m", "M/z.txt",
+                           "\xD0\xB6 b/x.txt", "\xD0\xB6.txt", "\xD0\xB6/y.txt"}) {
+    put(below / name, name);
+  }
+  const Outcome outcome = box.run({"--quiet", "--repack", "T", "--output", "new.exe", "game.exe"});
+  EXPECT_EQ(outcome.status, 1);
+  // Told in the byte order of the paths in the tree.
+  const std::string shown = "morvik: T/" + deep;
+  const std::string unwritable = ": the name cannot be written in windows-1252\n";
+  EXPECT_EQ(outcome.err,
+            shown + "m: another entry's name makes it both a file and a directory\n" + shown +
+                "n.txt: another entry has this name but for letter case\n" + shown +
+                "\xD0\xB6 b/x.txt" + unwritable + shown + "\xD0\xB6.txt" + unwritable + shown +
+                "\xD0\xB6/y.txt" + unwritable);
+  std::string stored = deep;
+  std::replace(stored.begin(), stored.end(), '/', '\\');
+  for (const auto& [name, data] : std::vector<std::pair<std::string, std::string>>{
+           {"M\\z.txt", "M/z.txt"}, {"N.txt", "N.txt"}, {"Q\\one.txt", "Q/one.txt"},
+           {"Q\\two.txt", "q/two.txt"}, {"a b\\x.txt", "a b/x.txt"}, {"a.txt", "a.txt"},
+           {"a\\y.txt", "a/y.txt"}, {"\x80.txt", "\xE2\x82\xAC.txt"},
+           {"\xFF.txt", "\xC3\xBF.txt"}}) {
+    game.entries.push_back(entry(stored + name, data));
+  }
+  EXPECT_EQ(readFile(box.work() / "new.exe"), game.bytes());
+  EXPECT_EQ(box.run({"--test", "--quiet", "new.exe"}).status, 0);
 }
 
 TEST(Repack, ANewFileInADirectoryOfOtherLetterCaseGoesInUnderTheEntriesSpelling) {

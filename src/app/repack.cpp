@@ -6,6 +6,8 @@
 #include <new>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "input/edited_tree.h"
 #include "names/entry_name.h"
 #include "names/folded_names.h"
+#include "names/parts.h"
 #include "names/placeable.h"
 
 namespace morvik {
@@ -49,32 +52,171 @@ struct TheGame {
   std::optional<StandingFile> output;  // what --output names, when a regular file stands there
 };
 
-/// A file of the tree that is told of and not added.
-struct LeftOut {
-  std::string path;  // as the user names it (see treePath)
-  std::string cause;
-  bool itself = false;  // the input or the new file: no fault of the tree
+/// Why a file of the tree is told of and not added.
+enum class NotAdded {
+  Unspelt,           // the system's code page cannot spell its name
+  NotRegular,        // not a regular file
+  Input,             // the input itself
+  Output,            // the file --output names
+  NotPlaced,         // extraction would not place it where it stands
+  NotInCharset,      // the name cannot be written in the code page
+  TooLong,           // the stored name would be longer than its count reads back
+  SameName,          // another entry's name but for letter case
+  FileAndDirectory,  // a file where another entry has a directory, or the other way round
 };
 
-/// A file of the tree that goes into the new file behind the input's entries.
-struct AddedFile {
+/// A file of the tree that is told of and not added.
+struct LeftOut {
   EditedTree::Item file = 0;
-  uint32_t nameAt = 0;        // its stored name in AddedFiles::names, terminating byte included,
-  uint32_t storedLength = 0;  // and then its text
+  NotAdded why = NotAdded::NotRegular;
+};
+
+/// A directory of the new files' names: its part once, as stored and as text, below its
+/// parent's.
+struct StoredFolder {
+  uint32_t parent = 0;
+  uint32_t depth = 0;   // its parts, itself included
+  uint32_t length = 0;  // its whole name's bytes as stored, "\" between parts
+  uint32_t storedAt = 0;  // its part as stored, in AddedFiles::names
+  uint32_t storedLength = 0;
+  uint32_t textAt = 0;    // and as text
   uint32_t textLength = 0;
 };
 
+/// A file of the tree that goes into the new file behind the input's entries. Its stored name
+/// is its folder's parts, a "\" after each, and then its own part; its text is so too, its own
+/// part its name in the tree.
+struct AddedFile {
+  EditedTree::Item file = 0;
+  uint32_t folder = 0;        // in AddedFiles::folders
+  uint32_t leafAt = 0;        // its own part as stored, in AddedFiles::names
+  uint32_t leafLength = 0;
+  uint32_t storedLength = 0;  // its whole stored name, terminating byte included
+};
+
+/// The new files, their names kept a part each, below their folders: each folder's part once,
+/// and no name kept whole.
 struct AddedFiles {
-  std::vector<AddedFile> files;  // in the byte order of their stored names
+  static constexpr uint32_t kNone = UINT32_MAX;
+
+  std::vector<AddedFile> files;         // in the byte order of their stored names
+  std::deque<StoredFolder> folders{1};  // the first is the top
+  std::vector<uint32_t> folderOf;       // each folder of the tree's stored folder, or kNone
   std::string names;
   std::vector<LeftOut> leftOut;  // in the byte order of their paths in the tree
   int64_t found = 0;  // the files that no entry names and the patterns take, added or not
 
-  std::string_view storedName(const AddedFile& file) const {
-    return std::string_view(names).substr(file.nameAt, file.storedLength);
+  std::string_view part(uint32_t at, uint32_t length) const {
+    return std::string_view(names).substr(at, length);
   }
-  std::string_view text(const AddedFile& file) const {
-    return std::string_view(names).substr(file.nameAt + file.storedLength, file.textLength);
+  std::string_view storedPart(const StoredFolder& folder) const {
+    return part(folder.storedAt, folder.storedLength);
+  }
+
+  /// Its stored name, terminating byte included, built for the moment.
+  std::string storedName(const AddedFile& file) const {
+    std::string name = joined(file, part(file.leafAt, file.leafLength), file.storedLength - 1,
+                              [this](const StoredFolder& folder) { return storedPart(folder); });
+    name += '\0';
+    return name;
+  }
+  /// Its name as text, built for the moment.
+  std::string text(const EditedTree& edited, const AddedFile& file) const {
+    const std::string_view leaf = edited.nameOf(file.file);
+    std::size_t length = leaf.size();
+    for (uint32_t at = file.folder; at != 0; at = folders[at].parent) {
+      length += folders[at].textLength + 1;
+    }
+    return joined(file, leaf, length, [this](const StoredFolder& folder) {
+      return part(folder.textAt, folder.textLength);
+    });
+  }
+
+  /// Whether `a`'s stored name comes before `b`'s in byte order, told from their parts.
+  bool before(const AddedFile& a, const AddedFile& b) const {
+    std::string_view partA = part(a.leafAt, a.leafLength);
+    std::string_view partB = part(b.leafAt, b.leafLength);
+    bool lastA = true;
+    bool lastB = true;
+    uint32_t atA = a.folder;
+    uint32_t atB = b.folder;
+    const auto up = [this](uint32_t& at, std::string_view& part, bool& last) {
+      part = storedPart(folders[at]);
+      last = false;
+      at = folders[at].parent;
+    };
+    while (folders[atA].depth > folders[atB].depth) up(atA, partA, lastA);
+    while (folders[atB].depth > folders[atA].depth) up(atB, partB, lastB);
+    while (atA != atB) {
+      up(atA, partA, lastA);
+      up(atB, partB, lastB);
+    }
+    const std::optional<bool> order = beforeFromParts(partA, lastA, partB, lastB);
+    return order ? *order : storedName(a) < storedName(b);
+  }
+
+  /// Keeps `file`, whose name is `text` and `stored` as stored (no terminating byte): its
+  /// own part, and each part of a folder not kept before. Those are found by the separators of
+  /// the name, which `codec` tells, as in cp932 a 0x5C can be the second byte of a character.
+  void add(const EditedTree& edited, EditedTree::Item file, std::string_view text,
+           std::string_view stored, const NameCodec& codec) {
+    if (names.size() + stored.size() + text.size() > UINT32_MAX) throw std::bad_alloc();
+    if (folderOf.size() < edited.folderCount()) folderOf.resize(edited.folderCount(), kNone);
+    // The folders not kept yet, from the file's own up; then kept from the top down: part i
+    // of the name is that of the folder i + 1 parts deep.
+    std::vector<EditedTree::Folder> missing;
+    EditedTree::Folder at = edited.folderOf(file);
+    for (; at != EditedTree::kTopFolder && folderOf[at] == kNone; at = edited.parentOf(at)) {
+      missing.push_back(at);
+    }
+    uint32_t parent = at == EditedTree::kTopFolder ? 0 : folderOf[at];
+    if (!missing.empty()) {
+      const NameCodec::Decoded name = codec.decodeName(stored);
+      for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+        const StoredFolder& above = folders[parent];
+        const std::size_t i = above.depth;
+        // From the separator before the part, or the name's start, to the one after it.
+        const std::size_t storedFrom = i == 0 ? 0 : name.separators[i - 1].first + 1;
+        const std::size_t textFrom = i == 0 ? 0 : name.separators[i - 1].second + 1;
+        const auto [storedTo, textTo] = name.separators[i];
+        StoredFolder kept;
+        kept.parent = parent;
+        kept.depth = above.depth + 1;
+        kept.length = static_cast<uint32_t>(storedTo);
+        kept.storedAt = static_cast<uint32_t>(names.size());
+        kept.storedLength = static_cast<uint32_t>(storedTo - storedFrom);
+        names += stored.substr(storedFrom, storedTo - storedFrom);
+        kept.textAt = static_cast<uint32_t>(names.size());
+        kept.textLength = static_cast<uint32_t>(textTo - textFrom);
+        names += text.substr(textFrom, textTo - textFrom);
+        folderOf[*folder] = static_cast<uint32_t>(folders.size());
+        folders.push_back(kept);
+        parent = folderOf[*folder];
+      }
+    }
+    const std::size_t leaf = folders[parent].depth == 0 ? 0 : folders[parent].length + 1;
+    files.push_back({file, parent, static_cast<uint32_t>(names.size()),
+                     static_cast<uint32_t>(stored.size() - leaf),
+                     static_cast<uint32_t>(stored.size() + 1)});
+    names += stored.substr(leaf);
+  }
+
+ private:
+  /// A name of `length` bytes, built from the end: `leaf`, and above it each folder's part as
+  /// `partOf` gives it, "\" between them.
+  template <typename PartOf>
+  std::string joined(const AddedFile& file, std::string_view leaf, std::size_t length,
+                     const PartOf& partOf) const {
+    std::string name(length, '\\');
+    std::size_t end = length;
+    const auto put = [&](std::string_view part) {
+      end -= part.size();
+      name.replace(end, part.size(), part);
+      if (end > 0) --end;  // the separator before it
+    };
+    put(leaf);
+    for (uint32_t at = file.folder; at != 0; at = folders[at].parent) put(partOf(folders[at]));
+    return name;
   }
 };
 
@@ -95,23 +237,56 @@ std::string treePath(const RepackSettings& settings, const EditedTree& edited,
   return settings.tree + settings.host.separator + edited.pathOf(file, settings.host.separator);
 }
 
-/// Why a file of the tree is the input or the new file itself, if it is one of them: it is
-/// opened only when it has the size of one.
-const char* gameFileCause(const RepackSettings& settings, EditedTree& edited,
-                          EditedTree::Item file, const TheGame& game, RepackProgress& progress) {
+/// A name too long to be shown whole, as its start and its length in bytes:
+/// "mod/dddddddd... (33741 bytes)". The start ends where a UTF-8 character begins.
+std::string shortened(std::string_view name) {
+  constexpr std::size_t kShown = 60;
+  if (name.size() <= kShown) return std::string(name);
+  std::size_t end = kShown;
+  while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+  std::string shown(name.substr(0, end));
+  shown += "... (";
+  shown += std::to_string(name.size());
+  shown += " bytes)";
+  return shown;
+}
+
+std::string causeOf(NotAdded why, const RepackSettings& settings) {
+  switch (why) {
+    case NotAdded::Unspelt:
+      return "the name cannot be spelt in the system's code page (--charset takes names in "
+             "full)";
+    case NotAdded::NotRegular: return "not a regular file";
+    case NotAdded::Input: return "it is the input";
+    case NotAdded::Output: return "it is the output";
+    case NotAdded::NotPlaced: return "extraction would not place a file of this name";
+    case NotAdded::NotInCharset: return "the name cannot be written in " + settings.charset;
+    case NotAdded::TooLong: return "the name is too long to be stored";
+    case NotAdded::SameName: return "another entry has this name but for letter case";
+    case NotAdded::FileAndDirectory:
+      return "another entry's name makes it both a file and a directory";
+  }
+  return {};
+}
+
+/// Whether a file of the tree is the input or the new file itself, if it is one of them: it
+/// is opened only when it has the size of one.
+std::optional<NotAdded> gameFileCause(const RepackSettings& settings, EditedTree& edited,
+                                      EditedTree::Item file, const TheGame& game,
+                                      RepackProgress& progress) {
   const int64_t size = edited.sizeOf(file);
   const auto sized = [size](const std::optional<StandingFile>& it) {
     return it && it->size == size;
   };
-  if (!sized(game.input) && !sized(game.output)) return nullptr;
+  if (!sized(game.input) && !sized(game.output)) return std::nullopt;
   progress.reading = treePath(settings, edited, file);
   const std::unique_ptr<ReadFile> opened = edited.open(file);
   progress.reading.clear();
   const std::optional<FileId> id = opened ? opened->id() : std::nullopt;
-  if (!id) return nullptr;
-  if (sized(game.input) && *id == game.input->id) return "it is the input";
-  if (sized(game.output) && *id == game.output->id) return "it is the output";
-  return nullptr;
+  if (!id) return std::nullopt;
+  if (sized(game.input) && *id == game.input->id) return NotAdded::Input;
+  if (sized(game.output) && *id == game.output->id) return NotAdded::Output;
+  return std::nullopt;
 }
 
 /// The files of the tree that no entry names, as new entries sorted by their stored names.
@@ -121,81 +296,71 @@ const char* gameFileCause(const RepackSettings& settings, EditedTree& edited,
 /// stored, when extraction would not place it where it stands, and when its name would meet
 /// another's in the game, whose file system ignored letter case: the same name, or a name
 /// that is a file where the other has a directory. A file that the removal takes is left out
-/// without a word, as one that the selection leaves out is.
+/// without a word, as one that the selection leaves out is. A file's path and name are built
+/// for the moment it is looked at, and only their parts are kept.
 AddedFiles newFiles(const RepackSettings& settings, const RecordMap& map, EditedTree& edited,
                     const TheGame& game, RepackProgress& progress) {
   AddedFiles added;
-  std::vector<std::pair<std::string, EditedTree::Item>> found;
-  for (EditedTree::Item file : edited.unclaimed()) found.emplace_back(edited.pathOf(file), file);
+  std::vector<EditedTree::Item> found = edited.unclaimed();
   if (found.empty()) return added;
-  // Of new files whose names meet, the first in byte order is added.
-  std::sort(found.begin(), found.end());
-
   FoldedNames names(true);
   for (const MappedRecord& record : map.records) {
     names.add(EntryName(map.name(record), settings.decoding).text());
   }
-  for (const auto& [path, item] : found) {
-    const EditedTree::Item file = item;  // a name of its own, which a lambda can take
-    const std::string text = names.spell(path);
+  // Of new files whose names meet, the first in byte order is added.
+  std::sort(found.begin(), found.end(), [&edited](EditedTree::Item a, EditedTree::Item b) {
+    return edited.pathBefore(a, b);
+  });
+
+  for (const EditedTree::Item file : found) {
+    const std::string text = names.spell(edited.pathOf(file));
     if (settings.removal != nullptr && settings.removal->selects(text)) continue;
     if (settings.selection != nullptr && !settings.selection->selects(text)) continue;
-    const auto leftOut = [&](std::string_view cause) {
-      added.leftOut.push_back({treePath(settings, edited, file), std::string(cause)});
-    };
+    const auto leftOut = [&](NotAdded why) { added.leftOut.push_back({file, why}); };
     if (!edited.speltOf(file)) {
       ++added.found;
-      leftOut("the name cannot be spelt in the system's code page (--charset takes names in "
-              "full)");
+      leftOut(NotAdded::Unspelt);
       continue;
     }
     if (edited.kindOf(file) != ItemKind::File) {
-      leftOut("not a regular file");
+      leftOut(NotAdded::NotRegular);
       continue;
     }
-    if (const char* cause = gameFileCause(settings, edited, file, game, progress)) {
-      leftOut(cause);
-      added.leftOut.back().itself = true;
+    if (const std::optional<NotAdded> itself =
+            gameFileCause(settings, edited, file, game, progress)) {
+      leftOut(*itself);
       continue;
     }
     ++added.found;
     // A "\" inside a name of the tree would be a separator once stored.
     if (edited.holdsBackslash(file) || !isPlaceableEntryName(text)) {
-      leftOut("extraction would not place a file of this name");
+      leftOut(NotAdded::NotPlaced);
       continue;
     }
-    std::optional<std::string> name = settings.names->encode(text);
+    const std::optional<std::string> name = settings.names->encode(text);
     if (!name) {
-      leftOut("the name cannot be written in " + settings.charset);
+      leftOut(NotAdded::NotInCharset);
       continue;
     }
     // The walk counts a name in 16 bits, its terminating byte included.
     if (name->size() + 1 > kLongestStoredName) {
-      leftOut("the name is too long to be stored");
+      leftOut(NotAdded::TooLong);
       continue;
     }
     const FoldedNames::Clash clash = names.check(text);
     if (clash.sameName) {
-      leftOut("another entry has this name but for letter case");
+      leftOut(NotAdded::SameName);
       continue;
     }
     if (clash.fileAndDirectory) {
-      leftOut("another entry's name makes it both a file and a directory");
+      leftOut(NotAdded::FileAndDirectory);
       continue;
     }
     names.add(text);
-    if (added.names.size() + name->size() + 1 + text.size() > UINT32_MAX) throw std::bad_alloc();
-    added.files.push_back({file, static_cast<uint32_t>(added.names.size()),
-                           static_cast<uint32_t>(name->size() + 1),
-                           static_cast<uint32_t>(text.size())});
-    added.names += *name;
-    added.names += '\0';
-    added.names += text;
+    added.add(edited, file, text, *name, *settings.names);
   }
   std::sort(added.files.begin(), added.files.end(),
-            [&added](const AddedFile& a, const AddedFile& b) {
-              return added.storedName(a) < added.storedName(b);
-            });
+            [&added](const AddedFile& a, const AddedFile& b) { return added.before(a, b); });
   return added;
 }
 
@@ -375,14 +540,15 @@ int32_t writeNewFile(const RepackSettings& settings, const AddedFiles& added, co
                      EditedTree& edited, RepackWriter& writer, Report& report,
                      RepackProgress& progress) {
   const int64_t at = writer.offset();
-  const std::string_view stored = added.storedName(entry);
+  const std::string stored = added.storedName(entry);
   std::unique_ptr<ReadFile> file = openTreeFile(settings, edited, entry.file, progress);
   const int64_t size = edited.sizeOf(entry.file);
   writer.append(recordHead(stored, static_cast<int32_t>(size)));
   writer.appendFile(*file, size);
   progress.reading.clear();
 
-  report.repacked({stored.substr(0, stored.size() - 1), added.text(entry),
+  const std::string text = added.text(edited, entry);
+  report.repacked({std::string_view(stored).substr(0, stored.size() - 1), text,
                    static_cast<int32_t>(size),
                    at + kRecordHeads + static_cast<int64_t>(stored.size()),
                    treePath(settings, edited, entry.file)},
@@ -435,8 +601,14 @@ void repackInput(const RepackSettings& settings, std::unique_ptr<ReadFile> input
   planned.match.newFiles = added.found;
   if (refusedAsMismatched(settings, planned.match, report)) return;
   for (const LeftOut& file : added.leftOut) {
-    if (file.itself) report.gameInTree({file.path, file.cause});
-    else report.notAdded({file.path, file.cause});
+    const std::string path = treePath(settings, edited, file.file);
+    const std::string shown = file.why == NotAdded::TooLong ? shortened(path) : path;
+    const std::string cause = causeOf(file.why, settings);
+    if (file.why == NotAdded::Input || file.why == NotAdded::Output) {
+      report.gameInTree({shown, cause});
+    } else {
+      report.notAdded({shown, cause});
+    }
   }
   if (refusedAsTooLarge(settings, *map, input->fileLength(), plan, added, edited, report)) {
     return;
