@@ -355,6 +355,99 @@ TEST(Repack, TheReportNamesEachChangeInOneWordAndCountsTheEntriesRemoved) {
   EXPECT_EQ(outcome.out.find("removed"), std::string::npos) << outcome.out;
 }
 
+TEST(Repack, PruneKeepsTheEntriesThatExtractionCouldNotPlace) {
+  // Extraction writes neither the name too long for the host nor the one below the file
+  // a.txt: their files are missing from the tree without anybody deleting them.
+  const std::string tooLong = std::string(300, 'L') + ".txt";
+  Executable game;
+  game.entries = {entry(tooLong, "long"), entry("a.txt", "file a"),
+                  entry("a.txt\\inner.txt", "inner"), entry("b.txt", "bee")};
+  Sandbox box;
+  box.write("game.exe", game.bytes());
+  ASSERT_EQ(box.run({"--quiet", "--output-dir", "T", "game.exe"}).status, 1);
+  std::vector<std::string> args = {"--prune", "--repack", "T", "--output", "new.exe",
+                                   "game.exe"};
+  Outcome outcome = box.run(args);
+  EXPECT_EQ(outcome.status, 1);
+  const std::string kept = "          (kept: no file in the tree)" + kEol;
+  EXPECT_EQ(outcome.out, "        4 " + tooLong + kEol + kept + "        6 a.txt" + kEol +
+                             "        5 a.txt\\inner.txt" + kEol + kept + "        3 b.txt" +
+                             kEol + std::string(79, '-') + kEol +
+                             " 00000200h - data starting address" + kEol + "       18 bytes" +
+                             kEol + "        4 files" + kEol + "        0 removed" + kEol);
+  const std::string never = ": not pruned: extraction never writes its file: ";
+  EXPECT_EQ(outcome.err,
+            "morvik: " + std::string(60, 'L') + "... (304 bytes)" + never +
+                "the name is too long for this system" + kEol + "morvik: a.txt\\inner.txt" +
+                never + "another entry's name makes it both a file and a directory" + kEol);
+  EXPECT_EQ(readFile(box.work() / "new.exe"), game.bytes());
+
+  // A file deleted is taken out beside them; in JSON each of the two is a problem.
+  fs::remove(box.work() / "T/b.txt");
+  args.insert(args.begin(), "--json");
+  outcome = box.run(args);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(changes(outcome.out),
+            (std::vector<std::string>{"kept: no file in the tree", "same",
+                                      "kept: no file in the tree", "removed"}));
+  const Json problem = Json::parse(outcome.out.substr(0, outcome.out.find('\n')));
+  EXPECT_EQ(problem["type"], "problem");
+  EXPECT_EQ(problem["problem"], "not pruned");
+  EXPECT_EQ(problem["name"], std::string(60, 'L') + "... (304 bytes)");
+  EXPECT_EQ(problem["cause"],
+            "extraction never writes its file: the name is too long for this system");
+  game.entries.pop_back();
+  EXPECT_EQ(readFile(box.work() / "new.exe"), game.bytes());
+}
+
+TEST(Repack, PruneSaysWhyExtractionNeverWroteTheFileOfAnEntryItKeeps) {
+  struct Case {
+    const char* what;
+    std::vector<Record> entries;
+    std::function<void(const fs::path& tree)> edit;
+    std::vector<Record> kept;  // the new game's entries
+    std::vector<std::string> err;  // each name, with its cause
+  };
+  const Record file = entry("file.txt", "f");
+  std::vector<Case> cases = {
+      {"an unsafe name", {entry("a:b.txt", "x"), file}, [](const fs::path&) {},
+       {entry("a:b.txt", "x"), file}, {"a:b.txt: not pruned: extraction never writes its file: "
+                                       "the name is unsafe"}},
+      {"a file where an earlier entry has a directory, which was deleted",
+       {entry("d\\x.txt", "x"), entry("d", "file d"), file},
+       [](const fs::path& t) { fs::remove_all(t / "d"); }, {entry("d", "file d"), file},
+       {"d: not pruned: extraction never writes its file: another entry's name makes it both a "
+        "file and a directory"}},
+  };
+  if (kBuiltForTraits.separator == '\\') {
+    cases.push_back({"device names on Windows",
+                     {entry("con.txt", "c"), entry("aux\\x.txt", "a"), file},
+                     [](const fs::path&) {},
+                     {entry("con.txt", "c"), entry("aux\\x.txt", "a"), file},
+                     {"con.txt: not pruned: extraction never writes its file: the system makes "
+                      "no file of this name",
+                      "aux\\x.txt: not pruned: extraction never writes its file: the system "
+                      "makes no file of this name"}});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Executable game;
+    game.entries = c.entries;
+    Sandbox box;
+    box.write("game.exe", game.bytes());
+    ASSERT_EQ(box.run({"--quiet", "--output-dir", "T", "game.exe"}).status, 1);
+    c.edit(box.work() / "T");
+    const Outcome outcome =
+        box.run({"--quiet", "--prune", "--repack", "T", "--output", "new.exe", "game.exe"});
+    EXPECT_EQ(outcome.status, 1);
+    std::string err;
+    for (const std::string& line : c.err) err += "morvik: " + line + kEol;
+    EXPECT_EQ(outcome.err, err);
+    game.entries = c.kept;
+    EXPECT_EQ(readFile(box.work() / "new.exe"), game.bytes());
+  }
+}
+
 TEST(Repack, ATreeExtractedWithAnotherCharsetIsRefusedBeforeAnythingIsWrittenUnlessForced) {
   // Japanese names in cp932, and one in ASCII: read as windows-1252, the three find no file,
   // and their files in the tree look new.

@@ -25,6 +25,7 @@
 #include "input/edited_tree.h"
 #include "names/entry_name.h"
 #include "names/folded_names.h"
+#include "names/name_limits.h"
 #include "names/parts.h"
 #include "names/placeable.h"
 
@@ -38,11 +39,28 @@ struct EntryPlan {
   EditedTree::Item file = 0;       // its file in the tree, unless it is kept or removed
 };
 
+/// Why extraction writes no file for an entry, whatever the tree holds: so a file missing
+/// there was never deleted.
+enum class Unwritten {
+  None,              // it writes one where the entry's name places it
+  UnsafeName,        // a name it does not place
+  TooLong,           // longer than the host allows, below the tree
+  FileAndDirectory,  // a file where an earlier entry has a directory, or the other way round
+  Refused,           // a name the host makes no file of
+};
+
+/// An entry taken, that finds no file and that --prune keeps, as extraction writes none.
+struct Unpruned {
+  std::size_t entry = 0;
+  Unwritten why = Unwritten::None;
+};
+
 /// The input's entries planned, and how the tree met them.
 struct EntriesPlan {
   std::deque<EntryPlan> entries;
   TreeMatch match;
   int64_t removed = 0;
+  std::vector<Unpruned> unpruned;  // with --prune, in the entries' order
 };
 
 /// The files that the run reads and writes as they stood before it, which the tree may hold:
@@ -269,6 +287,19 @@ std::string causeOf(NotAdded why, const RepackSettings& settings) {
   return {};
 }
 
+std::string causeOf(Unwritten why) {
+  std::string cause = "extraction never writes its file: ";
+  switch (why) {
+    case Unwritten::UnsafeName: return cause + "the name is unsafe";
+    case Unwritten::TooLong: return cause + "the name is too long for this system";
+    case Unwritten::FileAndDirectory:
+      return cause + "another entry's name makes it both a file and a directory";
+    case Unwritten::Refused: return cause + "the system makes no file of this name";
+    case Unwritten::None: break;
+  }
+  return {};
+}
+
 /// Whether a file of the tree is the input or the new file itself, if it is one of them: it
 /// is opened only when it has the size of one.
 std::optional<NotAdded> gameFileCause(const RepackSettings& settings, EditedTree& edited,
@@ -289,24 +320,29 @@ std::optional<NotAdded> gameFileCause(const RepackSettings& settings, EditedTree
   return std::nullopt;
 }
 
-/// The files of the tree that no entry names, as new entries sorted by their stored names.
-/// Each directory of a new file's name is spelt as the input's entries spell it, so that the
-/// next extraction puts the file where it was found. A file is told of and left out when it
-/// is not a regular file, when it is the input or the new file, when its name cannot be
-/// stored, when extraction would not place it where it stands, and when its name would meet
-/// another's in the game, whose file system ignored letter case: the same name, or a name
-/// that is a file where the other has a directory. A file that the removal takes is left out
-/// without a word, as one that the selection leaves out is. A file's path and name are built
-/// for the moment it is looked at, and only their parts are kept.
-AddedFiles newFiles(const RepackSettings& settings, const RecordMap& map, EditedTree& edited,
+/// The files of the tree that no entry names, as new entries sorted by their stored names;
+/// `names` holds the input's entries, or is made so, and takes each file added. Each
+/// directory of a new file's name is spelt as the input's entries spell it, so that the next
+/// extraction puts the file where it was found. A file is told of and left out when it is not
+/// a regular file, when it is the input or the new file, when its name cannot be stored, when
+/// extraction would not place it where it stands, and when its name would meet another's in
+/// the game, whose file system ignored letter case: the same name, or a name that is a file
+/// where the other has a directory. A file that the removal takes is left out without a word,
+/// as one that the selection leaves out is. A file's path and name are built for the moment
+/// it is looked at, and only their parts are kept.
+AddedFiles newFiles(const RepackSettings& settings, const RecordMap& map,
+                    std::optional<FoldedNames>& entryNames, EditedTree& edited,
                     const TheGame& game, RepackProgress& progress) {
   AddedFiles added;
   std::vector<EditedTree::Item> found = edited.unclaimed();
   if (found.empty()) return added;
-  FoldedNames names(true);
-  for (const MappedRecord& record : map.records) {
-    names.add(EntryName(map.name(record), settings.decoding).text());
+  if (!entryNames) {
+    entryNames.emplace(true);
+    for (const MappedRecord& record : map.records) {
+      entryNames->add(EntryName(map.name(record), settings.decoding).text());
+    }
   }
+  FoldedNames& names = *entryNames;
   // Of new files whose names meet, the first in byte order is added.
   std::sort(found.begin(), found.end(), [&edited](EditedTree::Item a, EditedTree::Item b) {
     return edited.pathBefore(a, b);
@@ -364,19 +400,41 @@ AddedFiles newFiles(const RepackSettings& settings, const RecordMap& map, Edited
   return added;
 }
 
+/// Why extraction writes no file for an entry that finds none, if it writes none: as it tells
+/// "(not written: ...)", in its order. `clash` is what the entry met among those before it,
+/// whose file or directory stands in its way.
+Unwritten unwritten(const RepackSettings& settings, const SourceTree& tree, Lookup lookup,
+                    const EntryName& name, const FoldedNames::Clash& clash) {
+  if (lookup == Lookup::NotPlaced) return Unwritten::UnsafeName;
+  if (lookup != Lookup::NoFile) return Unwritten::None;
+  // The tree's own name takes its part of the path, as the output directory's does.
+  NameLimits limits = settings.host.limits;
+  limits.path -= std::min(limits.path, settings.tree.size() + 1);
+  if (!fitsLimits(name.text(), limits)) return Unwritten::TooLong;
+  if (clash.fileAndDirectory) return Unwritten::FileAndDirectory;
+  if (tree.refuses(name.text())) return Unwritten::Refused;
+  return Unwritten::None;
+}
+
 /// Each entry of the input with what becomes of it: its file found as extraction placed it,
 /// and of two entries of one name the last taking it; removed when the removal takes it, or
-/// when pruning and it finds no file. Counts how the tree met the entries on the way.
+/// when pruning and it finds no file where extraction wrote one. Counts how the tree met the
+/// entries on the way. With --prune, `names` is made, and takes each entry's name.
 EntriesPlan planEntries(const RepackSettings& settings, const RecordMap& map,
-                        EditedTree& edited) {
+                        EditedTree& edited, const SourceTree& tree,
+                        std::optional<FoldedNames>& names) {
   EntriesPlan plan;
   std::deque<EntryPlan>& entries = plan.entries;
+  if (settings.prune) names.emplace(true);
   for (const MappedRecord& record : map.records) {
     const EntryName name(map.name(record), settings.decoding);
+    const FoldedNames::Clash clash = names ? names->add(name.text()) : FoldedNames::Clash{};
     // An entry left out or removed still claims its file: the file is its, not new, and an
     // earlier entry of its name keeps its own data, whatever a pattern tells apart that
     // extraction merged.
     const EditedTree::Found found = edited.find(name, static_cast<int64_t>(entries.size()));
+    const Unwritten why =
+        settings.prune ? unwritten(settings, tree, found.lookup, name, clash) : Unwritten::None;
     EntryPlan entry;
     entry.what = found.lookup == Lookup::Found ? Repacked::Replaced : Repacked::Kept;
     entry.why = keptFor(found.lookup);
@@ -393,7 +451,12 @@ EntriesPlan planEntries(const RepackSettings& settings, const RecordMap& map,
       ++plan.match.withData;
       if (found.lookup == Lookup::NoFile) ++plan.match.noFile;
     }
-    if (removed || (settings.prune && taken && found.lookup == Lookup::NoFile)) {
+    if (removed) {
+      entry.what = Repacked::Removed;
+      entry.why = KeptBecause::None;
+    } else if (settings.prune && taken && why != Unwritten::None) {
+      plan.unpruned.push_back({entries.size(), why});
+    } else if (settings.prune && taken && found.lookup == Lookup::NoFile) {
       entry.what = Repacked::Removed;
       entry.why = KeptBecause::None;
     }
@@ -594,12 +657,21 @@ void repackInput(const RepackSettings& settings, std::unique_ptr<ReadFile> input
   game.output = files.checkReplacement(settings.output);
   EditedTree edited(*tree, {settings.host.ignoresCase, settings.host.trimsNames},
                     &progress.listing, settings.host.separator);
-  EntriesPlan planned = planEntries(settings, *map, edited);
+  // The game's names as its file system saw them, the entries' and then the new files', made
+  // only when needed.
+  std::optional<FoldedNames> names;
+  EntriesPlan planned = planEntries(settings, *map, edited, *tree, names);
   std::deque<EntryPlan>& plan = planned.entries;
   const AddedFiles added =
-      settings.addNew ? newFiles(settings, *map, edited, game, progress) : AddedFiles{};
+      settings.addNew ? newFiles(settings, *map, names, edited, game, progress) : AddedFiles{};
   planned.match.newFiles = added.found;
   if (refusedAsMismatched(settings, planned.match, report)) return;
+  for (const Unpruned& entry : planned.unpruned) {
+    const EntryName name(map->name(map->records[entry.entry]), settings.decoding);
+    const std::string shown =
+        entry.why == Unwritten::TooLong ? shortened(name.text()) : std::string(name.text());
+    report.notPruned({shown, causeOf(entry.why)});
+  }
   for (const LeftOut& file : added.leftOut) {
     const std::string path = treePath(settings, edited, file.file);
     const std::string shown = file.why == NotAdded::TooLong ? shortened(path) : path;
