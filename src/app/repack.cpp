@@ -95,10 +95,9 @@ struct StoredFolder {
   uint32_t parent = 0;
   uint32_t depth = 0;   // its parts, itself included
   uint32_t length = 0;  // its whole name's bytes as stored, "\" between parts
-  uint32_t storedAt = 0;  // its part as stored, in AddedFiles::names
-  uint32_t storedLength = 0;
-  uint32_t textAt = 0;    // and as text
-  uint32_t textLength = 0;
+  uint32_t storedAt = 0;  // its part as stored in AddedFiles::names, then as text
+  uint16_t storedLength = 0;
+  uint16_t textLength = 0;
 };
 
 /// A file of the tree that goes into the new file behind the input's entries. Its stored name
@@ -146,7 +145,7 @@ struct AddedFiles {
       length += folders[at].textLength + 1;
     }
     return joined(file, leaf, length, [this](const StoredFolder& folder) {
-      return part(folder.textAt, folder.textLength);
+      return part(folder.storedAt + folder.storedLength, folder.textLength);
     });
   }
 
@@ -197,15 +196,18 @@ struct AddedFiles {
         const std::size_t storedFrom = i == 0 ? 0 : name.separators[i - 1].first + 1;
         const std::size_t textFrom = i == 0 ? 0 : name.separators[i - 1].second + 1;
         const auto [storedTo, textTo] = name.separators[i];
+        // A directory's name in the tree is far shorter, and so are its spellings.
+        if (textTo - textFrom > UINT16_MAX || storedTo - storedFrom > UINT16_MAX) {
+          throw std::bad_alloc();
+        }
         StoredFolder kept;
         kept.parent = parent;
         kept.depth = above.depth + 1;
         kept.length = static_cast<uint32_t>(storedTo);
         kept.storedAt = static_cast<uint32_t>(names.size());
-        kept.storedLength = static_cast<uint32_t>(storedTo - storedFrom);
+        kept.storedLength = static_cast<uint16_t>(storedTo - storedFrom);
+        kept.textLength = static_cast<uint16_t>(textTo - textFrom);
         names += stored.substr(storedFrom, storedTo - storedFrom);
-        kept.textAt = static_cast<uint32_t>(names.size());
-        kept.textLength = static_cast<uint32_t>(textTo - textFrom);
         names += text.substr(textFrom, textTo - textFrom);
         folderOf[*folder] = static_cast<uint32_t>(folders.size());
         folders.push_back(kept);
