@@ -375,11 +375,13 @@ TEST(Repack, PruneKeepsTheEntriesThatExtractionCouldNotPlace) {
                              kEol + std::string(79, '-') + kEol +
                              " 00000200h - data starting address" + kEol + "       18 bytes" +
                              kEol + "        4 files" + kEol + "        0 removed" + kEol);
+  // The name too long is told by its ends and its length.
+  const std::string shown =
+      std::string(40, 'L') + "..." + std::string(36, 'L') + ".txt (304 bytes)";
   const std::string never = ": not pruned: extraction never writes its file: ";
-  EXPECT_EQ(outcome.err,
-            "morvik: " + std::string(60, 'L') + "... (304 bytes)" + never +
-                "the name is too long for this system" + kEol + "morvik: a.txt\\inner.txt" +
-                never + "another entry's name makes it both a file and a directory" + kEol);
+  EXPECT_EQ(outcome.err, "morvik: " + shown + never + "the name is too long for this system" +
+                             kEol + "morvik: a.txt\\inner.txt" + never +
+                             "another entry's name makes it both a file and a directory" + kEol);
   EXPECT_EQ(readFile(box.work() / "new.exe"), game.bytes());
 
   // A file deleted is taken out beside them; in JSON each of the two is a problem.
@@ -393,7 +395,7 @@ TEST(Repack, PruneKeepsTheEntriesThatExtractionCouldNotPlace) {
   const Json problem = Json::parse(outcome.out.substr(0, outcome.out.find('\n')));
   EXPECT_EQ(problem["type"], "problem");
   EXPECT_EQ(problem["problem"], "not pruned");
-  EXPECT_EQ(problem["name"], std::string(60, 'L') + "... (304 bytes)");
+  EXPECT_EQ(problem["name"], shown);
   EXPECT_EQ(problem["cause"],
             "extraction never writes its file: the name is too long for this system");
   game.entries.pop_back();
@@ -677,9 +679,10 @@ TEST(Repack, ANewFileWhoseNameIsTooLongToBeReadBackIsLeftOut) {
   ::close(at);
   const Outcome outcome = box.run({"--quiet", "--repack", "T", "--output", "new.exe", "game.exe"});
   EXPECT_EQ(outcome.status, 1);
-  // The path is shown by its start and its length, not whole.
+  // The path is shown by its ends and its length, not whole.
   const std::string path = shown + "/x.txt";
-  EXPECT_EQ(outcome.err, "morvik: " + path.substr(0, 60) + "... (" + std::to_string(path.size()) +
+  EXPECT_EQ(outcome.err, "morvik: " + path.substr(0, 40) + "..." + path.substr(path.size() - 40) +
+                             " (" + std::to_string(path.size()) +
                              " bytes): the name is too long to be stored\n");
   EXPECT_EQ(readFile(box.work() / "new.exe"), sampleMod().bytes());
   // The sandbox goes the same way.

@@ -257,15 +257,23 @@ std::string treePath(const RepackSettings& settings, const EditedTree& edited,
   return settings.tree + settings.host.separator + edited.pathOf(file, settings.host.separator);
 }
 
-/// A name too long to be shown whole, as its start and its length in bytes:
-/// "mod/dddddddd... (33741 bytes)". The start ends where a UTF-8 character begins.
+/// A name too long to be shown whole, by its first and last bytes, cut where UTF-8 characters
+/// begin, and its length: "mod/dddd...dddd/x.txt (33741 bytes)". The end tells apart the
+/// files of one deep directory.
 std::string shortened(std::string_view name) {
-  constexpr std::size_t kShown = 60;
-  if (name.size() <= kShown) return std::string(name);
-  std::size_t end = kShown;
-  while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
-  std::string shown(name.substr(0, end));
-  shown += "... (";
+  constexpr std::size_t kEachEnd = 40;
+  if (name.size() <= 2 * kEachEnd + 3) return std::string(name);
+  const auto starts = [name](std::size_t at) {
+    return (static_cast<unsigned char>(name[at]) & 0xC0) != 0x80;
+  };
+  std::size_t head = kEachEnd;
+  while (head > 0 && !starts(head)) --head;
+  std::size_t tail = name.size() - kEachEnd;
+  while (tail < name.size() && !starts(tail)) ++tail;
+  std::string shown(name.substr(0, head));
+  shown += "...";
+  shown += name.substr(tail);
+  shown += " (";
   shown += std::to_string(name.size());
   shown += " bytes)";
   return shown;
