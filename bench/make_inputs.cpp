@@ -38,6 +38,11 @@
 //                                                 DEPTH nested directories b below DIR (made
 //                                                 where missing): a new file for a repack, too
 //                                                 deep for one path of the host
+//   make_inputs bunch DIR DEPTH LENGTH COUNT     COUNT files n0.txt on, of 3 bytes each, at the
+//                                                 bottom of DEPTH nested directories below DIR
+//                                                 (made where missing), each named by LENGTH
+//                                                 letters c: new files for a repack, each of a
+//                                                 long path, all in one directory
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -299,6 +304,31 @@ bool chain(const fs::path& dir, int depth) {
   return close(file) == 0 && whole;
 }
 
+// As `chain` does, each directory made and opened from the one above it.
+bool bunch(const fs::path& dir, int depth, int length, int count) {
+  const std::string part(static_cast<std::size_t>(length), 'c');
+  fs::create_directories(dir);
+  int at = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (int i = 0; i < depth && at >= 0; ++i) {
+    int below = -1;
+    if (mkdirat(at, part.c_str(), 0777) == 0 || errno == EEXIST) {
+      below = openat(at, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    close(at);
+    at = below;
+  }
+  if (at < 0) return false;
+  bool whole = true;
+  for (int i = 0; i < count && whole; ++i) {
+    const std::string name = morvik::fixture::numbered("n", i) + ".txt";
+    const int file = openat(at, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    whole = file >= 0 && write(file, "new", 3) == 3;
+    if (file >= 0 && close(file) != 0) whole = false;
+  }
+  close(at);
+  return whole;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -328,12 +358,14 @@ int main(int argc, char** argv) {
     ok = longNames(args[1], std::stoi(args[2]), std::stoi(args[3]));
   } else if (args.size() == 3 && args[0] == "chain") {
     ok = chain(args[1], std::stoi(args[2]));
+  } else if (args.size() == 5 && args[0] == "bunch") {
+    ok = bunch(args[1], std::stoi(args[2]), std::stoi(args[3]), std::stoi(args[4]));
   } else {
     std::cerr << "usage: make_inputs one GAME.EXE PAYLOAD SIZE | edit GAME.EXE SIZE | tree "
                  "GAME.EXE DIR COUNT FOLDERS | list GAME.EXE COUNT SIZE | temps GAME.EXE COUNT "
                  "| plain GAME.EXE COUNT | dirs GAME.EXE COUNT SPREAD | deep GAME.EXE COUNT "
-                 "DEPTH | robin GAME.EXE COUNT FOLDERS DEPTH | flood GAME.EXE COUNT BITS | long GAME.EXE COUNT "
-                 "LENGTH | chain DIR DEPTH\n";
+                 "DEPTH | robin GAME.EXE COUNT FOLDERS DEPTH | flood GAME.EXE COUNT BITS | long "
+                 "GAME.EXE COUNT LENGTH | chain DIR DEPTH | bunch DIR DEPTH LENGTH COUNT\n";
     return 2;
   }
   if (!ok) std::cerr << "make_inputs: could not write " << args[1] << "\n";

@@ -133,5 +133,24 @@ TEST(EditedTree, TheLastEntryOfANameTakesItsFileAndTheRestIsNew) {
                                             "unseen\\deep\\new.dat 5"}));
 }
 
+TEST(EditedTree, PathsCompareInTheByteOrderOfTheWholePathWithoutBeingBuilt) {
+  // Blanks and dots sort before the "\" between parts, other bytes after it, whatever the
+  // depth at which two paths part; a name that holds "\" is compared in full.
+  NameTree names({{"a/", 0}, {"a/x", 1}, {"a/deep/", 0}, {"a/deep/x", 1}, {"a b/", 0},
+                  {"a b/x", 1}, {"a.txt", 1}, {"a]", 1}, {"ab", 1}, {"a\\c", 1}, {"a\\b/", 0},
+                  {"a\\b/x", 1}, {"b/", 0}, {"b/a/", 0}, {"b/a/deep/", 0}, {"b/a/deep/y", 1},
+                  {"b/a b", 1}, {"\xE9", 1}});
+  EditedTree tree(names, {});
+  std::vector<EditedTree::Item> items = tree.unclaimed();
+  std::vector<std::string> byPath;
+  for (EditedTree::Item item : items) byPath.push_back(tree.pathOf(item));
+  std::sort(byPath.begin(), byPath.end());
+  std::sort(items.begin(), items.end(),
+            [&tree](EditedTree::Item a, EditedTree::Item b) { return tree.pathBefore(a, b); });
+  std::vector<std::string> byParts;
+  for (EditedTree::Item item : items) byParts.push_back(tree.pathOf(item));
+  EXPECT_EQ(byParts, byPath);
+}
+
 }  // namespace
 }  // namespace morvik

@@ -14,7 +14,7 @@ namespace morvik::fakes {
 ///
 ///   "banner", "found NAME", "done NAME" (" missing N" when cut short), "  PROBLEM" (" AMOUNT"
 ///   when not 0), "unreadable OFFSET", "summary COUNT, problems N", "refused NAME",
-///   "failed", "repacked NAME", "not added PATH", "game in tree PATH"
+///   "failed", "repacked NAME", "not added PATH", "game in tree PATH", "not pruned NAME"
 class RecordingReport final : public Report {
  public:
   void banner() override { events.push_back("banner"); }
@@ -58,6 +58,9 @@ class RecordingReport final : public Report {
   }
   void gameInTree(const Trouble& trouble) override {
     events.push_back("game in tree " + std::string(trouble.path));
+  }
+  void notPruned(const Trouble& trouble) override {
+    events.push_back("not pruned " + std::string(trouble.path));
   }
 
   /// How many events begin with `kind`.

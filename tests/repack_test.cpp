@@ -355,6 +355,101 @@ TEST(Repack, TheReportNamesEachChangeInOneWordAndCountsTheEntriesRemoved) {
   EXPECT_EQ(outcome.out.find("removed"), std::string::npos) << outcome.out;
 }
 
+TEST(Repack, PruneKeepsTheEntriesThatExtractionCouldNotPlace) {
+  // Extraction writes neither the name too long for the host nor the one below the file
+  // a.txt: their files are missing from the tree without anybody deleting them.
+  const std::string tooLong = std::string(300, 'L') + ".txt";
+  Executable game;
+  game.entries = {entry(tooLong, "long"), entry("a.txt", "file a"),
+                  entry("a.txt\\inner.txt", "inner"), entry("b.txt", "bee")};
+  Sandbox box;
+  box.write("game.exe", game.bytes());
+  ASSERT_EQ(box.run({"--quiet", "--output-dir", "T", "game.exe"}).status, 1);
+  std::vector<std::string> args = {"--prune", "--repack", "T", "--output", "new.exe",
+                                   "game.exe"};
+  Outcome outcome = box.run(args);
+  EXPECT_EQ(outcome.status, 1);
+  const std::string kept = "          (kept: no file in the tree)" + kEol;
+  EXPECT_EQ(outcome.out, "        4 " + tooLong + kEol + kept + "        6 a.txt" + kEol +
+                             "        5 a.txt\\inner.txt" + kEol + kept + "        3 b.txt" +
+                             kEol + std::string(79, '-') + kEol +
+                             " 00000200h - data starting address" + kEol + "       18 bytes" +
+                             kEol + "        4 files" + kEol + "        0 removed" + kEol);
+  // The name too long is told by its ends and its length.
+  const std::string shown =
+      std::string(40, 'L') + "..." + std::string(36, 'L') + ".txt (304 bytes)";
+  const std::string never = ": not pruned: extraction never writes its file: ";
+  EXPECT_EQ(outcome.err, "morvik: " + shown + never + "the name is too long for this system" +
+                             kEol + "morvik: a.txt\\inner.txt" + never +
+                             "another entry's name makes it both a file and a directory" + kEol);
+  EXPECT_EQ(readFile(box.work() / "new.exe"), game.bytes());
+
+  // A file deleted is taken out beside them; in JSON each of the two is a problem.
+  fs::remove(box.work() / "T/b.txt");
+  args.insert(args.begin(), "--json");
+  outcome = box.run(args);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(changes(outcome.out),
+            (std::vector<std::string>{"kept: no file in the tree", "same",
+                                      "kept: no file in the tree", "removed"}));
+  const Json problem = Json::parse(outcome.out.substr(0, outcome.out.find('\n')));
+  EXPECT_EQ(problem["type"], "problem");
+  EXPECT_EQ(problem["problem"], "not pruned");
+  EXPECT_EQ(problem["name"], shown);
+  EXPECT_EQ(problem["cause"],
+            "extraction never writes its file: the name is too long for this system");
+  game.entries.pop_back();
+  EXPECT_EQ(readFile(box.work() / "new.exe"), game.bytes());
+}
+
+TEST(Repack, PruneSaysWhyExtractionNeverWroteTheFileOfAnEntryItKeeps) {
+  struct Case {
+    const char* what;
+    std::vector<Record> entries;
+    std::function<void(const fs::path& tree)> edit;
+    std::vector<Record> kept;  // the new game's entries
+    std::vector<std::string> err;  // each name, with its cause
+  };
+  const Record file = entry("file.txt", "f");
+  std::vector<Case> cases = {
+      {"an unsafe name", {entry("a:b.txt", "x"), file}, [](const fs::path&) {},
+       {entry("a:b.txt", "x"), file}, {"a:b.txt: not pruned: extraction never writes its file: "
+                                       "the name is unsafe"}},
+      {"a file where an earlier entry has a directory, which was deleted",
+       {entry("d\\x.txt", "x"), entry("d", "file d"), file},
+       [](const fs::path& t) { fs::remove_all(t / "d"); }, {entry("d", "file d"), file},
+       {"d: not pruned: extraction never writes its file: another entry's name makes it both a "
+        "file and a directory"}},
+  };
+  if (kBuiltForTraits.separator == '\\') {
+    cases.push_back({"device names on Windows",
+                     {entry("con.txt", "c"), entry("aux\\x.txt", "a"), file},
+                     [](const fs::path&) {},
+                     {entry("con.txt", "c"), entry("aux\\x.txt", "a"), file},
+                     {"con.txt: not pruned: extraction never writes its file: the system makes "
+                      "no file of this name",
+                      "aux\\x.txt: not pruned: extraction never writes its file: the system "
+                      "makes no file of this name"}});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Executable game;
+    game.entries = c.entries;
+    Sandbox box;
+    box.write("game.exe", game.bytes());
+    ASSERT_EQ(box.run({"--quiet", "--output-dir", "T", "game.exe"}).status, 1);
+    c.edit(box.work() / "T");
+    const Outcome outcome =
+        box.run({"--quiet", "--prune", "--repack", "T", "--output", "new.exe", "game.exe"});
+    EXPECT_EQ(outcome.status, 1);
+    std::string err;
+    for (const std::string& line : c.err) err += "morvik: " + line + kEol;
+    EXPECT_EQ(outcome.err, err);
+    game.entries = c.kept;
+    EXPECT_EQ(readFile(box.work() / "new.exe"), game.bytes());
+  }
+}
+
 TEST(Repack, ATreeExtractedWithAnotherCharsetIsRefusedBeforeAnythingIsWrittenUnlessForced) {
   // Japanese names in cp932, and one in ASCII: read as windows-1252, the three find no file,
   // and their files in the tree look new.
@@ -584,7 +679,11 @@ TEST(Repack, ANewFileWhoseNameIsTooLongToBeReadBackIsLeftOut) {
   ::close(at);
   const Outcome outcome = box.run({"--quiet", "--repack", "T", "--output", "new.exe", "game.exe"});
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.err, "morvik: " + shown + "/x.txt: the name is too long to be stored\n");
+  // The path is shown by its ends and its length, not whole.
+  const std::string path = shown + "/x.txt";
+  EXPECT_EQ(outcome.err, "morvik: " + path.substr(0, 40) + "..." + path.substr(path.size() - 40) +
+                             " (" + std::to_string(path.size()) +
+                             " bytes): the name is too long to be stored\n");
   EXPECT_EQ(readFile(box.work() / "new.exe"), sampleMod().bytes());
   // The sandbox goes the same way.
   at = ::open((box.work() / "T").c_str(), O_RDONLY | O_DIRECTORY);
@@ -671,6 +770,47 @@ TEST(Repack, ANewFileWhoseNameWouldMeetAnotherInTheGameIsLeftOutAndSaysSo) {
     EXPECT_EQ(readFile(box.work() / "new.exe"), expected.bytes());
     EXPECT_EQ(box.run({"--test", "--quiet", "new.exe"}).status, 0);
   }
+}
+
+TEST(Repack, NewFilesDeepInTheTreeMeetAndGoInByTheByteOrderOfTheirWholeNames) {
+  if (kBuiltForTraits.ignoresCase) GTEST_SKIP() << "needs names that differ only in letter case";
+  // 20 directories of 150 bytes above them all, so that only the parts below tell the order:
+  // "a b\x.txt", "a.txt" and "a\y.txt" go as whole names go (" " and "." before "\"), the
+  // stored bytes of windows-1252 put "€" (0x80) before "ÿ" (0xFF), whose UTF-8 goes the other
+  // way, and the tree's order picks which of two names that meet is added.
+  std::string deep;
+  for (int i = 0; i < 20; ++i) deep += std::string(150, 'd') + "/";
+  Sandbox box;
+  Executable game;
+  game.entries = {entry("old.txt", "old")};
+  ASSERT_TRUE(extracted(box, game.bytes()));
+  const fs::path below = box.work() / "T" / deep;
+  for (const char* name : {"a b/x.txt", "a.txt", "a/y.txt", "\xC3\xBF.txt", "\xE2\x82\xAC.txt",
+                           "Q/one.txt", "q/two.txt", "N.txt", "n.txt", "m", "M/z.txt",
+                           "\xD0\xB6 b/x.txt", "\xD0\xB6.txt", "\xD0\xB6/y.txt"}) {
+    put(below / name, name);
+  }
+  const Outcome outcome = box.run({"--quiet", "--repack", "T", "--output", "new.exe", "game.exe"});
+  EXPECT_EQ(outcome.status, 1);
+  // Told in the byte order of the paths in the tree.
+  const std::string shown = "morvik: T/" + deep;
+  const std::string unwritable = ": the name cannot be written in windows-1252\n";
+  EXPECT_EQ(outcome.err,
+            shown + "m: another entry's name makes it both a file and a directory\n" + shown +
+                "n.txt: another entry has this name but for letter case\n" + shown +
+                "\xD0\xB6 b/x.txt" + unwritable + shown + "\xD0\xB6.txt" + unwritable + shown +
+                "\xD0\xB6/y.txt" + unwritable);
+  std::string stored = deep;
+  std::replace(stored.begin(), stored.end(), '/', '\\');
+  for (const auto& [name, data] : std::vector<std::pair<std::string, std::string>>{
+           {"M\\z.txt", "M/z.txt"}, {"N.txt", "N.txt"}, {"Q\\one.txt", "Q/one.txt"},
+           {"Q\\two.txt", "q/two.txt"}, {"a b\\x.txt", "a b/x.txt"}, {"a.txt", "a.txt"},
+           {"a\\y.txt", "a/y.txt"}, {"\x80.txt", "\xE2\x82\xAC.txt"},
+           {"\xFF.txt", "\xC3\xBF.txt"}}) {
+    game.entries.push_back(entry(stored + name, data));
+  }
+  EXPECT_EQ(readFile(box.work() / "new.exe"), game.bytes());
+  EXPECT_EQ(box.run({"--test", "--quiet", "new.exe"}).status, 0);
 }
 
 TEST(Repack, ANewFileInADirectoryOfOtherLetterCaseGoesInUnderTheEntriesSpelling) {

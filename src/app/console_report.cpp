@@ -113,6 +113,12 @@ void ConsoleReport::gameInTree(const Trouble& trouble) {
   complain(console_, {trouble.path, cause});
 }
 
+void ConsoleReport::notPruned(const Trouble& trouble) {
+  std::string cause = "not pruned: ";
+  cause += trouble.cause;
+  complain(console_, {trouble.path, cause});
+}
+
 void ConsoleReport::entryLine(const ReportedEntry& entry) {
   console_.put(countField(entry.size));
   console_.put(" ");

@@ -33,6 +33,7 @@ class ConsoleReport final : public Report {
   void repacked(const ReportedEntry& entry, Repacked what, KeptBecause why) override;
   void notAdded(const Trouble& trouble) override;
   void gameInTree(const Trouble& trouble) override;
+  void notPruned(const Trouble& trouble) override;
 
  private:
   void entryLine(const ReportedEntry& entry);

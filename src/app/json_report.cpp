@@ -150,6 +150,15 @@ void JsonReport::notAdded(const Trouble& trouble) {
   writeLine(out_, std::move(object), input_);
 }
 
+void JsonReport::notPruned(const Trouble& trouble) {
+  Object object;
+  object["type"] = "problem";
+  object["problem"] = "not pruned";
+  object["name"] = text(trouble.path);
+  object["cause"] = trouble.cause;
+  writeLine(out_, std::move(object), input_);
+}
+
 void JsonReport::gameInTree(const Trouble& trouble) {
   Object object;
   object["type"] = "warning";

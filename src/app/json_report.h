@@ -43,6 +43,7 @@ class JsonReport final : public Report {
   void repacked(const ReportedEntry& entry, Repacked what, KeptBecause why) override;
   void notAdded(const Trouble& trouble) override;
   void gameInTree(const Trouble& trouble) override;
+  void notPruned(const Trouble& trouble) override;
 
  private:
   /// A name or path of the host's as UTF-8 text.

@@ -6,6 +6,8 @@
 #include <new>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,6 +25,8 @@
 #include "input/edited_tree.h"
 #include "names/entry_name.h"
 #include "names/folded_names.h"
+#include "names/name_limits.h"
+#include "names/parts.h"
 #include "names/placeable.h"
 
 namespace morvik {
@@ -35,11 +39,28 @@ struct EntryPlan {
   EditedTree::Item file = 0;       // its file in the tree, unless it is kept or removed
 };
 
+/// Why extraction writes no file for an entry, whatever the tree holds: so a file missing
+/// there was never deleted.
+enum class Unwritten {
+  None,              // it writes one where the entry's name places it
+  UnsafeName,        // a name it does not place
+  TooLong,           // longer than the host allows, below the tree
+  FileAndDirectory,  // a file where an earlier entry has a directory, or the other way round
+  Refused,           // a name the host makes no file of
+};
+
+/// An entry taken, that finds no file and that --prune keeps, as extraction writes none.
+struct Unpruned {
+  std::size_t entry = 0;
+  Unwritten why = Unwritten::None;
+};
+
 /// The input's entries planned, and how the tree met them.
 struct EntriesPlan {
   std::deque<EntryPlan> entries;
   TreeMatch match;
   int64_t removed = 0;
+  std::vector<Unpruned> unpruned;  // with --prune, in the entries' order
 };
 
 /// The files that the run reads and writes as they stood before it, which the tree may hold:
@@ -49,32 +70,173 @@ struct TheGame {
   std::optional<StandingFile> output;  // what --output names, when a regular file stands there
 };
 
+/// Why a file of the tree is told of and not added.
+enum class NotAdded {
+  Unspelt,           // the system's code page cannot spell its name
+  NotRegular,        // not a regular file
+  Input,             // the input itself
+  Output,            // the file --output names
+  NotPlaced,         // extraction would not place it where it stands
+  NotInCharset,      // the name cannot be written in the code page
+  TooLong,           // the stored name would be longer than its count reads back
+  SameName,          // another entry's name but for letter case
+  FileAndDirectory,  // a file where another entry has a directory, or the other way round
+};
+
 /// A file of the tree that is told of and not added.
 struct LeftOut {
-  std::string path;  // as the user names it (see treePath)
-  std::string cause;
-  bool itself = false;  // the input or the new file: no fault of the tree
+  EditedTree::Item file = 0;
+  NotAdded why = NotAdded::NotRegular;
 };
 
-/// A file of the tree that goes into the new file behind the input's entries.
+/// A directory of the new files' names: its part once, as stored and as text, below its
+/// parent's.
+struct StoredFolder {
+  uint32_t parent = 0;
+  uint32_t depth = 0;   // its parts, itself included
+  uint32_t length = 0;  // its whole name's bytes as stored, "\" between parts
+  uint32_t storedAt = 0;  // its part as stored in AddedFiles::names, then as text
+  uint16_t storedLength = 0;
+  uint16_t textLength = 0;
+};
+
+/// A file of the tree that goes into the new file behind the input's entries. Its stored name
+/// is its folder's parts, a "\" after each, and then its own part; its text is so too, its own
+/// part its name in the tree.
 struct AddedFile {
   EditedTree::Item file = 0;
-  uint32_t nameAt = 0;        // its stored name in AddedFiles::names, terminating byte included,
-  uint32_t storedLength = 0;  // and then its text
-  uint32_t textLength = 0;
+  uint32_t folder = 0;        // in AddedFiles::folders
+  uint32_t leafAt = 0;        // its own part as stored, in AddedFiles::names
+  uint32_t leafLength = 0;
+  uint32_t storedLength = 0;  // its whole stored name, terminating byte included
 };
 
+/// The new files, their names kept a part each, below their folders: each folder's part once,
+/// and no name kept whole.
 struct AddedFiles {
-  std::vector<AddedFile> files;  // in the byte order of their stored names
+  static constexpr uint32_t kNone = UINT32_MAX;
+
+  std::vector<AddedFile> files;         // in the byte order of their stored names
+  std::deque<StoredFolder> folders{1};  // the first is the top
+  std::vector<uint32_t> folderOf;       // each folder of the tree's stored folder, or kNone
   std::string names;
   std::vector<LeftOut> leftOut;  // in the byte order of their paths in the tree
   int64_t found = 0;  // the files that no entry names and the patterns take, added or not
 
-  std::string_view storedName(const AddedFile& file) const {
-    return std::string_view(names).substr(file.nameAt, file.storedLength);
+  std::string_view part(uint32_t at, uint32_t length) const {
+    return std::string_view(names).substr(at, length);
   }
-  std::string_view text(const AddedFile& file) const {
-    return std::string_view(names).substr(file.nameAt + file.storedLength, file.textLength);
+  std::string_view storedPart(const StoredFolder& folder) const {
+    return part(folder.storedAt, folder.storedLength);
+  }
+
+  /// Its stored name, terminating byte included, built for the moment.
+  std::string storedName(const AddedFile& file) const {
+    std::string name = joined(file, part(file.leafAt, file.leafLength), file.storedLength - 1,
+                              [this](const StoredFolder& folder) { return storedPart(folder); });
+    name += '\0';
+    return name;
+  }
+  /// Its name as text, built for the moment.
+  std::string text(const EditedTree& edited, const AddedFile& file) const {
+    const std::string_view leaf = edited.nameOf(file.file);
+    std::size_t length = leaf.size();
+    for (uint32_t at = file.folder; at != 0; at = folders[at].parent) {
+      length += folders[at].textLength + 1;
+    }
+    return joined(file, leaf, length, [this](const StoredFolder& folder) {
+      return part(folder.storedAt + folder.storedLength, folder.textLength);
+    });
+  }
+
+  /// Whether `a`'s stored name comes before `b`'s in byte order, told from their parts.
+  bool before(const AddedFile& a, const AddedFile& b) const {
+    std::string_view partA = part(a.leafAt, a.leafLength);
+    std::string_view partB = part(b.leafAt, b.leafLength);
+    bool lastA = true;
+    bool lastB = true;
+    uint32_t atA = a.folder;
+    uint32_t atB = b.folder;
+    const auto up = [this](uint32_t& at, std::string_view& part, bool& last) {
+      part = storedPart(folders[at]);
+      last = false;
+      at = folders[at].parent;
+    };
+    while (folders[atA].depth > folders[atB].depth) up(atA, partA, lastA);
+    while (folders[atB].depth > folders[atA].depth) up(atB, partB, lastB);
+    while (atA != atB) {
+      up(atA, partA, lastA);
+      up(atB, partB, lastB);
+    }
+    const std::optional<bool> order = beforeFromParts(partA, lastA, partB, lastB);
+    return order ? *order : storedName(a) < storedName(b);
+  }
+
+  /// Keeps `file`, whose name is `text` and `stored` as stored (no terminating byte): its
+  /// own part, and each part of a folder not kept before. Those are found by the separators of
+  /// the name, which `codec` tells, as in cp932 a 0x5C can be the second byte of a character.
+  void add(const EditedTree& edited, EditedTree::Item file, std::string_view text,
+           std::string_view stored, const NameCodec& codec) {
+    if (names.size() + stored.size() + text.size() > UINT32_MAX) throw std::bad_alloc();
+    if (folderOf.size() < edited.folderCount()) folderOf.resize(edited.folderCount(), kNone);
+    // The folders not kept yet, from the file's own up; then kept from the top down: part i
+    // of the name is that of the folder i + 1 parts deep.
+    std::vector<EditedTree::Folder> missing;
+    EditedTree::Folder at = edited.folderOf(file);
+    for (; at != EditedTree::kTopFolder && folderOf[at] == kNone; at = edited.parentOf(at)) {
+      missing.push_back(at);
+    }
+    uint32_t parent = at == EditedTree::kTopFolder ? 0 : folderOf[at];
+    if (!missing.empty()) {
+      const NameCodec::Decoded name = codec.decodeName(stored);
+      for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+        const StoredFolder& above = folders[parent];
+        const std::size_t i = above.depth;
+        // From the separator before the part, or the name's start, to the one after it.
+        const std::size_t storedFrom = i == 0 ? 0 : name.separators[i - 1].first + 1;
+        const std::size_t textFrom = i == 0 ? 0 : name.separators[i - 1].second + 1;
+        const auto [storedTo, textTo] = name.separators[i];
+        // A directory's name in the tree is far shorter, and so are its spellings.
+        if (textTo - textFrom > UINT16_MAX || storedTo - storedFrom > UINT16_MAX) {
+          throw std::bad_alloc();
+        }
+        StoredFolder kept;
+        kept.parent = parent;
+        kept.depth = above.depth + 1;
+        kept.length = static_cast<uint32_t>(storedTo);
+        kept.storedAt = static_cast<uint32_t>(names.size());
+        kept.storedLength = static_cast<uint16_t>(storedTo - storedFrom);
+        kept.textLength = static_cast<uint16_t>(textTo - textFrom);
+        names += stored.substr(storedFrom, storedTo - storedFrom);
+        names += text.substr(textFrom, textTo - textFrom);
+        folderOf[*folder] = static_cast<uint32_t>(folders.size());
+        folders.push_back(kept);
+        parent = folderOf[*folder];
+      }
+    }
+    const std::size_t leaf = folders[parent].depth == 0 ? 0 : folders[parent].length + 1;
+    files.push_back({file, parent, static_cast<uint32_t>(names.size()),
+                     static_cast<uint32_t>(stored.size() - leaf),
+                     static_cast<uint32_t>(stored.size() + 1)});
+    names += stored.substr(leaf);
+  }
+
+ private:
+  /// A name of `length` bytes, built from the end: `leaf`, and above it each folder's part as
+  /// `partOf` gives it, "\" between them.
+  template <typename PartOf>
+  std::string joined(const AddedFile& file, std::string_view leaf, std::size_t length,
+                     const PartOf& partOf) const {
+    std::string name(length, '\\');
+    std::size_t end = length;
+    const auto put = [&](std::string_view part) {
+      end -= part.size();
+      name.replace(end, part.size(), part);
+      if (end > 0) --end;  // the separator before it
+    };
+    put(leaf);
+    for (uint32_t at = file.folder; at != 0; at = folders[at].parent) put(partOf(folders[at]));
+    return name;
   }
 };
 
@@ -95,123 +257,194 @@ std::string treePath(const RepackSettings& settings, const EditedTree& edited,
   return settings.tree + settings.host.separator + edited.pathOf(file, settings.host.separator);
 }
 
-/// Why a file of the tree is the input or the new file itself, if it is one of them: it is
-/// opened only when it has the size of one.
-const char* gameFileCause(const RepackSettings& settings, EditedTree& edited,
-                          EditedTree::Item file, const TheGame& game, RepackProgress& progress) {
+/// A name too long to be shown whole, by its first and last bytes, cut where UTF-8 characters
+/// begin, and its length: "mod/dddd...dddd/x.txt (33741 bytes)". The end tells apart the
+/// files of one deep directory.
+std::string shortened(std::string_view name) {
+  constexpr std::size_t kEachEnd = 40;
+  if (name.size() <= 2 * kEachEnd + 3) return std::string(name);
+  const auto starts = [name](std::size_t at) {
+    return (static_cast<unsigned char>(name[at]) & 0xC0) != 0x80;
+  };
+  std::size_t head = kEachEnd;
+  while (head > 0 && !starts(head)) --head;
+  std::size_t tail = name.size() - kEachEnd;
+  while (tail < name.size() && !starts(tail)) ++tail;
+  std::string shown(name.substr(0, head));
+  shown += "...";
+  shown += name.substr(tail);
+  shown += " (";
+  shown += std::to_string(name.size());
+  shown += " bytes)";
+  return shown;
+}
+
+std::string causeOf(NotAdded why, const RepackSettings& settings) {
+  switch (why) {
+    case NotAdded::Unspelt:
+      return "the name cannot be spelt in the system's code page (--charset takes names in "
+             "full)";
+    case NotAdded::NotRegular: return "not a regular file";
+    case NotAdded::Input: return "it is the input";
+    case NotAdded::Output: return "it is the output";
+    case NotAdded::NotPlaced: return "extraction would not place a file of this name";
+    case NotAdded::NotInCharset: return "the name cannot be written in " + settings.charset;
+    case NotAdded::TooLong: return "the name is too long to be stored";
+    case NotAdded::SameName: return "another entry has this name but for letter case";
+    case NotAdded::FileAndDirectory:
+      return "another entry's name makes it both a file and a directory";
+  }
+  return {};
+}
+
+std::string causeOf(Unwritten why) {
+  std::string cause = "extraction never writes its file: ";
+  switch (why) {
+    case Unwritten::UnsafeName: return cause + "the name is unsafe";
+    case Unwritten::TooLong: return cause + "the name is too long for this system";
+    case Unwritten::FileAndDirectory:
+      return cause + "another entry's name makes it both a file and a directory";
+    case Unwritten::Refused: return cause + "the system makes no file of this name";
+    case Unwritten::None: break;
+  }
+  return {};
+}
+
+/// Whether a file of the tree is the input or the new file itself, if it is one of them: it
+/// is opened only when it has the size of one.
+std::optional<NotAdded> gameFileCause(const RepackSettings& settings, EditedTree& edited,
+                                      EditedTree::Item file, const TheGame& game,
+                                      RepackProgress& progress) {
   const int64_t size = edited.sizeOf(file);
   const auto sized = [size](const std::optional<StandingFile>& it) {
     return it && it->size == size;
   };
-  if (!sized(game.input) && !sized(game.output)) return nullptr;
+  if (!sized(game.input) && !sized(game.output)) return std::nullopt;
   progress.reading = treePath(settings, edited, file);
   const std::unique_ptr<ReadFile> opened = edited.open(file);
   progress.reading.clear();
   const std::optional<FileId> id = opened ? opened->id() : std::nullopt;
-  if (!id) return nullptr;
-  if (sized(game.input) && *id == game.input->id) return "it is the input";
-  if (sized(game.output) && *id == game.output->id) return "it is the output";
-  return nullptr;
+  if (!id) return std::nullopt;
+  if (sized(game.input) && *id == game.input->id) return NotAdded::Input;
+  if (sized(game.output) && *id == game.output->id) return NotAdded::Output;
+  return std::nullopt;
 }
 
-/// The files of the tree that no entry names, as new entries sorted by their stored names.
-/// Each directory of a new file's name is spelt as the input's entries spell it, so that the
-/// next extraction puts the file where it was found. A file is told of and left out when it
-/// is not a regular file, when it is the input or the new file, when its name cannot be
-/// stored, when extraction would not place it where it stands, and when its name would meet
-/// another's in the game, whose file system ignored letter case: the same name, or a name
-/// that is a file where the other has a directory. A file that the removal takes is left out
-/// without a word, as one that the selection leaves out is.
-AddedFiles newFiles(const RepackSettings& settings, const RecordMap& map, EditedTree& edited,
+/// The files of the tree that no entry names, as new entries sorted by their stored names;
+/// `names` holds the input's entries, or is made so, and takes each file added. Each
+/// directory of a new file's name is spelt as the input's entries spell it, so that the next
+/// extraction puts the file where it was found. A file is told of and left out when it is not
+/// a regular file, when it is the input or the new file, when its name cannot be stored, when
+/// extraction would not place it where it stands, and when its name would meet another's in
+/// the game, whose file system ignored letter case: the same name, or a name that is a file
+/// where the other has a directory. A file that the removal takes is left out without a word,
+/// as one that the selection leaves out is. A file's path and name are built for the moment
+/// it is looked at, and only their parts are kept.
+AddedFiles newFiles(const RepackSettings& settings, const RecordMap& map,
+                    std::optional<FoldedNames>& entryNames, EditedTree& edited,
                     const TheGame& game, RepackProgress& progress) {
   AddedFiles added;
-  std::vector<std::pair<std::string, EditedTree::Item>> found;
-  for (EditedTree::Item file : edited.unclaimed()) found.emplace_back(edited.pathOf(file), file);
+  std::vector<EditedTree::Item> found = edited.unclaimed();
   if (found.empty()) return added;
-  // Of new files whose names meet, the first in byte order is added.
-  std::sort(found.begin(), found.end());
-
-  FoldedNames names(true);
-  for (const MappedRecord& record : map.records) {
-    names.add(EntryName(map.name(record), settings.decoding).text());
+  if (!entryNames) {
+    entryNames.emplace(true);
+    for (const MappedRecord& record : map.records) {
+      entryNames->add(EntryName(map.name(record), settings.decoding).text());
+    }
   }
-  for (const auto& [path, item] : found) {
-    const EditedTree::Item file = item;  // a name of its own, which a lambda can take
-    const std::string text = names.spell(path);
+  FoldedNames& names = *entryNames;
+  // Of new files whose names meet, the first in byte order is added.
+  std::sort(found.begin(), found.end(), [&edited](EditedTree::Item a, EditedTree::Item b) {
+    return edited.pathBefore(a, b);
+  });
+
+  for (const EditedTree::Item file : found) {
+    const std::string text = names.spell(edited.pathOf(file));
     if (settings.removal != nullptr && settings.removal->selects(text)) continue;
     if (settings.selection != nullptr && !settings.selection->selects(text)) continue;
-    const auto leftOut = [&](std::string_view cause) {
-      added.leftOut.push_back({treePath(settings, edited, file), std::string(cause)});
-    };
+    const auto leftOut = [&](NotAdded why) { added.leftOut.push_back({file, why}); };
     if (!edited.speltOf(file)) {
       ++added.found;
-      leftOut("the name cannot be spelt in the system's code page (--charset takes names in "
-              "full)");
+      leftOut(NotAdded::Unspelt);
       continue;
     }
     if (edited.kindOf(file) != ItemKind::File) {
-      leftOut("not a regular file");
+      leftOut(NotAdded::NotRegular);
       continue;
     }
-    if (const char* cause = gameFileCause(settings, edited, file, game, progress)) {
-      leftOut(cause);
-      added.leftOut.back().itself = true;
+    if (const std::optional<NotAdded> itself =
+            gameFileCause(settings, edited, file, game, progress)) {
+      leftOut(*itself);
       continue;
     }
     ++added.found;
     // A "\" inside a name of the tree would be a separator once stored.
     if (edited.holdsBackslash(file) || !isPlaceableEntryName(text)) {
-      leftOut("extraction would not place a file of this name");
+      leftOut(NotAdded::NotPlaced);
       continue;
     }
-    std::optional<std::string> name = settings.names->encode(text);
+    const std::optional<std::string> name = settings.names->encode(text);
     if (!name) {
-      leftOut("the name cannot be written in " + settings.charset);
+      leftOut(NotAdded::NotInCharset);
       continue;
     }
     // The walk counts a name in 16 bits, its terminating byte included.
     if (name->size() + 1 > kLongestStoredName) {
-      leftOut("the name is too long to be stored");
+      leftOut(NotAdded::TooLong);
       continue;
     }
     const FoldedNames::Clash clash = names.check(text);
     if (clash.sameName) {
-      leftOut("another entry has this name but for letter case");
+      leftOut(NotAdded::SameName);
       continue;
     }
     if (clash.fileAndDirectory) {
-      leftOut("another entry's name makes it both a file and a directory");
+      leftOut(NotAdded::FileAndDirectory);
       continue;
     }
     names.add(text);
-    if (added.names.size() + name->size() + 1 + text.size() > UINT32_MAX) throw std::bad_alloc();
-    added.files.push_back({file, static_cast<uint32_t>(added.names.size()),
-                           static_cast<uint32_t>(name->size() + 1),
-                           static_cast<uint32_t>(text.size())});
-    added.names += *name;
-    added.names += '\0';
-    added.names += text;
+    added.add(edited, file, text, *name, *settings.names);
   }
   std::sort(added.files.begin(), added.files.end(),
-            [&added](const AddedFile& a, const AddedFile& b) {
-              return added.storedName(a) < added.storedName(b);
-            });
+            [&added](const AddedFile& a, const AddedFile& b) { return added.before(a, b); });
   return added;
+}
+
+/// Why extraction writes no file for an entry that finds none, if it writes none: as it tells
+/// "(not written: ...)", in its order. `clash` is what the entry met among those before it,
+/// whose file or directory stands in its way.
+Unwritten unwritten(const RepackSettings& settings, const SourceTree& tree, Lookup lookup,
+                    const EntryName& name, const FoldedNames::Clash& clash) {
+  if (lookup == Lookup::NotPlaced) return Unwritten::UnsafeName;
+  if (lookup != Lookup::NoFile) return Unwritten::None;
+  // The tree's own name takes its part of the path, as the output directory's does.
+  NameLimits limits = settings.host.limits;
+  limits.path -= std::min(limits.path, settings.tree.size() + 1);
+  if (!fitsLimits(name.text(), limits)) return Unwritten::TooLong;
+  if (clash.fileAndDirectory) return Unwritten::FileAndDirectory;
+  if (tree.refuses(name.text())) return Unwritten::Refused;
+  return Unwritten::None;
 }
 
 /// Each entry of the input with what becomes of it: its file found as extraction placed it,
 /// and of two entries of one name the last taking it; removed when the removal takes it, or
-/// when pruning and it finds no file. Counts how the tree met the entries on the way.
+/// when pruning and it finds no file where extraction wrote one. Counts how the tree met the
+/// entries on the way. With --prune, `names` is made, and takes each entry's name.
 EntriesPlan planEntries(const RepackSettings& settings, const RecordMap& map,
-                        EditedTree& edited) {
+                        EditedTree& edited, const SourceTree& tree,
+                        std::optional<FoldedNames>& names) {
   EntriesPlan plan;
   std::deque<EntryPlan>& entries = plan.entries;
+  if (settings.prune) names.emplace(true);
   for (const MappedRecord& record : map.records) {
     const EntryName name(map.name(record), settings.decoding);
+    const FoldedNames::Clash clash = names ? names->add(name.text()) : FoldedNames::Clash{};
     // An entry left out or removed still claims its file: the file is its, not new, and an
     // earlier entry of its name keeps its own data, whatever a pattern tells apart that
     // extraction merged.
     const EditedTree::Found found = edited.find(name, static_cast<int64_t>(entries.size()));
+    const Unwritten why =
+        settings.prune ? unwritten(settings, tree, found.lookup, name, clash) : Unwritten::None;
     EntryPlan entry;
     entry.what = found.lookup == Lookup::Found ? Repacked::Replaced : Repacked::Kept;
     entry.why = keptFor(found.lookup);
@@ -228,7 +461,12 @@ EntriesPlan planEntries(const RepackSettings& settings, const RecordMap& map,
       ++plan.match.withData;
       if (found.lookup == Lookup::NoFile) ++plan.match.noFile;
     }
-    if (removed || (settings.prune && taken && found.lookup == Lookup::NoFile)) {
+    if (removed) {
+      entry.what = Repacked::Removed;
+      entry.why = KeptBecause::None;
+    } else if (settings.prune && taken && why != Unwritten::None) {
+      plan.unpruned.push_back({entries.size(), why});
+    } else if (settings.prune && taken && found.lookup == Lookup::NoFile) {
       entry.what = Repacked::Removed;
       entry.why = KeptBecause::None;
     }
@@ -375,14 +613,15 @@ int32_t writeNewFile(const RepackSettings& settings, const AddedFiles& added, co
                      EditedTree& edited, RepackWriter& writer, Report& report,
                      RepackProgress& progress) {
   const int64_t at = writer.offset();
-  const std::string_view stored = added.storedName(entry);
+  const std::string stored = added.storedName(entry);
   std::unique_ptr<ReadFile> file = openTreeFile(settings, edited, entry.file, progress);
   const int64_t size = edited.sizeOf(entry.file);
   writer.append(recordHead(stored, static_cast<int32_t>(size)));
   writer.appendFile(*file, size);
   progress.reading.clear();
 
-  report.repacked({stored.substr(0, stored.size() - 1), added.text(entry),
+  const std::string text = added.text(edited, entry);
+  report.repacked({std::string_view(stored).substr(0, stored.size() - 1), text,
                    static_cast<int32_t>(size),
                    at + kRecordHeads + static_cast<int64_t>(stored.size()),
                    treePath(settings, edited, entry.file)},
@@ -428,15 +667,30 @@ void repackInput(const RepackSettings& settings, std::unique_ptr<ReadFile> input
   game.output = files.checkReplacement(settings.output);
   EditedTree edited(*tree, {settings.host.ignoresCase, settings.host.trimsNames},
                     &progress.listing, settings.host.separator);
-  EntriesPlan planned = planEntries(settings, *map, edited);
+  // The game's names as its file system saw them, the entries' and then the new files', made
+  // only when needed.
+  std::optional<FoldedNames> names;
+  EntriesPlan planned = planEntries(settings, *map, edited, *tree, names);
   std::deque<EntryPlan>& plan = planned.entries;
   const AddedFiles added =
-      settings.addNew ? newFiles(settings, *map, edited, game, progress) : AddedFiles{};
+      settings.addNew ? newFiles(settings, *map, names, edited, game, progress) : AddedFiles{};
   planned.match.newFiles = added.found;
   if (refusedAsMismatched(settings, planned.match, report)) return;
+  for (const Unpruned& entry : planned.unpruned) {
+    const EntryName name(map->name(map->records[entry.entry]), settings.decoding);
+    const std::string shown =
+        entry.why == Unwritten::TooLong ? shortened(name.text()) : std::string(name.text());
+    report.notPruned({shown, causeOf(entry.why)});
+  }
   for (const LeftOut& file : added.leftOut) {
-    if (file.itself) report.gameInTree({file.path, file.cause});
-    else report.notAdded({file.path, file.cause});
+    const std::string path = treePath(settings, edited, file.file);
+    const std::string shown = file.why == NotAdded::TooLong ? shortened(path) : path;
+    const std::string cause = causeOf(file.why, settings);
+    if (file.why == NotAdded::Input || file.why == NotAdded::Output) {
+      report.gameInTree({shown, cause});
+    } else {
+      report.notAdded({shown, cause});
+    }
   }
   if (refusedAsTooLarge(settings, *map, input->fileLength(), plan, added, edited, report)) {
     return;

@@ -130,6 +130,10 @@ class Report {
   /// Repack: a file of the tree is the input or the new file itself, and is not added, as
   /// `trouble.cause` says; nothing went wrong.
   virtual void gameInTree(const Trouble& trouble) = 0;
+  /// Repack with --prune: an entry finds no file in the tree and is kept all the same, as
+  /// extraction never writes its file (`trouble.cause` says why), so that nothing tells
+  /// whether it was deleted; `trouble.path` is the entry's name as the host spells it.
+  virtual void notPruned(const Trouble& trouble) = 0;
 };
 
 /// A report that passes every event on to `next` as it is: what a report that wraps another
@@ -163,6 +167,7 @@ class ForwardingReport : public Report {
   }
   void notAdded(const Trouble& trouble) override { next_.notAdded(trouble); }
   void gameInTree(const Trouble& trouble) override { next_.gameInTree(trouble); }
+  void notPruned(const Trouble& trouble) override { next_.notPruned(trouble); }
 
  protected:
   Report& next() { return next_; }

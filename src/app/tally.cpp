@@ -48,4 +48,9 @@ void Tally::notAdded(const Trouble& trouble) {
   next().notAdded(trouble);
 }
 
+void Tally::notPruned(const Trouble& trouble) {
+  ++wentWrong_;
+  next().notPruned(trouble);
+}
+
 }  // namespace morvik

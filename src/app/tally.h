@@ -32,9 +32,11 @@ class Tally final : public ForwardingReport {
   void refused(RefusalKind kind, std::string_view name, const Trouble& trouble) override;
   void failed(const Failure& failure, const Trouble& trouble) override;
   void notAdded(const Trouble& trouble) override;
+  void notPruned(const Trouble& trouble) override;
 
  private:
-  int64_t wentWrong_ = 0;  // entries not written or cut short, problems, unmatched patterns
+  int64_t wentWrong_ = 0;  // entries not written or cut short, problems, unmatched patterns,
+                           // files not added, entries not pruned
   bool trouble_ = false;   // a refusal or a failure
 };
 

@@ -50,6 +50,11 @@ class SourceTree {
   /// Site::TreeRead too.
   virtual std::unique_ptr<ReadFile> open(std::span<const std::string_view> path,
                                          std::string_view leaf) = 0;
+  /// Whether the host makes no file of `name` ("\" between its parts), wherever it is asked
+  /// to: so no extraction wrote one there, whatever the tree holds. Windows takes the name of
+  /// a device (CON, NUL, COM1 and the like, with any extension) for the device; POSIX hosts
+  /// refuse none.
+  virtual bool refuses(std::string_view) const { return false; }
 };
 
 }  // namespace morvik

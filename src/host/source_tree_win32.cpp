@@ -11,6 +11,7 @@
 #include "host/host_error_win32.h"
 #include "host/utf16_win32.h"
 #include "host/win32_read_file.h"
+#include "names/placeable.h"
 
 // Paths below the top are built in UTF-16 behind the top's \\?\ form, so that each name
 // reaches the file system exactly as a listing gave it: a name that ends in a dot or a blank,
@@ -139,6 +140,9 @@ class Win32SourceTree final : public SourceTree {
     }
     return std::make_unique<Win32ReadFile>(handle, size, written, Site::TreeRead);
   }
+
+  // As the output files refuse them (see output_files_win32.cpp).
+  bool refuses(std::string_view name) const override { return namesWindowsDevice(name); }
 
  private:
   struct Held {

@@ -6,6 +6,7 @@
 
 #include "host/failure.h"
 #include "names/case_fold.h"
+#include "names/parts.h"
 #include "names/placeable.h"
 
 namespace morvik {
@@ -65,6 +66,30 @@ bool EditedTree::holdsBackslash(Item item) const {
     if (nameOf(onDisk_[at].item).find('\\') != std::string_view::npos) return true;
   }
   return nameOf(item).find('\\') != std::string_view::npos;
+}
+
+bool EditedTree::pathBefore(Item a, Item b) const {
+  if (a == b) return false;
+  // Up from both to the directory where their paths meet, with the names right below it.
+  std::string_view partA = nameOf(a);
+  std::string_view partB = nameOf(b);
+  bool lastA = true;
+  bool lastB = true;
+  uint32_t atA = items_[a].directory;
+  uint32_t atB = items_[b].directory;
+  const auto up = [this](uint32_t& at, std::string_view& part, bool& last) {
+    part = nameOf(onDisk_[at].item);
+    last = false;
+    at = onDisk_[at].parent;
+  };
+  while (onDisk_[atA].depth > onDisk_[atB].depth) up(atA, partA, lastA);
+  while (onDisk_[atB].depth > onDisk_[atA].depth) up(atB, partB, lastB);
+  while (atA != atB) {
+    up(atA, partA, lastA);
+    up(atB, partB, lastB);
+  }
+  const std::optional<bool> before = beforeFromParts(partA, lastA, partB, lastB);
+  return before ? *before : pathOf(a) < pathOf(b);
 }
 
 std::unique_ptr<ReadFile> EditedTree::open(Item item) {

@@ -73,20 +73,38 @@ class EditedTree {
   int64_t sizeOf(Item item) const { return items_[item].size; }
   /// False for a name that the host's spelling cannot give (see TreeItem).
   bool speltOf(Item item) const { return items_[item].spelt; }
+  /// Its own name, as its directory's listing gave it.
+  std::string_view nameOf(Item item) const;
   /// Its path below the top as it stands there, `separator` between parts.
   std::string pathOf(Item item, char separator = '\\') const;
   /// Whether a part of its path holds "\", which a stored name would take for a separator.
   bool holdsBackslash(Item item) const;
+  /// Whether `a`'s path, as pathOf gives it, comes before `b`'s in byte order; neither path is
+  /// built, unless a part holds "\\".
+  bool pathBefore(Item a, Item b) const;
   /// Opens it, as SourceTree::open does.
   std::unique_ptr<ReadFile> open(Item item);
 
+  /// A directory as extraction makes it: the directories on disk below one folder whose names
+  /// fold alike, as one. The top is kTopFolder; the rest are numbered from 1 as they are met.
+  using Folder = uint32_t;
+  static constexpr Folder kTopFolder = 0;
+  /// The folder that holds it.
+  Folder folderOf(Item item) const { return onDisk_[items_[item].directory].folder; }
+  /// The folder that holds `folder`; the top for the top.
+  Folder parentOf(Folder folder) const {
+    return onDisk_[onDisk_[folders_[folder].firstOnDisk].parent].folder;
+  }
+  /// One more than the highest folder number met so far.
+  std::size_t folderCount() const { return folders_.size(); }
+
  private:
-  static constexpr uint32_t kTop = 0;  // the top, as a folder and as a directory on disk
+  static constexpr uint32_t kTop = kTopFolder;  // the top, as a folder and as a directory on disk
   static constexpr int32_t kUnclaimed = -1;
 
   // A directory as extraction makes it: every directory on disk below the same folder whose
   // name folds alike. Its listing is complete once its parent folder's is.
-  struct Folder {
+  struct FolderRecord {
     uint32_t firstOnDisk;   // its first directory on disk; those after it follow `nextOnDisk`
     bool listed = false;
   };
@@ -108,7 +126,6 @@ class EditedTree {
     int64_t size;
   };
 
-  std::string_view nameOf(Item item) const;
   /// The names of a directory's path on disk, from the top down; good until the next call.
   std::span<const std::string_view> partsOf(uint32_t directory);
   void list(uint32_t folder);
@@ -121,7 +138,7 @@ class EditedTree {
   HostNames host_;
   std::string* listing_;
   char separator_;
-  std::deque<Folder> folders_;
+  std::deque<FolderRecord> folders_;
   std::deque<OnDisk> onDisk_;
   std::deque<ItemRecord> items_;
   TextStore names_;

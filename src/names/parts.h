@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <algorithm>
 #include <iterator>
+#include <optional>
 #include <ranges>
 #include <string_view>
 
@@ -82,6 +84,29 @@ class Parts {
 
 /// The parts of `name` split at "\" (see Parts).
 inline Parts partsOf(std::string_view name) { return Parts(name); }
+
+/// Whether one path ("\" between parts) comes before another in byte order, told from the
+/// first parts where the two differ, `a` of the one and `b` of the other, each with whether it
+/// is its path's last: so two paths of a tree compare without either being built. None when
+/// only the parts below can tell: a part that holds "\" where the other path has its separator,
+/// or one part twice.
+inline std::optional<bool> beforeFromParts(std::string_view a, bool aLast, std::string_view b,
+                                           bool bLast) {
+  const std::size_t common = std::min(a.size(), b.size());
+  if (const int order = a.substr(0, common).compare(b.substr(0, common)); order != 0) {
+    return order < 0;
+  }
+  if (a.size() == b.size()) {
+    if (aLast == bLast) return std::nullopt;
+    return aLast;  // the path that ends here is the shorter
+  }
+  // The shorter part ends its path, or a "\" follows it, against the longer one's next byte.
+  const bool aShorter = a.size() < b.size();
+  if (aShorter ? aLast : bLast) return aShorter;
+  const auto next = static_cast<unsigned char>((aShorter ? b : a)[common]);
+  if (next == '\\') return std::nullopt;
+  return aShorter == ('\\' < next);
+}
 
 }  // namespace morvik
 
