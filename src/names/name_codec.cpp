@@ -91,6 +91,11 @@ class CodePageCodec final : public NameCodec {
   std::optional<std::string> encode(std::string_view text) const override {
     std::string stored;
     for (std::size_t at = 0; at < text.size();) {
+      // Every code page known here spells ASCII as ASCII, as decoding does: no converter needed.
+      if (static_cast<unsigned char>(text[at]) < 0x80) {
+        stored += text[at++];
+        continue;
+      }
       const Utf8Character c = utf8At(text, at);
       std::string written;
       appendUtf8(written, c.codePoint);
