@@ -151,24 +151,17 @@ struct AddedFiles {
 
   /// Whether `a`'s stored name comes before `b`'s in byte order, told from their parts.
   bool before(const AddedFile& a, const AddedFile& b) const {
-    std::string_view partA = part(a.leafAt, a.leafLength);
-    std::string_view partB = part(b.leafAt, b.leafLength);
-    bool lastA = true;
-    bool lastB = true;
-    uint32_t atA = a.folder;
-    uint32_t atB = b.folder;
-    const auto up = [this](uint32_t& at, std::string_view& part, bool& last) {
-      part = storedPart(folders[at]);
-      last = false;
-      at = folders[at].parent;
+    struct Step {
+      std::string_view name;
+      uint32_t parent;
+      uint32_t depth;
     };
-    while (folders[atA].depth > folders[atB].depth) up(atA, partA, lastA);
-    while (folders[atB].depth > folders[atA].depth) up(atB, partB, lastB);
-    while (atA != atB) {
-      up(atA, partA, lastA);
-      up(atB, partB, lastB);
-    }
-    const std::optional<bool> order = beforeFromParts(partA, lastA, partB, lastB);
+    const std::optional<bool> order = beforeInTree(
+        part(a.leafAt, a.leafLength), a.folder, part(b.leafAt, b.leafLength), b.folder,
+        [this](uint32_t at) {
+          const StoredFolder& folder = folders[at];
+          return Step{storedPart(folder), folder.parent, folder.depth};
+        });
     return order ? *order : storedName(a) < storedName(b);
   }
 

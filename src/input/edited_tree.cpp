@@ -70,25 +70,17 @@ bool EditedTree::holdsBackslash(Item item) const {
 
 bool EditedTree::pathBefore(Item a, Item b) const {
   if (a == b) return false;
-  // Up from both to the directory where their paths meet, with the names right below it.
-  std::string_view partA = nameOf(a);
-  std::string_view partB = nameOf(b);
-  bool lastA = true;
-  bool lastB = true;
-  uint32_t atA = items_[a].directory;
-  uint32_t atB = items_[b].directory;
-  const auto up = [this](uint32_t& at, std::string_view& part, bool& last) {
-    part = nameOf(onDisk_[at].item);
-    last = false;
-    at = onDisk_[at].parent;
+  struct Step {
+    std::string_view name;
+    uint32_t parent;
+    uint32_t depth;
   };
-  while (onDisk_[atA].depth > onDisk_[atB].depth) up(atA, partA, lastA);
-  while (onDisk_[atB].depth > onDisk_[atA].depth) up(atB, partB, lastB);
-  while (atA != atB) {
-    up(atA, partA, lastA);
-    up(atB, partB, lastB);
-  }
-  const std::optional<bool> before = beforeFromParts(partA, lastA, partB, lastB);
+  const std::optional<bool> before =
+      beforeInTree(nameOf(a), items_[a].directory, nameOf(b), items_[b].directory,
+                   [this](uint32_t at) {
+                     const OnDisk& directory = onDisk_[at];
+                     return Step{nameOf(directory.item), directory.parent, directory.depth};
+                   });
   return before ? *before : pathOf(a) < pathOf(b);
 }
 

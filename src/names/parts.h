@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <algorithm>
 #include <iterator>
 #include <optional>
@@ -106,6 +107,30 @@ inline std::optional<bool> beforeFromParts(std::string_view a, bool aLast, std::
   const auto next = static_cast<unsigned char>((aShorter ? b : a)[common]);
   if (next == '\\') return std::nullopt;
   return aShorter == ('\\' < next);
+}
+
+/// Whether the path of one name below a directory of a tree comes before another's, told as
+/// beforeFromParts tells it from the parts right below the directory where the two paths
+/// meet: `a` below directory `atA`, `b` below `atB`. `up(directory)` gives a directory's
+/// name, its parent and how deep it is. None where beforeFromParts tells none.
+template <typename Up>
+std::optional<bool> beforeInTree(std::string_view a, uint32_t atA, std::string_view b,
+                                 uint32_t atB, const Up& up) {
+  bool lastA = true;
+  bool lastB = true;
+  const auto climb = [&up](uint32_t& at, std::string_view& part, bool& last) {
+    const auto step = up(at);
+    part = step.name;
+    last = false;
+    at = step.parent;
+  };
+  while (up(atA).depth > up(atB).depth) climb(atA, a, lastA);
+  while (up(atB).depth > up(atA).depth) climb(atB, b, lastB);
+  while (atA != atB) {
+    climb(atA, a, lastA);
+    climb(atB, b, lastB);
+  }
+  return beforeFromParts(a, lastA, b, lastB);
 }
 
 }  // namespace morvik
