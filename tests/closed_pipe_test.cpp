@@ -87,7 +87,8 @@ Left runIntoAReaderThatLeaves(const Sandbox& box, const std::vector<std::string>
 
 TEST(ClosedPipe, EndsTheRunAtOnceAndQuietly) {
   Executable exe;  // a report and data far longer than a pipe holds
-  for (int i = 0; i < 2000; ++i) exe.entries.push_back(entry(fixture::numbered("f", i) + ".txt", "x"));
+  // 6000 lines of the plain report are some 130 KB: twice what a pipe holds.
+  for (int i = 0; i < 6000; ++i) exe.entries.push_back(entry(fixture::numbered("f", i) + ".txt", "x"));
   exe.entries.push_back(entry("big.bin", std::string(std::size_t{8} << 20, 'b')));
   struct Case {
     std::vector<std::string> args;
