@@ -51,19 +51,21 @@ TEST_F(ReplacementTest, CommitPutsTheWholeFileInPlaceWithItsBits) {
 
   const std::string bytes("new\0\0opied", 10);
   std::string old = "old bytes";
-  uint32_t newFileBits = 0666;  // less the umask
 #ifndef _WIN32
-  const mode_t umask = ::umask(022);
-  ::umask(umask);
-  newFileBits &= ~umask;
+  // The umask 027 for this test, the one the run had put back after it.
+  struct Umask {
+    mode_t before = ::umask(027);
+    ~Umask() { ::umask(before); }
+  } umask;
 #endif
   struct Bits {
     std::optional<uint32_t> given;
     uint32_t taken;  // POSIX
   };
-  // As a copy takes them: set-user-ID, set-group-ID and sticky stay behind.
-  for (const Bits bits : {Bits{0750u, 0750u}, Bits{0604u, 0604u}, Bits{04755u, 0755u},
-                          Bits{07777u, 0777u}, Bits{std::nullopt, newFileBits}}) {
+  // As a copy takes them: less the umask, and set-user-ID, set-group-ID and sticky stay
+  // behind; a new file's bits without any given.
+  for (const Bits bits : {Bits{0750u, 0750u}, Bits{0604u, 0600u}, Bits{04755u, 0750u},
+                          Bits{07777u, 0750u}, Bits{std::nullopt, 0640u}}) {
     std::unique_ptr<ReplacementFile> file = replace();
     file->append(std::string_view("new"));
     file->appendZeros(2);

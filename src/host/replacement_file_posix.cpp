@@ -49,11 +49,11 @@ bool obstacleAt(int dir, const std::string& leaf) {
   return !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode);
 }
 
-// The bits that a new file gets by default: all it may have, less the process's umask.
-mode_t defaultMode() {
+// The process's umask, which the bits of every file it makes are masked by.
+mode_t processUmask() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  return 0666 & ~mask;
+  return mask;
 }
 
 // The directory of `path` and the name of its last component.
@@ -120,8 +120,11 @@ class PosixReplacementFile final : public ReplacementFile {
   void commit(std::optional<uint32_t> permissions) override {
     if (fd_ < 0) throw Failure(ErrorNumber::IllegalFunctionCall, Site::TempMove);
     // The bits first, so that the flush takes them to the disk with the bytes. Up to now the
-    // file was its owner's alone.
-    const mode_t mode = permissions ? static_cast<mode_t>(*permissions & 0777) : defaultMode();
+    // file was its owner's alone. As cp gives a copy its bits: the input's, less the umask
+    // (a file system that shows every file as 0777 makes no world-writable game), and
+    // without set-user-ID, set-group-ID and sticky; a new file's bits, 0666 less the umask.
+    const mode_t mode = static_cast<mode_t>(permissions ? *permissions & 0777 : 0666) &
+                        ~processUmask();
     if (::fchmod(fd_, mode) != 0) fail(Site::TempMove, ErrorNumber::PermissionDenied);
     if (::fsync(fd_) != 0) fail(Site::TempClose, ErrorNumber::DeviceIoError);
     const int fd = std::exchange(fd_, -1);
