@@ -156,7 +156,7 @@ TEST(OptionErrors, EachRefusalHasAReasonOfItsOwnInJsonTheSameOnEveryHost) {
     const RunOptions options = heldToRights(box, c.needsPosixRights);
     const Outcome outcome = box.run({"--json", "--list", "in.exe"}, options);
     if (!outcome.unstarted.empty()) GTEST_SKIP() << outcome.unstarted;
-    const nlohmann::json refusal = nlohmann::json::parse(outcome.out);
+    const nlohmann::json refusal = nlohmann::json::parse(outcome.out.substr(0, outcome.out.find('\n')));
     EXPECT_EQ(refusal["type"], "refusal");
     EXPECT_EQ(refusal["reason"], c.reason);
     EXPECT_EQ(outcome.status, 2);
@@ -166,7 +166,8 @@ TEST(OptionErrors, EachRefusalHasAReasonOfItsOwnInJsonTheSameOnEveryHost) {
     ASSERT_TRUE(makePipe(box.work() / "pipe.exe"));
   }
   const Outcome pipe = box.run({"--json", "--list", kLinksAndPipes ? "pipe.exe" : "NUL"});
-  EXPECT_EQ(nlohmann::json::parse(pipe.out)["reason"], "not a regular file");
+  EXPECT_EQ(nlohmann::json::parse(pipe.out.substr(0, pipe.out.find('\n')))["reason"],
+            "not a regular file");
 }
 
 TEST(OptionErrors, ADeviceOrANamedPipeAsTheInputIsNotARegularFile) {
@@ -214,14 +215,16 @@ TEST(OptionErrors, AFailureInAnEntryNamesItsFileAndInJsonItsNameAndIndex) {
   Sandbox again;
   again.write("game.exe", exe.bytes());
   const Outcome json = again.run({"--json", "game.exe"}, limited);
-  const std::string last = json.out.substr(json.out.rfind('\n', json.out.size() - 2) + 1);
-  const nlohmann::json failure = nlohmann::json::parse(last);
+  // The failure, then the end object.
+  const std::size_t end = json.out.rfind('\n', json.out.size() - 2);
+  const std::size_t start = json.out.rfind('\n', end - 1) + 1;
+  const nlohmann::json failure = nlohmann::json::parse(json.out.substr(start, end - start));
   EXPECT_EQ(failure["type"], "failure");
   EXPECT_EQ(failure["path"], "game.dir/media/big.bin");
   EXPECT_EQ(failure["cause"], std::strerror(EFBIG));
   EXPECT_EQ(failure["name"], "media\\big.bin");
   EXPECT_EQ(failure["index"], 1);
-  EXPECT_EQ(json.err, "");
+  EXPECT_EQ(json.err, lines.err);
 }
 
 #ifdef _WIN32

@@ -252,7 +252,9 @@ TEST(OptionMode, JsonMatchesTheRecords) {
     expected.back()["charset"] = defaultCharsetName();
     EXPECT_EQ(jsonLines(outcome.out), expected);
     EXPECT_EQ(outcome.status, status);
-    EXPECT_EQ(outcome.err, "");
+    // Test mode's problem has its line on standard error too.
+    EXPECT_EQ(outcome.err,
+              mode == Mode::Test ? trouble("..\\up.txt", "the name would not be placed") : "");
     if (mode == Mode::Extract) {
       EXPECT_EQ(readFile(box.work() / "game.dir" / "dir" / "gamma"), std::string(300, 'g'));
     }
@@ -351,7 +353,9 @@ TEST(OptionMode, JsonRefusalAndFailure) {
   EXPECT_EQ(jsonLines(missing.out),
             (std::vector<Json>{{{"type", "refusal"}, {"reason", "not found"},
                                 {"name", "nothere.exe"}, {"path", "nothere.exe"},
-                                {"cause", kNoFile}}}));
+                                {"cause", kNoFile}},
+                               {{"type", "end"}, {"exit_status", 2}}}));
+  EXPECT_EQ(missing.err, trouble("nothere.exe", kNoFile));
   EXPECT_EQ(missing.status, 2);
 
   // A record that cannot be read is a problem: what came before it stands.
@@ -367,7 +371,8 @@ TEST(OptionMode, JsonRefusalAndFailure) {
                               {"offset", badRecord}}));
   EXPECT_EQ(objects[2]["exit_status"], 1);
   EXPECT_EQ(unreadable.status, 1);
-  EXPECT_EQ(unreadable.err, "");
+  EXPECT_EQ(unreadable.err, lines({"morvik: the record at offset " + std::to_string(badRecord) +
+                                   " cannot be read, nor the rest of the file"}));
 }
 
 struct TestCase {
@@ -586,10 +591,14 @@ TEST(OptionMode, SeveralInputsInTurnEachIntoItsOwnDirectory) {
     EXPECT_EQ(twice.status, 2);
   }
 
-  // In JSON every object names its input.
+  // In JSON every object names its input, and the end object, last, tells the process's status.
   const Outcome json = box.run({"--json", "--list", "a.exe", "cut.exe"});
+  std::vector<Json> objects = jsonLines(json.out);
+  ASSERT_FALSE(objects.empty());
+  EXPECT_EQ(objects.back(), (Json{{"type", "end"}, {"exit_status", 1}}));
+  objects.pop_back();
   std::vector<std::string> inputs;
-  for (const Json& object : jsonLines(json.out)) inputs.push_back(object["input"]);
+  for (const Json& object : objects) inputs.push_back(object["input"]);
   std::vector<std::string> expected(6, "a.exe");
   expected.insert(expected.end(), 3, "cut.exe");
   EXPECT_EQ(inputs, expected);

@@ -116,9 +116,10 @@ RefusalKind refusalFor(const Failure& failure) {
 }
 
 /// Option mode's refusal of a failure that a path the user named gives before the run has
-/// begun on its entries: the output directory that cannot be made or entered, a repack's tree
-/// that cannot be opened, or its new file that cannot be made where `--output` names it. None
-/// for a failure that ends a run under way.
+/// begun on its entries: the output directory, a repack's tree or the place of its new file
+/// that names nothing, or something else than it must, or what the user may not use. None for
+/// a failure that ends a run under way, or that the host's resources give (too many open
+/// files, a read error).
 std::optional<RefusalKind> refusalOf(const Run& run, const Failure& failure) {
   if (run.request.plain) return std::nullopt;
   const bool repacking = run.request.mode == Mode::Repack;
@@ -137,7 +138,9 @@ std::optional<RefusalKind> refusalOf(const Run& run, const Failure& failure) {
       break;
     default: return std::nullopt;
   }
-  return refusalFor(failure);
+  const RefusalKind kind = refusalFor(failure);
+  if (kind == RefusalKind::CannotOpen) return std::nullopt;
+  return kind;
 }
 
 /// Where a repack's failure happened, as the user names it: the file or directory of the tree
