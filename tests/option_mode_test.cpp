@@ -375,6 +375,55 @@ TEST(OptionMode, JsonRefusalAndFailure) {
                                    " cannot be read, nor the rest of the file"}));
 }
 
+TEST(OptionMode, TheLastJsonObjectTellsTheProcesssStatus) {
+  Executable cut;
+  Record last = entry("last.bin", std::string(50, 'L'));
+  last.dataLength = 100;
+  cut.entries = {entry("first.txt", "1"), last};
+  Executable big;
+  big.entries = {entry("a.txt", "small"), entry("big.bin", std::string(5000, 'b'))};
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    std::string lastType;
+    std::vector<int> summaries;  // each summary's exit_status, in order
+    long fileSizeLimit = -1;
+  };
+  const Case cases[] = {
+      {"one good input", {"--list", "game.exe"}, 0, "summary", {0}},
+      {"one cut short", {"--list", "cut.exe"}, 1, "summary", {1}},
+      {"one refused", {"--list", "none.exe"}, 2, "end", {}},
+      {"one failing mid-run", {"big.exe"}, 2, "end", {}, 1000},
+      {"a good, a missing and a cut-short input", {"--list", "game.exe", "none.exe", "cut.exe"},
+       2, "end", {0, 1}},
+      {"a cut-short input, then a good one", {"--list", "cut.exe", "game.exe"}, 1, "end", {1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.fileSizeLimit >= 0 && !kFileLimitsAndTerminals) continue;
+    Sandbox box;
+    box.write("game.exe", fixture::sampleGame().bytes());
+    box.write("cut.exe", cut.bytes());
+    box.write("big.exe", big.bytes());
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "--json");
+    RunOptions options;
+    options.fileSizeLimit = c.fileSizeLimit;
+    const Outcome outcome = box.run(args, options);
+    EXPECT_EQ(outcome.status, c.status);
+    const std::vector<Json> objects = jsonLines(outcome.out);
+    ASSERT_FALSE(objects.empty());
+    EXPECT_EQ(objects.back()["type"], c.lastType);
+    EXPECT_EQ(objects.back()["exit_status"], c.status);
+    std::vector<int> summaries;
+    for (const Json& object : objects) {
+      if (object["type"] == "summary") summaries.push_back(object["exit_status"]);
+    }
+    EXPECT_EQ(summaries, c.summaries);
+  }
+}
+
 struct TestCase {
   const char* what;
   std::vector<Record> entries;

@@ -240,7 +240,7 @@ void JsonReport::summary(const Summary& summary) {
 }
 
 void JsonReport::refused(RefusalKind kind, std::string_view name, const Trouble& trouble) {
-  out_.complain(troubleLine(trouble.path.empty() ? name : trouble.path, trouble.cause));
+  if (!trouble.path.empty()) out_.complain(troubleLine(trouble.path, trouble.cause));
   Line line(*this, "refusal");
   line["reason"] = textOf(kind);
   line.text("name", name).trouble(trouble);
@@ -248,7 +248,7 @@ void JsonReport::refused(RefusalKind kind, std::string_view name, const Trouble&
 }
 
 void JsonReport::failed(const Failure& failure, const Trouble& trouble) {
-  out_.complain(troubleLine(trouble.path, trouble.cause));
+  if (!trouble.path.empty()) out_.complain(troubleLine(trouble.path, trouble.cause));
   Line line(*this, "failure");
   line["error"] = static_cast<int>(failure.number);
   line["message"] = messageFor(failure.number);
