@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include <nlohmann/json.hpp>
 
 #include "fakes.h"
+#include "host/host.h"
 
 namespace morvik {
 namespace {
@@ -153,6 +157,54 @@ TEST(JsonReport, RefusalsAndTheFailureAreOneObjectEachQuietOrNot) {
         "name":"media\\a.bmp","index":3})"));
     EXPECT_EQ(lines[4], json::parse(R"({"type":"failure","error":61,"message":"Disk full",
         "address":"0402:001C"})"));
+  }
+}
+
+TEST(JsonReport, EveryNameAndPathIsReadAsTheHostsTextAndEachTroubleHasItsLineOnStandardError) {
+  // Windows-1252 bytes, as Windows keeps a path of its ANSI code page: 0xE9 is e-acute.
+  const std::unique_ptr<NameCodec> hostText = nameCodecFor("windows-1252");
+  ASSERT_NE(hostText, nullptr);
+  const std::string path = "tr\xe9sor\\GAME.EXE";
+  const std::string text = "tr\xc3\xa9sor\\GAME.EXE";
+  const ReportedEntry entry{path, path, 1, 2, path};
+  const Trouble trouble{path, "it is the input"};
+  struct Case {
+    const char* what;
+    std::function<void(JsonReport&)> event;
+    const char* key;  // the key that holds the path
+    std::string err;  // the line on standard error
+  };
+  const Case cases[] = {
+      {"game in the tree", [&](JsonReport& r) { r.gameInTree(trouble); }, "path",
+       "morvik: " + path + ": not added: it is the input"},
+      {"not added", [&](JsonReport& r) { r.notAdded(trouble); }, "path",
+       "morvik: " + path + ": it is the input"},
+      {"not pruned", [&](JsonReport& r) { r.notPruned(trouble); }, "name",
+       "morvik: " + path + ": not pruned: it is the input"},
+      {"refusal", [&](JsonReport& r) { r.refused(RefusalKind::NotFound, path, trouble); }, "path",
+       "morvik: " + path + ": it is the input"},
+      {"failure",
+       [&](JsonReport& r) { r.failed(Failure(ErrorNumber::DiskFull, Site::TempWrite), trouble); },
+       "path", "morvik: " + path + ": it is the input"},
+      {"problem", [&](JsonReport& r) { r.problem(entry, Problem::SameName, 0); }, "name",
+       "morvik: " + path + ": an earlier entry has the same name"},
+      {"extracted entry", [&](JsonReport& r) { r.entryDone(entry, Placement::Written, 0); },
+       "path", ""},
+      {"repacked entry",
+       [&](JsonReport& r) { r.repacked(entry, Repacked::Replaced, KeptBecause::None); }, "path",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fakes::StringConsole out;
+    JsonReport report(out, true, false, path, '\\', hostText.get());
+    c.event(report);
+    const std::vector<json> lines = objects(out.text);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0][c.key], text);
+    EXPECT_EQ(lines[0]["input"], text);
+    // Standard error has the host's own text, as the console report gives it.
+    EXPECT_EQ(out.errors, c.err.empty() ? "" : c.err + "\n");
   }
 }
 

@@ -41,6 +41,15 @@ std::string cause(int posix) {
 std::string cause(int posix) { return std::strerror(posix); }
 #endif
 
+/// The host's words for a path whose directory is missing.
+#ifdef _WIN32
+const std::string kNoPath = hostErrorText(ERROR_PATH_NOT_FOUND);
+const std::string kDirectoryName = hostErrorText(ERROR_INVALID_NAME);
+#else
+const std::string kNoPath = std::strerror(ENOENT);
+const std::string kDirectoryName = std::strerror(EISDIR);
+#endif
+
 std::string trouble(const std::string& path, const std::string& why) {
   return "morvik: " + path + ": " + why + std::string(kEol);
 }
@@ -66,6 +75,7 @@ RunOptions heldToRights(const Sandbox& box, bool needsPosixRights) {
   return options;
 }
 
+// Each is a refusal in JSON, with the same line on standard error.
 TEST(OptionErrors, EachIsOneLineOnStandardErrorNamingThePathAndTheCause) {
   const std::string game = fixture::sampleGame().bytes();
   struct Case {
@@ -73,28 +83,46 @@ TEST(OptionErrors, EachIsOneLineOnStandardErrorNamingThePathAndTheCause) {
     std::function<void(Sandbox&)> plant;
     std::vector<std::string> args;
     std::string err;
+    std::string reason;             // the JSON refusal's
     bool needsPosixRights = false;  // permissions that the user, not root, is held to
+  };
+  const auto makeDirectories = [](Sandbox& box) {
+    fs::create_directory(box.work() / "mod");
+    fs::create_directory(box.work() / "sub");
   };
   const Case cases[] = {
       {"a missing input", [](Sandbox&) {}, {"--list", "none.exe"},
-       trouble("none.exe", cause(ENOENT))},
+       trouble("none.exe", cause(ENOENT)), "not found"},
       {"an input that holds no appended data", [](Sandbox& box) { box.write("tiny.exe", "MZ"); },
        {"--test", "tiny.exe"},
-       trouble("tiny.exe", "not an executable with DarkBasic classic data")},
+       trouble("tiny.exe", "not an executable with DarkBasic classic data"),
+       "not created by DarkBasic"},
       {"an input that cannot be read",
        [&](Sandbox& box) {
          box.write("cut.exe", game);
          fs::permissions(box.work() / "cut.exe", fs::perms::none);
        },
-       {"--list", "cut.exe"}, trouble("cut.exe", cause(EACCES)), true},
+       {"--list", "cut.exe"}, trouble("cut.exe", cause(EACCES)), "permission denied", true},
       {"--output-dir on a file", [](Sandbox& box) { box.write("notes.txt", "mine"); },
-       {"--output-dir", "notes.txt", "game.exe"}, trouble("notes.txt", cause(ENOTDIR))},
+       {"--output-dir", "notes.txt", "game.exe"}, trouble("notes.txt", cause(ENOTDIR)),
+       "not found"},
+      {"--output-dir without its parent", [](Sandbox&) {},
+       {"--output-dir", "gone/new", "game.exe"}, trouble("gone/new", kNoPath), "not found"},
       {"a parent that cannot be written",
        [](Sandbox& box) {
          fs::create_directory(box.work() / "ro");
          fs::permissions(box.work() / "ro", static_cast<fs::perms>(0555));
        },
-       {"--output-dir", "ro/out", "game.exe"}, trouble("ro/out", cause(EACCES)), true},
+       {"--output-dir", "ro/out", "game.exe"}, trouble("ro/out", cause(EACCES)),
+       "permission denied", true},
+      {"a missing tree", [](Sandbox&) {}, {"--repack", "gone", "--output", "new.exe", "game.exe"},
+       trouble("gone", cause(ENOENT)), "not found"},
+      {"--output naming a directory", makeDirectories,
+       {"--repack", "mod", "--output", "sub", "game.exe"}, trouble("sub", "not a regular file"),
+       "not a regular file"},
+      {"--output naming a directory by its name alone", makeDirectories,
+       {"--repack", "mod", "--output", "sub/", "game.exe"}, trouble("sub/", kDirectoryName),
+       "is a directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -110,6 +138,23 @@ TEST(OptionErrors, EachIsOneLineOnStandardErrorNamingThePathAndTheCause) {
     EXPECT_EQ(outcome.err, c.err);
     EXPECT_EQ(outcome.status, 2);
     EXPECT_EQ(box.tree(), before);
+
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "--json");
+    const Outcome json = box.run(args, options);
+    EXPECT_EQ(json.err, c.err);
+    EXPECT_EQ(json.status, 2);
+    EXPECT_EQ(box.tree(), before);
+    std::vector<nlohmann::json> objects;
+    for (std::size_t at = 0, end; (end = json.out.find('\n', at)) != std::string::npos; at = end + 1) {
+      objects.push_back(nlohmann::json::parse(json.out.substr(at, end - at)));
+    }
+    ASSERT_EQ(objects.size(), 2u) << json.out;
+    EXPECT_EQ(objects[0]["type"], "refusal");
+    EXPECT_EQ(objects[0]["reason"], c.reason);
+    EXPECT_EQ(objects[0]["name"], args.back());
+    EXPECT_EQ(trouble(objects[0]["path"], objects[0]["cause"]), c.err);
+    EXPECT_EQ(objects[1], (nlohmann::json{{"type", "end"}, {"exit_status", 2}}));
     fs::permissions(box.work(), fs::perms::owner_all, fs::perm_options::add);
     for (const char* name : {"cut.exe", "ro"}) {
       std::error_code ignored;
@@ -156,7 +201,7 @@ TEST(OptionErrors, EachRefusalHasAReasonOfItsOwnInJsonTheSameOnEveryHost) {
     const RunOptions options = heldToRights(box, c.needsPosixRights);
     const Outcome outcome = box.run({"--json", "--list", "in.exe"}, options);
     if (!outcome.unstarted.empty()) GTEST_SKIP() << outcome.unstarted;
-    const nlohmann::json refusal = nlohmann::json::parse(outcome.out);
+    const nlohmann::json refusal = nlohmann::json::parse(outcome.out.substr(0, outcome.out.find('\n')));
     EXPECT_EQ(refusal["type"], "refusal");
     EXPECT_EQ(refusal["reason"], c.reason);
     EXPECT_EQ(outcome.status, 2);
@@ -166,7 +211,8 @@ TEST(OptionErrors, EachRefusalHasAReasonOfItsOwnInJsonTheSameOnEveryHost) {
     ASSERT_TRUE(makePipe(box.work() / "pipe.exe"));
   }
   const Outcome pipe = box.run({"--json", "--list", kLinksAndPipes ? "pipe.exe" : "NUL"});
-  EXPECT_EQ(nlohmann::json::parse(pipe.out)["reason"], "not a regular file");
+  EXPECT_EQ(nlohmann::json::parse(pipe.out.substr(0, pipe.out.find('\n')))["reason"],
+            "not a regular file");
 }
 
 TEST(OptionErrors, ADeviceOrANamedPipeAsTheInputIsNotARegularFile) {
@@ -214,14 +260,16 @@ TEST(OptionErrors, AFailureInAnEntryNamesItsFileAndInJsonItsNameAndIndex) {
   Sandbox again;
   again.write("game.exe", exe.bytes());
   const Outcome json = again.run({"--json", "game.exe"}, limited);
-  const std::string last = json.out.substr(json.out.rfind('\n', json.out.size() - 2) + 1);
-  const nlohmann::json failure = nlohmann::json::parse(last);
+  // The failure, then the end object.
+  const std::size_t end = json.out.rfind('\n', json.out.size() - 2);
+  const std::size_t start = json.out.rfind('\n', end - 1) + 1;
+  const nlohmann::json failure = nlohmann::json::parse(json.out.substr(start, end - start));
   EXPECT_EQ(failure["type"], "failure");
   EXPECT_EQ(failure["path"], "game.dir/media/big.bin");
   EXPECT_EQ(failure["cause"], std::strerror(EFBIG));
   EXPECT_EQ(failure["name"], "media\\big.bin");
   EXPECT_EQ(failure["index"], 1);
-  EXPECT_EQ(json.err, "");
+  EXPECT_EQ(json.err, lines.err);
 }
 
 #ifdef _WIN32

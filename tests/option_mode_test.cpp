@@ -252,7 +252,9 @@ TEST(OptionMode, JsonMatchesTheRecords) {
     expected.back()["charset"] = defaultCharsetName();
     EXPECT_EQ(jsonLines(outcome.out), expected);
     EXPECT_EQ(outcome.status, status);
-    EXPECT_EQ(outcome.err, "");
+    // Test mode's problem has its line on standard error too.
+    EXPECT_EQ(outcome.err,
+              mode == Mode::Test ? trouble("..\\up.txt", "the name would not be placed") : "");
     if (mode == Mode::Extract) {
       EXPECT_EQ(readFile(box.work() / "game.dir" / "dir" / "gamma"), std::string(300, 'g'));
     }
@@ -351,7 +353,9 @@ TEST(OptionMode, JsonRefusalAndFailure) {
   EXPECT_EQ(jsonLines(missing.out),
             (std::vector<Json>{{{"type", "refusal"}, {"reason", "not found"},
                                 {"name", "nothere.exe"}, {"path", "nothere.exe"},
-                                {"cause", kNoFile}}}));
+                                {"cause", kNoFile}},
+                               {{"type", "end"}, {"exit_status", 2}}}));
+  EXPECT_EQ(missing.err, trouble("nothere.exe", kNoFile));
   EXPECT_EQ(missing.status, 2);
 
   // A record that cannot be read is a problem: what came before it stands.
@@ -367,7 +371,57 @@ TEST(OptionMode, JsonRefusalAndFailure) {
                               {"offset", badRecord}}));
   EXPECT_EQ(objects[2]["exit_status"], 1);
   EXPECT_EQ(unreadable.status, 1);
-  EXPECT_EQ(unreadable.err, "");
+  EXPECT_EQ(unreadable.err, lines({"morvik: the record at offset " + std::to_string(badRecord) +
+                                   " cannot be read, nor the rest of the file"}));
+}
+
+TEST(OptionMode, TheLastJsonObjectTellsTheProcesssStatus) {
+  Executable cut;
+  Record last = entry("last.bin", std::string(50, 'L'));
+  last.dataLength = 100;
+  cut.entries = {entry("first.txt", "1"), last};
+  Executable big;
+  big.entries = {entry("a.txt", "small"), entry("big.bin", std::string(5000, 'b'))};
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    std::string lastType;
+    std::vector<int> summaries;  // each summary's exit_status, in order
+    long fileSizeLimit = -1;
+  };
+  const Case cases[] = {
+      {"one good input", {"--list", "game.exe"}, 0, "summary", {0}},
+      {"one cut short", {"--list", "cut.exe"}, 1, "summary", {1}},
+      {"one refused", {"--list", "none.exe"}, 2, "end", {}},
+      {"one failing mid-run", {"big.exe"}, 2, "end", {}, 1000},
+      {"a good, a missing and a cut-short input", {"--list", "game.exe", "none.exe", "cut.exe"},
+       2, "end", {0, 1}},
+      {"a cut-short input, then a good one", {"--list", "cut.exe", "game.exe"}, 1, "end", {1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.fileSizeLimit >= 0 && !kFileLimitsAndTerminals) continue;
+    Sandbox box;
+    box.write("game.exe", fixture::sampleGame().bytes());
+    box.write("cut.exe", cut.bytes());
+    box.write("big.exe", big.bytes());
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "--json");
+    RunOptions options;
+    options.fileSizeLimit = c.fileSizeLimit;
+    const Outcome outcome = box.run(args, options);
+    EXPECT_EQ(outcome.status, c.status);
+    const std::vector<Json> objects = jsonLines(outcome.out);
+    ASSERT_FALSE(objects.empty());
+    EXPECT_EQ(objects.back()["type"], c.lastType);
+    EXPECT_EQ(objects.back()["exit_status"], c.status);
+    std::vector<int> summaries;
+    for (const Json& object : objects) {
+      if (object["type"] == "summary") summaries.push_back(object["exit_status"]);
+    }
+    EXPECT_EQ(summaries, c.summaries);
+  }
 }
 
 struct TestCase {
@@ -586,10 +640,14 @@ TEST(OptionMode, SeveralInputsInTurnEachIntoItsOwnDirectory) {
     EXPECT_EQ(twice.status, 2);
   }
 
-  // In JSON every object names its input.
+  // In JSON every object names its input, and the end object, last, tells the process's status.
   const Outcome json = box.run({"--json", "--list", "a.exe", "cut.exe"});
+  std::vector<Json> objects = jsonLines(json.out);
+  ASSERT_FALSE(objects.empty());
+  EXPECT_EQ(objects.back(), (Json{{"type", "end"}, {"exit_status", 1}}));
+  objects.pop_back();
   std::vector<std::string> inputs;
-  for (const Json& object : jsonLines(json.out)) inputs.push_back(object["input"]);
+  for (const Json& object : objects) inputs.push_back(object["input"]);
   std::vector<std::string> expected(6, "a.exe");
   expected.insert(expected.end(), 3, "cut.exe");
   EXPECT_EQ(inputs, expected);

@@ -25,19 +25,6 @@ std::string_view notWrittenNote(Placement placement) {
   return {};
 }
 
-std::string_view problemNote(Problem problem) {
-  switch (problem) {
-    case Problem::CutShort: break;
-    case Problem::NotPlaceable: return "(problem: the name would not be placed)";
-    case Problem::SameName: return "(problem: an earlier entry has the same name)";
-    case Problem::FileAndDirectory: return "(problem: the name is a file and a directory)";
-    case Problem::TooLong: return "(problem: the name is too long for this system)";
-    case Problem::NegativeLength: return "(problem: the data length is negative)";
-    case Problem::ReadError: break;
-  }
-  return {};
-}
-
 std::string_view repackNote(Repacked what, KeptBecause why) {
   switch (what) {
     case Repacked::Same: return {};
@@ -59,12 +46,7 @@ std::string_view repackNote(Repacked what, KeptBecause why) {
 
 /// Option mode's line for what went wrong, on standard error.
 void complain(Console& console, const Trouble& trouble) {
-  console.device().complain("morvik: " + visibleName(trouble.path) + ": " +
-                            std::string(trouble.cause));
-}
-
-std::string cutShortText(int64_t missing) {
-  return "cut short: " + std::to_string(missing) + " bytes missing";
+  console.device().complain(troubleLine(trouble.path, trouble.cause));
 }
 
 }  // namespace
@@ -146,16 +128,14 @@ void ConsoleReport::cutShortLine(const ReportedEntry& entry, int64_t missing) {
   cutShortShown_ = true;
   owedEntryLine(entry);
   console_.put(kIndent);
-  std::string note = cutShortText(missing);
-  note.insert(note.begin(), '(');
-  console_.line(note + ')');
+  console_.line("(" + problemText(Problem::CutShort, missing) + ")");
 }
 
 void ConsoleReport::entryDone(const ReportedEntry& entry, Placement placement, int64_t missing) {
   if (lines_ != Lines::Entries) {
     if (missing > 0) {
-      console_.device().complain("morvik: " + visibleName(entry.name) + ": " +
-                                 cutShortText(missing));
+      console_.device().complain(
+          troubleLine(entry.name, problemText(Problem::CutShort, missing)));
     }
     return;
   }
@@ -180,21 +160,15 @@ void ConsoleReport::problem(const ReportedEntry& entry, Problem problem, int64_t
   if (problem == Problem::CutShort) return cutShortLine(entry, amount);
   owedEntryLine(entry);
   console_.put(kIndent);
-  if (problem == Problem::ReadError) {
-    return console_.line("(problem: the data cannot be read at offset " + std::to_string(amount) +
-                         ")");
-  }
-  console_.line(problemNote(problem));
+  console_.line("(problem: " + problemText(problem, amount) + ")");
 }
 
 void ConsoleReport::unreadable(int64_t offset) {
   if (lines_ != Lines::Entries) {
-    return console_.device().complain("morvik: the record at offset " + std::to_string(offset) +
-                                      " cannot be read, nor the rest of the file");
+    return console_.device().complain("morvik: " + unreadableText(offset));
   }
   console_.put(kIndent);
-  console_.line("(problem: the record at offset " + std::to_string(offset) +
-                " cannot be read, nor the rest of the file)");
+  console_.line("(problem: " + unreadableText(offset) + ")");
 }
 
 void ConsoleReport::noMatch(std::string_view option, std::string_view pattern) {

@@ -115,6 +115,34 @@ RefusalKind refusalFor(const Failure& failure) {
   }
 }
 
+/// Option mode's refusal of a failure that a path the user named gives before the run has
+/// begun on its entries: the output directory, a repack's tree or the place of its new file
+/// that names nothing, or something else than it must, or what the user may not use. None for
+/// a failure that ends a run under way, or that the host's resources give (too many open
+/// files, a read error).
+std::optional<RefusalKind> refusalOf(const Run& run, const Failure& failure) {
+  if (run.request.plain) return std::nullopt;
+  const bool repacking = run.request.mode == Mode::Repack;
+  switch (failure.site) {
+    case Site::OutputDirectory: break;
+    case Site::TreeRead:
+      // Below the tree, a file or a directory of it: the repack is under way.
+      if (!repacking || !run.repacking.reading.empty() || !run.repacking.listing.empty()) {
+        return std::nullopt;
+      }
+      break;
+    case Site::TempOpen:
+      if (!repacking) return std::nullopt;
+      // The name of a directory ("NEW/", ".").
+      if (failure.number == ErrorNumber::BadFileName) return RefusalKind::IsDirectory;
+      break;
+    default: return std::nullopt;
+  }
+  const RefusalKind kind = refusalFor(failure);
+  if (kind == RefusalKind::CannotOpen) return std::nullopt;
+  return kind;
+}
+
 /// Where a repack's failure happened, as the user names it: the file or directory of the tree
 /// being read, or the new file; none for the input's own steps.
 std::optional<std::string> repackPathOf(const Run& run, const Failure& failure, char separator) {
@@ -295,10 +323,14 @@ void driveOptions(Run& run, const Host& host, Report& report) {
   readInput(run, host, report);
 }
 
-/// Ends the run through the failure report, naming the path and the entry it happened at.
+/// Ends the run through the failure report, naming the path and the entry it happened at; in
+/// option mode, a failure before the run has begun is the refusal of the input, naming the path.
 void fail(const Run& run, const Host& host, const Failure& failure, Report& report) {
   const std::string path = pathOf(run, failure, host.traits.separator);
   const std::string cause = causeOf(failure);
+  if (const std::optional<RefusalKind> kind = refusalOf(run, failure)) {
+    return report.refused(*kind, run.input, {path, cause});
+  }
   report.failed(failure, {path, cause, run.progress.name, run.progress.recordIndex});
 }
 
@@ -326,9 +358,15 @@ std::variant<Request, ExitStatus> readRequest(const Invocation& invocation, cons
   return request;
 }
 
+/// How one input's run ended: its status, and whether its report got to the summary.
+struct InputEnd {
+  ExitStatus status;
+  bool summarised;
+};
+
 /// One input's run, start to end: `several` when it is one of several, each report then
 /// headed by its input's name.
-ExitStatus runInput(const Request& request, const std::string& input, const Host& host,
+InputEnd runInput(const Request& request, const std::string& input, const Host& host,
                     bool first, bool several, std::set<std::string>& usedOutputs) {
   Run run(request, input);
   run.usedOutputs = &usedOutputs;
@@ -383,7 +421,7 @@ ExitStatus runInput(const Request& request, const std::string& input, const Host
     fail(run, host, Failure(ErrorNumber::OutOfMemory, Site::Start), report);
   }
   host.console.flush();
-  return tally.status();
+  return {tally.status(), tally.summarised()};
 }
 
 /// The run of a request, each of its inputs in turn.
@@ -400,22 +438,33 @@ ExitStatus runRequest(const Request& request, const Host& host) {
   ExitStatus worst = kCompleted;
   std::set<std::string> usedOutputs;
   std::size_t at = 0;  // the input being run
+  // A JSON report ends with the process's status: its one summary, or an end object.
+  bool summarised = false;
+  const auto ended = [&](ExitStatus status) {
+    if (request.json && (inputs.size() > 1 || !summarised)) writeJsonEnd(host.console, status);
+    return status;
+  };
   try {
-    // Each input in turn from the start directory; one's trouble does not stop the next.
-    for (std::size_t i = 0; i < inputs.size(); ++i) {
-      at = i;
-      worst = std::max(worst,
-                       runInput(request, inputs[i], host, i == 0, inputs.size() > 1, usedOutputs));
-      host.files.leaveOutputDirectory();
+    try {
+      // Each input in turn from the start directory; one's trouble does not stop the next.
+      for (std::size_t i = 0; i < inputs.size(); ++i) {
+        at = i;
+        const InputEnd end =
+            runInput(request, inputs[i], host, i == 0, inputs.size() > 1, usedOutputs);
+        worst = std::max(worst, end.status);
+        summarised = end.summarised;
+        host.files.leaveOutputDirectory();
+      }
+      return ended(worst);
+    } catch (const Failure& failure) {
+      // The start directory could not be entered again for the next input.
+      host.console.complain("morvik: " + inputs[at] + ": " + causeOf(failure));
+      summarised = false;
+      return ended(kTrouble);
     }
-    return worst;
   } catch (const ReportLost& lost) {
     host.files.removeUnfinished();
     host.console.complain("morvik: the report could not be written: " + lost.cause);
-    return kTrouble;
-  } catch (const Failure& failure) {
-    // The start directory could not be entered again for the next input.
-    host.console.complain("morvik: " + inputs[at] + ": " + causeOf(failure));
     return kTrouble;
   }
 }

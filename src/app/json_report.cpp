@@ -81,19 +81,17 @@ const char* textOf(KeptBecause why) {
   return nullptr;
 }
 
-Object named(const char* type, const ReportedEntry& entry, std::string name) {
-  Object object;
-  object["type"] = type;
-  object["name"] = std::move(name);
-  object["stored_hex"] = hexBytes(entry.stored);
-  return object;
+/// Sets `key` to a name, a path or a cause of the host's, as UTF-8 text: every such value of
+/// every object goes in through here. Where the host keeps them as bytes of its code page,
+/// `hostText` reads them so; else they are UTF-8 already, or bytes that writeLine replaces.
+void putText(Object& object, const char* key, std::string_view text, const NameCodec* hostText) {
+  object[key] = hostText != nullptr ? hostText->decodeName(text).text : std::string(text);
 }
 
 /// Writes `object` as one line, whole and at once, so that a reader on a pipe has each line
 /// as soon as it is made and never a part of one. Bytes that are not UTF-8 become U+FFFD
 /// rather than an exception, so that a raw stored name cannot end the report.
-void writeLine(ConsoleDevice& out, Object object, const std::string& input) {
-  if (!input.empty()) object["input"] = input;
+void writeLine(ConsoleDevice& out, const Object& object) {
   std::string line = object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   line += '\n';
   out.writeWhole(line);
@@ -101,13 +99,43 @@ void writeLine(ConsoleDevice& out, Object object, const std::string& input) {
 
 }  // namespace
 
-std::string JsonReport::text(std::string_view hostText) const {
-  return hostText_ != nullptr ? hostText_->decodeName(hostText).text : std::string(hostText);
-}
+/// An object of the report: it names its input when there are several, and its names and
+/// paths go in through putText.
+class JsonReport::Line {
+ public:
+  Line(const JsonReport& report, const char* type) : report_(report) { object_["type"] = type; }
 
-std::string JsonReport::pathText(std::string_view path) const {
-  return text(hostPath(path, separator_));
-}
+  /// A name or a cause of the host's.
+  Line& text(const char* key, std::string_view text) {
+    putText(object_, key, text, report_.hostText_);
+    return *this;
+  }
+  /// A path of the program's own ("\" between parts), written with the host's separator.
+  Line& path(const char* key, std::string_view path) {
+    return text(key, hostPath(path, report_.separator_));
+  }
+  /// The entry's name and its stored bytes.
+  Line& entry(const ReportedEntry& entry) {
+    text("name", entry.name);
+    object_["stored_hex"] = hexBytes(entry.stored);
+    return *this;
+  }
+  /// What went wrong in the host's words, where it is known.
+  Line& trouble(const Trouble& trouble) {
+    if (!trouble.path.empty()) text("path", trouble.path).text("cause", trouble.cause);
+    return *this;
+  }
+  Object::reference operator[](const char* key) { return object_[key]; }
+
+  void write() {
+    if (!report_.input_.empty()) text("input", report_.input_);
+    writeLine(report_.out_, object_);
+  }
+
+ private:
+  const JsonReport& report_;
+  Object object_;
+};
 
 void JsonReport::entryDone(const ReportedEntry& entry, Placement placement, int64_t missing) {
   const char* reason = extracting_ ? reasonFor(placement) : nullptr;
@@ -115,130 +143,129 @@ void JsonReport::entryDone(const ReportedEntry& entry, Placement placement, int6
   const bool wentWrong = (reason && placement != Placement::Kept) || missing > 0;
   if (quiet_ && !wentWrong) return;
 
-  Object object = named("entry", entry, text(entry.name));
-  object["size"] = entry.size;
-  object["offset"] = entry.dataOffset;
+  Line line(*this, "entry");
+  line.entry(entry);
+  line["size"] = entry.size;
+  line["offset"] = entry.dataOffset;
   if (extracting_) {
-    object["written"] = reason == nullptr;
-    if (reason) object["reason"] = reason;
-    if (!entry.path.empty()) object["path"] = pathText(entry.path);
-    if (placement == Placement::Rewritten) object["replaces_earlier"] = true;
+    line["written"] = reason == nullptr;
+    if (reason) line["reason"] = reason;
+    if (!entry.path.empty()) line.path("path", entry.path);
+    if (placement == Placement::Rewritten) line["replaces_earlier"] = true;
   }
-  if (missing > 0) object["missing"] = missing;
-  writeLine(out_, std::move(object), input_);
+  if (missing > 0) line["missing"] = missing;
+  line.write();
 }
 
 void JsonReport::repacked(const ReportedEntry& entry, Repacked what, KeptBecause why) {
   if (quiet_) return;
-  Object object = named("entry", entry, text(entry.name));
-  object["size"] = entry.size;
+  Line line(*this, "entry");
+  line.entry(entry);
+  line["size"] = entry.size;
   // A removed entry has no place in the new file.
-  if (what != Repacked::Removed) object["offset"] = entry.dataOffset;
-  object["change"] = textOf(what);
-  if (const char* reason = textOf(why); what == Repacked::Kept && reason) object["reason"] = reason;
+  if (what != Repacked::Removed) line["offset"] = entry.dataOffset;
+  line["change"] = textOf(what);
+  if (const char* reason = textOf(why); what == Repacked::Kept && reason) line["reason"] = reason;
   // Spelt as the user names it already.
-  if (!entry.path.empty()) object["path"] = text(entry.path);
-  writeLine(out_, std::move(object), input_);
+  if (!entry.path.empty()) line.text("path", entry.path);
+  line.write();
 }
 
 void JsonReport::notAdded(const Trouble& trouble) {
-  Object object;
-  object["type"] = "problem";
-  object["problem"] = "not added";
-  object["path"] = text(trouble.path);
-  object["cause"] = text(trouble.cause);
-  writeLine(out_, std::move(object), input_);
+  out_.complain(troubleLine(trouble.path, trouble.cause));
+  Line line(*this, "problem");
+  line["problem"] = "not added";
+  line.text("path", trouble.path).text("cause", trouble.cause);
+  line.write();
 }
 
 void JsonReport::notPruned(const Trouble& trouble) {
-  Object object;
-  object["type"] = "problem";
-  object["problem"] = "not pruned";
-  object["name"] = text(trouble.path);
-  object["cause"] = trouble.cause;
-  writeLine(out_, std::move(object), input_);
+  out_.complain(troubleLine(trouble.path, "not pruned: " + std::string(trouble.cause)));
+  Line line(*this, "problem");
+  line["problem"] = "not pruned";
+  line.text("name", trouble.path).text("cause", trouble.cause);
+  line.write();
 }
 
 void JsonReport::gameInTree(const Trouble& trouble) {
-  Object object;
-  object["type"] = "warning";
-  object["warning"] = "not added";
-  object["path"] = trouble.path;
-  object["cause"] = trouble.cause;
-  writeLine(out_, std::move(object), input_);
+  out_.complain(troubleLine(trouble.path, "not added: " + std::string(trouble.cause)));
+  Line line(*this, "warning");
+  line["warning"] = "not added";
+  line.text("path", trouble.path).text("cause", trouble.cause);
+  line.write();
 }
 
 void JsonReport::problem(const ReportedEntry& entry, Problem problem, int64_t amount) {
-  Object object = named("problem", entry, text(entry.name));
-  object["problem"] = textOf(problem);
-  if (problem == Problem::CutShort) object["missing"] = amount;
-  if (problem == Problem::ReadError) object["offset"] = amount;
-  writeLine(out_, std::move(object), input_);
+  out_.complain(troubleLine(entry.name, problemText(problem, amount)));
+  Line line(*this, "problem");
+  line.entry(entry);
+  line["problem"] = textOf(problem);
+  if (problem == Problem::CutShort) line["missing"] = amount;
+  if (problem == Problem::ReadError) line["offset"] = amount;
+  line.write();
 }
 
 void JsonReport::unreadable(int64_t offset) {
-  Object object;
-  object["type"] = "problem";
-  object["problem"] = "unreadable record";
-  object["offset"] = offset;
-  writeLine(out_, std::move(object), input_);
+  out_.complain("morvik: " + unreadableText(offset));
+  Line line(*this, "problem");
+  line["problem"] = "unreadable record";
+  line["offset"] = offset;
+  line.write();
 }
 
 void JsonReport::noMatch(std::string_view option, std::string_view pattern) {
   out_.complain(noMatchLine(option, pattern));
-  Object object;
-  object["type"] = "warning";
-  object["warning"] = "no match";
-  object["option"] = option;
-  object["pattern"] = text(pattern);
-  writeLine(out_, std::move(object), input_);
+  Line line(*this, "warning");
+  line["warning"] = "no match";
+  line["option"] = option;
+  line.text("pattern", pattern);
+  line.write();
 }
 
 void JsonReport::summary(const Summary& summary) {
   if (!summary.charsetHint.empty()) {
     out_.complain(charsetHintLine(summary.charsetHint, summary.hintOutputDir));
   }
-  Object object;
-  object["type"] = "summary";
-  object["data_start"] = summary.dataStart;
-  object["total_bytes"] = summary.totalBytes;
-  object["files"] = summary.entryCount;
-  object["exit_status"] = summary.exitStatus;
-  if (summary.problems >= 0) object["problems"] = summary.problems;
-  if (summary.removed >= 0) object["removed"] = summary.removed;
-  if (!summary.outputDir.empty()) object["output_dir"] = text(summary.outputDir);
-  if (!summary.charset.empty()) object["charset"] = summary.charset;
-  if (!summary.charsetHint.empty()) object["charset_hint"] = summary.charsetHint;
-  writeLine(out_, std::move(object), input_);
+  Line line(*this, "summary");
+  line["data_start"] = summary.dataStart;
+  line["total_bytes"] = summary.totalBytes;
+  line["files"] = summary.entryCount;
+  line["exit_status"] = summary.exitStatus;
+  if (summary.problems >= 0) line["problems"] = summary.problems;
+  if (summary.removed >= 0) line["removed"] = summary.removed;
+  if (!summary.outputDir.empty()) line.text("output_dir", summary.outputDir);
+  if (!summary.charset.empty()) line["charset"] = summary.charset;
+  if (!summary.charsetHint.empty()) line["charset_hint"] = summary.charsetHint;
+  line.write();
 }
 
 void JsonReport::refused(RefusalKind kind, std::string_view name, const Trouble& trouble) {
-  Object object;
-  object["type"] = "refusal";
-  object["reason"] = textOf(kind);
-  object["name"] = text(name);
-  if (!trouble.path.empty()) {
-    object["path"] = text(trouble.path);
-    object["cause"] = text(trouble.cause);
-  }
-  writeLine(out_, std::move(object), input_);
+  if (!trouble.path.empty()) out_.complain(troubleLine(trouble.path, trouble.cause));
+  Line line(*this, "refusal");
+  line["reason"] = textOf(kind);
+  line.text("name", name).trouble(trouble);
+  line.write();
 }
 
 void JsonReport::failed(const Failure& failure, const Trouble& trouble) {
-  Object object;
-  object["type"] = "failure";
-  object["error"] = static_cast<int>(failure.number);
-  object["message"] = messageFor(failure.number);
-  object["address"] = failureAddress(failure);
-  if (!trouble.path.empty()) {
-    object["path"] = text(trouble.path);
-    object["cause"] = text(trouble.cause);
-  }
+  if (!trouble.path.empty()) out_.complain(troubleLine(trouble.path, trouble.cause));
+  Line line(*this, "failure");
+  line["error"] = static_cast<int>(failure.number);
+  line["message"] = messageFor(failure.number);
+  line["address"] = failureAddress(failure);
+  line.trouble(trouble);
   if (trouble.entryIndex >= 0) {
-    object["name"] = text(trouble.entry);
-    object["index"] = trouble.entryIndex;
+    line.text("name", trouble.entry);
+    line["index"] = trouble.entryIndex;
   }
-  writeLine(out_, std::move(object), input_);
+  line.write();
+}
+
+void writeJsonEnd(ConsoleDevice& out, int exitStatus) {
+  Object object;
+  object["type"] = "end";
+  object["exit_status"] = exitStatus;
+  writeLine(out, object);
 }
 
 }  // namespace morvik

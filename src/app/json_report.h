@@ -11,10 +11,11 @@
 namespace morvik {
 
 // The report as JSON Lines (--json): one JSON object per line, each with a "type" ("entry",
-// "problem", "warning", "summary", "refusal" or "failure"), written whole as soon as it is complete, and
-// nothing else on standard output. The objects and their keys are the program's interface to
-// scripts, and README.md ("JSON Lines") is where they are described; a change here is a change
-// there.
+// "problem", "warning", "summary", "refusal", "failure" or "end"), written whole as soon as it is
+// complete, and nothing else on standard output. Each warning, problem, refusal and failure
+// also gives its one line on standard error, as the console report in option mode does. The
+// objects and their keys are the program's interface to scripts, and README.md ("JSON Lines")
+// is where they are described; a change here is a change there.
 
 /// The report as JSON Lines through `out`. `extracting` adds the "written" fields; `quiet`
 /// keeps only what went wrong.
@@ -26,7 +27,7 @@ class JsonReport final : public Report {
   JsonReport(ConsoleDevice& out, bool extracting, bool quiet, std::string input = {},
              char separator = '/', const NameCodec* hostText = nullptr)
       : out_(out), extracting_(extracting), quiet_(quiet), hostText_(hostText),
-        input_(text(input)), separator_(separator) {}
+        input_(std::move(input)), separator_(separator) {}
 
   /// JSON Lines have no banner.
   void banner() override {}
@@ -46,10 +47,7 @@ class JsonReport final : public Report {
   void notPruned(const Trouble& trouble) override;
 
  private:
-  /// A name or path of the host's as UTF-8 text.
-  std::string text(std::string_view hostText) const;
-  /// A path below the output directory or the tree, the host's separator between parts.
-  std::string pathText(std::string_view path) const;
+  class Line;
 
   ConsoleDevice& out_;
   bool extracting_;
@@ -58,5 +56,9 @@ class JsonReport final : public Report {
   std::string input_;
   char separator_;
 };
+
+/// The object that ends a JSON run whose last object is not its summary (several inputs, or
+/// none that got to one): `{"type":"end","exit_status":2}`, the status the process ends with.
+void writeJsonEnd(ConsoleDevice& out, int exitStatus);
 
 }  // namespace morvik

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "app/texts.h"
 #include "host/host.h"
 
 namespace morvik {
@@ -50,6 +51,31 @@ std::string charsetHintLine(std::string_view charset, std::string_view outputDir
   line.append(charset).append("; try --charset ").append(charset);
   if (!outputDir.empty()) line.append(" --output-dir ").append(outputDir);
   return line;
+}
+
+
+std::string troubleLine(std::string_view path, std::string_view cause) {
+  std::string line = "morvik: " + visibleName(path) + ": ";
+  line += cause;
+  return line;
+}
+
+std::string problemText(Problem problem, int64_t amount) {
+  switch (problem) {
+    case Problem::CutShort: return "cut short: " + std::to_string(amount) + " bytes missing";
+    case Problem::NotPlaceable: return "the name would not be placed";
+    case Problem::SameName: return "an earlier entry has the same name";
+    case Problem::FileAndDirectory: return "the name is a file and a directory";
+    case Problem::TooLong: return "the name is too long for this system";
+    case Problem::NegativeLength: return "the data length is negative";
+    case Problem::ReadError: return "the data cannot be read at offset " + std::to_string(amount);
+  }
+  return {};
+}
+
+std::string unreadableText(int64_t offset) {
+  return "the record at offset " + std::to_string(offset) +
+         " cannot be read, nor the rest of the file";
 }
 
 }  // namespace morvik

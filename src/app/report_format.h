@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/report.h"
+
 namespace morvik {
 
 // The report's number formats and its rule line.
@@ -30,5 +32,16 @@ std::string hostPath(std::string_view name, char separator);
 /// nothing, and names that read far more likely in another code page.
 std::string noMatchLine(std::string_view option, std::string_view pattern);
 std::string charsetHintLine(std::string_view charset, std::string_view outputDir = {});
+
+/// Option mode's line on standard error for what went wrong, in both reports: "morvik: <path>:
+/// <cause>", the path as the console shows names.
+std::string troubleLine(std::string_view path, std::string_view cause);
+
+/// What test mode found wrong with an entry, as a note says it: "cut short: 12 bytes missing",
+/// "an earlier entry has the same name"; `amount` as Report::problem gives it.
+std::string problemText(Problem problem, int64_t amount);
+
+/// A record that cannot be read, at `offset`, as a note says it.
+std::string unreadableText(int64_t offset);
 
 }  // namespace morvik

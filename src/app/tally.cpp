@@ -30,6 +30,7 @@ void Tally::noMatch(std::string_view option, std::string_view pattern) {
 void Tally::summary(const Summary& summary) {
   Summary told = summary;
   told.exitStatus = status();
+  summarised_ = true;
   next().summary(told);
 }
 

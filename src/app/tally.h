@@ -23,6 +23,8 @@ class Tally final : public ForwardingReport {
   explicit Tally(Report& report) : ForwardingReport(report) {}
 
   ExitStatus status() const;
+  /// Whether the summary has been reported: the run got to its end.
+  bool summarised() const { return summarised_; }
 
   void entryDone(const ReportedEntry& entry, Placement placement, int64_t missing) override;
   void problem(const ReportedEntry& entry, Problem problem, int64_t amount) override;
@@ -38,6 +40,7 @@ class Tally final : public ForwardingReport {
   int64_t wentWrong_ = 0;  // entries not written or cut short, problems, unmatched patterns,
                            // files not added, entries not pruned
   bool trouble_ = false;   // a refusal or a failure
+  bool summarised_ = false;
 };
 
 }  // namespace morvik
