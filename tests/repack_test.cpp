@@ -302,7 +302,8 @@ TEST(Repack, OfTwoEntriesOfOneNameTheLastTakesTheFile) {
             "        3 a.txt" + kEol + "          (kept: a later entry has the same name)" + kEol +
                 "        1 b.txt" + kEol + "        5 a.txt" + kEol + "          (replaced)" +
                 kEol + std::string(79, '-') + kEol + " 00000200h - data starting address" +
-                kEol + "        9 bytes" + kEol + "        3 files" + kEol);
+                kEol + "        9 bytes" + kEol + "        3 files" + kEol +
+                "Written: new.exe" + kEol);
   game.entries[2] = entry("a.txt", "three");
   EXPECT_EQ(readFile(box.work() / "new.exe"), game.bytes());
 }
@@ -324,7 +325,8 @@ TEST(Repack, TheReportNamesEachChangeInOneWordAndCountsTheEntriesRemoved) {
                 "        1 old.txt" + kEol + "          (removed)" + kEol + "        3 c.txt" +
                 kEol + "          (added)" + kEol + std::string(79, '-') + kEol +
                 " 00000200h - data starting address" + kEol + "        9 bytes" + kEol +
-                "        3 files" + kEol + "        1 removed" + kEol);
+                "        3 files" + kEol + "        1 removed" + kEol + "Written: new.exe" +
+                kEol);
   game.entries = {entry("a.txt", "three"), entry("b.txt", "b"), entry("c.txt", "new")};
   EXPECT_EQ(readFile(box.work() / "new.exe"), game.bytes());
 
@@ -346,6 +348,7 @@ TEST(Repack, TheReportNamesEachChangeInOneWordAndCountsTheEntriesRemoved) {
   EXPECT_EQ(objects[3]["change"], "added");
   EXPECT_EQ(objects[4]["removed"], 1);
   EXPECT_EQ(objects[4]["files"], 3);
+  EXPECT_EQ(objects[4]["output"], "new.exe");
   // Each path is as the user names it, the tree included, as on standard error.
   EXPECT_EQ(objects[0]["path"], hostSpelling("T/a.txt"));
   EXPECT_EQ(objects[3]["path"], hostSpelling("T/c.txt"));
@@ -374,7 +377,8 @@ TEST(Repack, PruneKeepsTheEntriesThatExtractionCouldNotPlace) {
                              "        5 a.txt\\inner.txt" + kEol + kept + "        3 b.txt" +
                              kEol + std::string(79, '-') + kEol +
                              " 00000200h - data starting address" + kEol + "       18 bytes" +
-                             kEol + "        4 files" + kEol + "        0 removed" + kEol);
+                             kEol + "        4 files" + kEol + "        0 removed" + kEol +
+                             "Written: new.exe" + kEol);
   // The name too long is told by its ends and its length.
   const std::string shown =
       std::string(40, 'L') + "..." + std::string(36, 'L') + ".txt (304 bytes)";
@@ -467,8 +471,9 @@ TEST(Repack, ATreeExtractedWithAnotherCharsetIsRefusedBeforeAnythingIsWrittenUnl
   EXPECT_EQ(refused.status, 2);
   EXPECT_EQ(refused.out, "");
   EXPECT_EQ(refused.err,
-            "morvik: T: no file in the tree for 3 of 4 entries with data, and 3 files that no "
-            "entry names: was it extracted with another --charset? (--force writes it anyway)" +
+            "morvik: T: no file in the tree for 3 of 3 entries whose names go beyond ASCII, and 3 "
+            "files of such names that no entry names: was it extracted with another --charset? "
+            "(--force writes it anyway)" +
                 kEol);
   EXPECT_EQ(box.tree(), before);
 
@@ -606,7 +611,16 @@ TEST(Repack, ADryRunReportsWhatTheRunWouldAndMakesNothing) {
       const Outcome done = box.run(args);
       EXPECT_EQ(done.status, c.status) << done.err;
       EXPECT_EQ(planned.status, done.status);
-      EXPECT_EQ(planned.out, done.out);
+      // The same report, but for what its end says was written.
+      const std::string output = *(std::find(c.args.begin(), c.args.end(), "--output") + 1);
+      std::string written = json ? "\"output\":\"" + output + "\"" : "Written: " + output;
+      const std::string notWritten = json ? "\"dry_run\":true" : "Nothing written (dry run).";
+      std::string expected = done.out;
+      if (const std::size_t at = expected.find(written); at != std::string::npos) {
+        expected.replace(at, written.size(), notWritten);
+      }
+      EXPECT_EQ(planned.out, expected);
+      EXPECT_EQ(planned.out.find(notWritten) != std::string::npos, c.status < 2);
       EXPECT_EQ(planned.err, done.err);
       EXPECT_EQ(box.tree() != before, c.status < 2);
     }

@@ -136,8 +136,13 @@ void JsonReport::repacked(const ReportedEntry& entry, Repacked what, KeptBecause
   if (what != Repacked::Removed) object["offset"] = entry.dataOffset;
   object["change"] = textOf(what);
   if (const char* reason = textOf(why); what == Repacked::Kept && reason) object["reason"] = reason;
-  // Spelt as the user names it already.
-  if (!entry.path.empty()) object["path"] = text(entry.path);
+  // Spelt as the user names it already. An entry taken out has no data from the tree: its
+  // path is the file that stays there.
+  if (what == Repacked::Removed && !entry.path.empty()) {
+    object["note"] = text(staysInTreeNote(entry.path));
+  } else if (!entry.path.empty()) {
+    object["path"] = text(entry.path);
+  }
   writeLine(out_, std::move(object), input_);
 }
 
@@ -207,6 +212,8 @@ void JsonReport::summary(const Summary& summary) {
   if (summary.problems >= 0) object["problems"] = summary.problems;
   if (summary.removed >= 0) object["removed"] = summary.removed;
   if (!summary.outputDir.empty()) object["output_dir"] = text(summary.outputDir);
+  if (!summary.output.empty()) object["output"] = text(summary.output);
+  if (summary.dryRun) object["dry_run"] = true;
   if (!summary.charset.empty()) object["charset"] = summary.charset;
   if (!summary.charsetHint.empty()) object["charset_hint"] = summary.charsetHint;
   writeLine(out_, std::move(object), input_);

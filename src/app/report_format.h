@@ -31,4 +31,8 @@ std::string hostPath(std::string_view name, char separator);
 std::string noMatchLine(std::string_view option, std::string_view pattern);
 std::string charsetHintLine(std::string_view charset, std::string_view outputDir = {});
 
+/// A repack's word, in both reports, on an entry taken out whose file, `path` as the user
+/// names it, still stands in the tree: the next repack adds it as new.
+std::string staysInTreeNote(std::string_view path);
+
 }  // namespace morvik
