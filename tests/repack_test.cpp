@@ -136,7 +136,7 @@ TEST(Repack, AnUnchangedTreeGivesTheInputBackByteForByteInEveryCharset) {
       const Outcome extracted = box.run(extract);
       ASSERT_LE(extracted.status, 1) << extracted.err;
       const Outcome repacked = box.run(repack);
-      ASSERT_EQ(repacked.status, 0) << repacked.err;
+      ASSERT_EQ(repacked.status, 0) << repacked.err << repacked.out;
       EXPECT_EQ(repacked.err, "");
       EXPECT_EQ(readFile(box.work() / "new.exe"), game);
       for (const std::string& change : changes(repacked.out)) {

@@ -447,8 +447,8 @@ EntriesPlan planEntries(const RepackSettings& settings, const RecordMap& map,
     // earlier entry of its name keeps its own data, whatever a pattern tells apart that
     // extraction merged.
     const EditedTree::Found found = edited.find(name, static_cast<int64_t>(entries.size()));
-    const Unwritten why =
-        settings.prune ? unwritten(settings, tree, found.lookup, name, clash) : Unwritten::None;
+    // Without --prune the names are not gathered, and what they meet is not known.
+    const Unwritten why = unwritten(settings, tree, found.lookup, name, clash);
     EntryPlan entry;
     entry.what = found.lookup == Lookup::Found ? Repacked::Replaced : Repacked::Kept;
     entry.why = keptFor(found.lookup);
@@ -461,7 +461,8 @@ EntriesPlan planEntries(const RepackSettings& settings, const RecordMap& map,
       entry.what = Repacked::Kept;
       entry.why = KeptBecause::LeftOut;
     }
-    if (taken && !removed && record.dataLength > 0 && found.lookup != Lookup::NotPlaced) {
+    // An entry whose file extraction never writes tells nothing of the tree.
+    if (taken && !removed && record.dataLength > 0 && why == Unwritten::None) {
       const bool beyond = beyondAscii(name.stored());
       const bool missing = found.lookup == Lookup::NoFile;
       ++plan.match.withData;

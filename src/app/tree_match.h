@@ -11,7 +11,8 @@ namespace morvik {
 /// would hold none of its edits. ASCII names read the same in every code page.
 struct TreeMatch {
   int64_t withData = 0;  // entries that take their file (no pattern leaves them out, none
-                         // removes them), that have data and a name that extraction places
+                         // removes them), that have data, and whose file extraction writes:
+                         // a name it places, not too long, one the system makes a file of
   int64_t noFile = 0;    // of those, the entries that find nothing in the tree
   int64_t beyondAscii = 0;        // of those with data, the entries whose stored names hold a
                                   // byte from 0x80 up
