@@ -70,5 +70,35 @@ TEST(Progress, WithinALongEntryTellsHowFarIntoItTheRunIs) {
   EXPECT_EQ(report.count("found"), 1);
 }
 
+TEST(Progress, ARepackCountsTheEntriesWrittenAndTellsHowFarIntoAFileOfTheTree) {
+  using namespace std::chrono_literals;
+  std::chrono::steady_clock::time_point now{};
+  fakes::StringConsole device;
+  RecordingReport report;
+  Progress progress(report, device, 100 << 20, [&] { return now; });
+  const ReportedEntry written{"big.bin", "big.bin", 300 << 20, 512};
+  progress.passed(10 << 20);
+  progress.repacked({"a", "a", 10 << 20, 0}, Repacked::Kept, KeptBecause::NoFile);  // too soon
+  progress.writing("big.bin", 300 << 20);
+  now += 1100ms;
+  progress.copied(100 << 20);
+  now += 100ms;
+  progress.copied(200 << 20);  // too soon after the last line
+  now += 200ms;
+  progress.copied(300 << 20);  // all of it: the entry is done with
+  progress.passed(60 << 20);
+  progress.passed(20 << 20);   // a run copied late comes after the entries behind it
+  now += 300ms;
+  progress.repacked(written, Repacked::Replaced, KeptBecause::None);
+  progress.failed(Failure(ErrorNumber::DeviceIoError, Site::TempWrite), {});
+  EXPECT_EQ(device.statuses,
+            (std::vector<std::string>{"morvik: 10.0 MiB of 100.0 MiB, 1 entry; big.bin: "
+                                      "100.0 MiB of 300.0 MiB",
+                                      "morvik: 10.0 MiB of 100.0 MiB, 1 entry",
+                                      "morvik: 60.0 MiB of 100.0 MiB, 2 entries", ""}));
+  EXPECT_EQ(report.count("repacked"), 2);
+  EXPECT_EQ(report.count("failed"), 1);
+}
+
 }  // namespace
 }  // namespace morvik

@@ -136,7 +136,7 @@ TEST(Repack, AnUnchangedTreeGivesTheInputBackByteForByteInEveryCharset) {
       const Outcome extracted = box.run(extract);
       ASSERT_LE(extracted.status, 1) << extracted.err;
       const Outcome repacked = box.run(repack);
-      ASSERT_EQ(repacked.status, 0) << repacked.err;
+      ASSERT_EQ(repacked.status, 0) << repacked.err << repacked.out;
       EXPECT_EQ(repacked.err, "");
       EXPECT_EQ(readFile(box.work() / "new.exe"), game);
       for (const std::string& change : changes(repacked.out)) {
@@ -302,7 +302,8 @@ TEST(Repack, OfTwoEntriesOfOneNameTheLastTakesTheFile) {
             "        3 a.txt" + kEol + "          (kept: a later entry has the same name)" + kEol +
                 "        1 b.txt" + kEol + "        5 a.txt" + kEol + "          (replaced)" +
                 kEol + std::string(79, '-') + kEol + " 00000200h - data starting address" +
-                kEol + "        9 bytes" + kEol + "        3 files" + kEol);
+                kEol + "        9 bytes" + kEol + "        3 files" + kEol +
+                "Written: new.exe" + kEol);
   game.entries[2] = entry("a.txt", "three");
   EXPECT_EQ(readFile(box.work() / "new.exe"), game.bytes());
 }
@@ -324,7 +325,8 @@ TEST(Repack, TheReportNamesEachChangeInOneWordAndCountsTheEntriesRemoved) {
                 "        1 old.txt" + kEol + "          (removed)" + kEol + "        3 c.txt" +
                 kEol + "          (added)" + kEol + std::string(79, '-') + kEol +
                 " 00000200h - data starting address" + kEol + "        9 bytes" + kEol +
-                "        3 files" + kEol + "        1 removed" + kEol);
+                "        3 files" + kEol + "        1 removed" + kEol + "Written: new.exe" +
+                kEol);
   game.entries = {entry("a.txt", "three"), entry("b.txt", "b"), entry("c.txt", "new")};
   EXPECT_EQ(readFile(box.work() / "new.exe"), game.bytes());
 
@@ -346,6 +348,7 @@ TEST(Repack, TheReportNamesEachChangeInOneWordAndCountsTheEntriesRemoved) {
   EXPECT_EQ(objects[3]["change"], "added");
   EXPECT_EQ(objects[4]["removed"], 1);
   EXPECT_EQ(objects[4]["files"], 3);
+  EXPECT_EQ(objects[4]["output"], "new.exe");
   // Each path is as the user names it, the tree included, as on standard error.
   EXPECT_EQ(objects[0]["path"], hostSpelling("T/a.txt"));
   EXPECT_EQ(objects[3]["path"], hostSpelling("T/c.txt"));
@@ -374,7 +377,8 @@ TEST(Repack, PruneKeepsTheEntriesThatExtractionCouldNotPlace) {
                              "        5 a.txt\\inner.txt" + kEol + kept + "        3 b.txt" +
                              kEol + std::string(79, '-') + kEol +
                              " 00000200h - data starting address" + kEol + "       18 bytes" +
-                             kEol + "        4 files" + kEol + "        0 removed" + kEol);
+                             kEol + "        4 files" + kEol + "        0 removed" + kEol +
+                             "Written: new.exe" + kEol);
   // The name too long is told by its ends and its length.
   const std::string shown =
       std::string(40, 'L') + "..." + std::string(36, 'L') + ".txt (304 bytes)";
@@ -467,8 +471,9 @@ TEST(Repack, ATreeExtractedWithAnotherCharsetIsRefusedBeforeAnythingIsWrittenUnl
   EXPECT_EQ(refused.status, 2);
   EXPECT_EQ(refused.out, "");
   EXPECT_EQ(refused.err,
-            "morvik: T: no file in the tree for 3 of 4 entries with data, and 3 files that no "
-            "entry names: was it extracted with another --charset? (--force writes it anyway)" +
+            "morvik: T: no file in the tree for 3 of 3 entries whose names go beyond ASCII, and 3 "
+            "files of such names that no entry names: was it extracted with another --charset? "
+            "(--force writes it anyway)" +
                 kEol);
   EXPECT_EQ(box.tree(), before);
 
@@ -495,6 +500,175 @@ TEST(Repack, ATreeExtractedWithAnotherCharsetIsRefusedBeforeAnythingIsWrittenUnl
   EXPECT_EQ(right.status, 0) << right.err;
   EXPECT_EQ(changes(right.out), (std::vector<std::string>{"same", "same", "same", "replaced"}));
   EXPECT_EQ(readFile(box.work() / "right.exe"), expected.bytes());
+}
+
+TEST(Repack, OnlyNamesBeyondAsciiTellATreeReadInAnotherCodePage) {
+  // 51 ASCII names and 4 Cyrillic ones, extracted without --charset: their names were read as
+  // windows-1252, and in 1251 the four find no file and their files look new. The 51 found
+  // their files, and the edit to one of them would be lost.
+  Executable mostlyAscii;
+  for (int i = 0; i < 51; ++i) {
+    mostlyAscii.entries.push_back(entry("data\\file" + std::to_string(i) + ".dat", "data"));
+  }
+  for (const char* name : {"\xCC\xE5\xED\xFE", "\xD3\xF0\xEE\xE2\xE5\xED\xFC",
+                           "\xC7\xE2\xF3\xEA", "\xD4\xEE\xED"}) {
+    mostlyAscii.entries.push_back(entry(std::string("text\\") + name + ".txt", "text"));
+  }
+  {
+    Sandbox box;
+    ASSERT_TRUE(extracted(box, mostlyAscii.bytes()));
+    box.write("T/data/file0.dat", "edited");
+    const Tree before = box.tree();
+    const Outcome refused = box.run(
+        {"--charset", "1251", "--repack", "T", "--output", "new.exe", "game.exe"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err,
+              "morvik: T: no file in the tree for 4 of 4 entries whose names go beyond ASCII, "
+              "and 4 files of such names that no entry names: was it extracted with another "
+              "--charset? (--force writes it anyway)" + kEol);
+    EXPECT_EQ(box.tree(), before);
+  }
+
+  // Three ASCII names, whose folder media/ the modder renamed: the two miss their files, and
+  // the files look new, but no code page reads an ASCII name otherwise.
+  Executable ascii;
+  ascii.entries = {entry("media\\title.bmp", "BMP"), entry("media\\click.wav", "WAV"),
+                   entry("readme.txt", "hello")};
+  Sandbox box;
+  ASSERT_TRUE(extracted(box, ascii.bytes()));
+  fs::rename(box.work() / "T/media", box.work() / "T/art");
+  const Outcome written =
+      box.run({"--json", "--repack", "T", "--output", "new.exe", "game.exe"});
+  EXPECT_EQ(written.status, 0) << written.err;
+  EXPECT_EQ(changes(written.out),
+            (std::vector<std::string>{"kept: no file in the tree", "kept: no file in the tree",
+                                      "same", "added", "added"}));
+}
+
+TEST(Repack, ATreeWhereNoEntryFindsItsFileIsRefusedUnlessForcedOrNoEntryHasData) {
+  Executable game = sampleMod();  // three entries with data, one without
+  struct Case {
+    const char* what;
+    std::function<void(const Sandbox&)> tree;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"an empty tree", [](const Sandbox& box) { fs::create_directory(box.work() / "T"); },
+       true},
+      {"another game's tree", [](const Sandbox& box) { put(box.work() / "T/other/game.txt", "x"); },
+       true},
+      {"one file left of the game's",
+       [](const Sandbox& box) { put(box.work() / "T/readme.txt", "hello"); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sandbox box;
+    box.write("game.exe", game.bytes());
+    c.tree(box);
+    const Tree before = box.tree();
+    const Outcome outcome =
+        box.run({"--quiet", "--repack", "T", "--output", "new.exe", "game.exe"});
+    if (c.refused) {
+      EXPECT_EQ(outcome.status, 2);
+      EXPECT_EQ(outcome.err, "morvik: T: no file in the tree for any of the 3 entries: is it the "
+                             "extracted tree? (--force writes it anyway)" + kEol);
+      EXPECT_EQ(box.tree(), before);
+      const Outcome forced = box.run(
+          {"--quiet", "--force", "--no-new", "--repack", "T", "--output", "new.exe", "game.exe"});
+      EXPECT_EQ(forced.status, 0) << forced.err;
+      EXPECT_EQ(readFile(box.work() / "new.exe"), game.bytes());
+    } else {
+      EXPECT_EQ(outcome.status, 0) << outcome.err;
+      EXPECT_EQ(readFile(box.work() / "new.exe"), game.bytes());
+    }
+  }
+
+  // A game whose entries hold no data has nothing for the tree to match.
+  Executable empty;
+  empty.entries = {entry("saves\\scores.dat", "")};
+  Sandbox box;
+  box.write("game.exe", empty.bytes());
+  fs::create_directory(box.work() / "T");
+  EXPECT_EQ(box.run({"--quiet", "--repack", "T", "--output", "new.exe", "game.exe"}).status, 0);
+  EXPECT_EQ(readFile(box.work() / "new.exe"), empty.bytes());
+}
+
+TEST(Repack, ARemovedEntryWhoseFileStaysInTheTreeSaysItComesBackAsNew) {
+  Sandbox box;
+  ASSERT_TRUE(extracted(box, sampleMod().bytes()));
+  fs::remove(box.work() / "T/media/title.bmp");
+  const std::vector<std::string> args = {"--remove", "readme.txt", "--remove", "media\\title.bmp",
+                                         "--repack", "T", "--output", "new.exe", "game.exe"};
+  const Outcome outcome = box.run(args);
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const std::string readme = hostSpelling("T/readme.txt");
+  EXPECT_NE(outcome.out.find("        7 media\\title.bmp" + kEol + "          (removed)" + kEol),
+            std::string::npos)
+      << outcome.out;
+  EXPECT_NE(outcome.out.find("        5 readme.txt" + kEol + "          (removed; " + readme +
+                             " stays in the tree and comes back as new unless deleted)" + kEol),
+            std::string::npos)
+      << outcome.out;
+
+  std::vector<std::string> json = args;
+  json.insert(json.begin(), "--json");
+  const Outcome inJson = box.run(json);
+  std::vector<Json> removed;
+  for (std::size_t start = 0, end; (end = inJson.out.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    const Json object = Json::parse(inJson.out.substr(start, end - start));
+    if (object.value("change", "") == "removed") removed.push_back(object);
+  }
+  ASSERT_EQ(removed.size(), 2u) << inJson.out;
+  EXPECT_FALSE(removed[0].contains("note"));
+  EXPECT_EQ(removed[1]["note"],
+            readme + " stays in the tree and comes back as new unless deleted");
+  EXPECT_FALSE(removed[1].contains("path"));
+
+  // As it says: the next repack adds it.
+  const Outcome next =
+      box.run({"--json", "--repack", "T", "--output", "next.exe", "new.exe"});
+  EXPECT_EQ(changes(next.out), (std::vector<std::string>{"same", "same", "added"}));
+}
+
+TEST(Repack, TheSummaryEndsWithWhatWasWrittenAndCountsTheEntriesKeptWithoutAFile) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> deleted;
+    std::vector<std::string> options;
+    std::string end;  // what follows " files"
+  };
+  const Case cases[] = {
+      {"nothing missing", {}, {}, "Written: new.exe" + kEol},
+      {"one file missing", {"T/readme.txt"}, {},
+       "1 entry kept with no file in the tree (--prune drops them)" + kEol +
+           "Written: new.exe" + kEol},
+      {"two files missing", {"T/readme.txt", "T/media/title.bmp"}, {},
+       "2 entries kept with no file in the tree (--prune drops them)" + kEol +
+           "Written: new.exe" + kEol},
+      {"pruned", {"T/readme.txt"}, {"--prune"},
+       "        1 removed" + kEol + "Written: new.exe" + kEol},
+      {"a dry run", {"T/readme.txt"}, {"--dry-run"},
+       "1 entry kept with no file in the tree (--prune drops them)" + kEol +
+           "Nothing written (dry run)." + kEol},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sandbox box;
+    ASSERT_TRUE(extracted(box, sampleMod().bytes()));
+    for (const std::string& file : c.deleted) fs::remove(box.work() / file);
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"--repack", "T", "--output", "new.exe", "game.exe"});
+    const Outcome outcome = box.run(args);
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const std::size_t files = outcome.out.find(" files" + kEol);
+    ASSERT_NE(files, std::string::npos) << outcome.out;
+    EXPECT_EQ(outcome.out.substr(files + 6 + kEol.size()), c.end);
+    // Quiet, the summary goes, and what it says of the new file with it.
+    args.insert(args.begin(), "--quiet");
+    EXPECT_EQ(box.run(args).out, "");
+  }
 }
 
 TEST(Repack, TheInputAndTheNewFileAreNeverAddedFromTheTreeAndThatIsSaidOnce) {
@@ -606,7 +780,16 @@ TEST(Repack, ADryRunReportsWhatTheRunWouldAndMakesNothing) {
       const Outcome done = box.run(args);
       EXPECT_EQ(done.status, c.status) << done.err;
       EXPECT_EQ(planned.status, done.status);
-      EXPECT_EQ(planned.out, done.out);
+      // The same report, but for what its end says was written.
+      const std::string output = *(std::find(c.args.begin(), c.args.end(), "--output") + 1);
+      std::string written = json ? "\"output\":\"" + output + "\"" : "Written: " + output;
+      const std::string notWritten = json ? "\"dry_run\":true" : "Nothing written (dry run).";
+      std::string expected = done.out;
+      if (const std::size_t at = expected.find(written); at != std::string::npos) {
+        expected.replace(at, written.size(), notWritten);
+      }
+      EXPECT_EQ(planned.out, expected);
+      EXPECT_EQ(planned.out.find(notWritten) != std::string::npos, c.status < 2);
       EXPECT_EQ(planned.err, done.err);
       EXPECT_EQ(box.tree() != before, c.status < 2);
     }

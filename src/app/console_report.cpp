@@ -81,6 +81,10 @@ void ConsoleReport::repacked(const ReportedEntry& entry, Repacked what, KeptBeca
   // What the new file holds is what was asked: quiet, nothing is shown.
   if (quiet_ || lines_ != Lines::Entries) return;
   entryLine(entry);
+  if (what == Repacked::Removed && !entry.path.empty()) {
+    console_.put(kIndent);
+    return console_.line("(removed; " + staysInTreeNote(visibleName(entry.path)) + ")");
+  }
   if (const std::string_view note = repackNote(what, why); !note.empty()) {
     console_.put(kIndent);
     console_.line(note);
@@ -193,6 +197,11 @@ void ConsoleReport::summary(const Summary& summary) {
     console_.put(countField(summary.removed));
     console_.line(" removed");
   }
+  if (summary.keptNoFile > 0) {
+    console_.line(std::to_string(summary.keptNoFile) +
+                  (summary.keptNoFile == 1 ? " entry" : " entries") +
+                  " kept with no file in the tree (--prune drops them)");
+  }
   if (summary.problems == 0) {
     console_.line("No problems found in " + std::to_string(summary.entryCount) +
                   (summary.entryCount == 1 ? " entry." : " entries."));
@@ -201,6 +210,8 @@ void ConsoleReport::summary(const Summary& summary) {
                   (summary.problems == 1 ? " problem found." : " problems found."));
   }
   if (!summary.outputDir.empty()) console_.line("Output directory: " + visibleName(summary.outputDir));
+  if (!summary.output.empty()) console_.line("Written: " + visibleName(summary.output));
+  if (summary.dryRun) console_.line("Nothing written (dry run).");
 }
 
 }  // namespace morvik

@@ -299,7 +299,14 @@ void repack(Run& run, const Host& host, Report& report) {
   settings.force = request.force;
   settings.dryRun = request.dryRun;
   settings.host = host.traits;
-  repackInput(settings, std::move(input), host.files, report, run.repacking);
+  // A status line on a terminal while the new file is written, as for an extraction.
+  std::optional<Progress> progress;
+  if (!request.quiet && !request.json && host.console.canShowStatus()) {
+    progress.emplace(report, host.console, input->size());
+    settings.watcher = &*progress;
+  }
+  repackInput(settings, std::move(input), host.files, progress ? *progress : report,
+              run.repacking);
 }
 
 void driveOptions(Run& run, const Host& host, Report& report) {

@@ -166,8 +166,13 @@ void JsonReport::repacked(const ReportedEntry& entry, Repacked what, KeptBecause
   if (what != Repacked::Removed) line["offset"] = entry.dataOffset;
   line["change"] = textOf(what);
   if (const char* reason = textOf(why); what == Repacked::Kept && reason) line["reason"] = reason;
-  // Spelt as the user names it already.
-  if (!entry.path.empty()) line.text("path", entry.path);
+  // Spelt as the user names it already. An entry taken out has no data from the tree: its
+  // path is the file that stays there.
+  if (what == Repacked::Removed && !entry.path.empty()) {
+    line.text("note", staysInTreeNote(entry.path));
+  } else if (!entry.path.empty()) {
+    line.text("path", entry.path);
+  }
   line.write();
 }
 
@@ -234,6 +239,8 @@ void JsonReport::summary(const Summary& summary) {
   if (summary.problems >= 0) line["problems"] = summary.problems;
   if (summary.removed >= 0) line["removed"] = summary.removed;
   if (!summary.outputDir.empty()) line.text("output_dir", summary.outputDir);
+  if (!summary.output.empty()) line.text("output", summary.output);
+  if (summary.dryRun) line["dry_run"] = true;
   if (!summary.charset.empty()) line["charset"] = summary.charset;
   if (!summary.charsetHint.empty()) line["charset_hint"] = summary.charsetHint;
   line.write();

@@ -35,6 +35,7 @@ void Progress::entryFound(const ReportedEntry& entry) {
   entryName_ = entry.name;
   entryAt_ = entry.dataOffset;
   entrySize_ = std::max<int64_t>(entry.size, 0);
+  entryDone_ = 0;
 }
 
 void Progress::entryDone(const ReportedEntry& entry, Placement placement, int64_t missing) {
@@ -47,8 +48,29 @@ void Progress::entryDone(const ReportedEntry& entry, Placement placement, int64_
 
 void Progress::reached(int64_t offset) {
   done_ = std::min(total_, offset);
+  entryDone_ = done_ - entryAt_;
   draw();
 }
+
+void Progress::repacked(const ReportedEntry& entry, Repacked what, KeptBecause why) {
+  next().repacked(entry, what, why);
+  ++entries_;
+  entrySize_ = 0;
+  draw();
+}
+
+void Progress::writing(std::string_view name, int64_t size) {
+  entryName_ = name;
+  entrySize_ = size;
+  entryDone_ = 0;
+}
+
+void Progress::copied(int64_t done) {
+  entryDone_ = done;
+  draw();
+}
+
+void Progress::passed(int64_t offset) { done_ = std::min(total_, std::max(done_, offset)); }
 
 void Progress::draw() {
   const auto now = clock_();
@@ -57,9 +79,8 @@ void Progress::draw() {
   std::string line = "morvik: " + byteCount(done_) + " of " + byteCount(total_) + ", " +
                      std::to_string(entries_) + (entries_ == 1 ? " entry" : " entries");
   // Within an entry's data, how far into it.
-  if (entrySize_ > 0 && done_ > entryAt_ && done_ < entryAt_ + entrySize_) {
-    line += "; " + entryName_ + ": " + byteCount(done_ - entryAt_) + " of " +
-            byteCount(entrySize_);
+  if (entryDone_ > 0 && entryDone_ < entrySize_) {
+    line += "; " + entryName_ + ": " + byteCount(entryDone_) + " of " + byteCount(entrySize_);
   }
   device_.showStatus(line);
   shown_ = true;

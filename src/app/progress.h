@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "app/repack.h"
 #include "app/report.h"
 #include "archive/input_file.h"
 #include "host/console_device.h"
@@ -15,8 +16,10 @@ namespace morvik {
 /// through of all there are, and the entries, once the run has taken more than a second,
 /// redrawn at most four times a second and erased before the summary or a failure; within a
 /// long entry, as the input's reads tell of it, the entry's bytes gone through too. Every
-/// event passes on to `report` unchanged. For option mode's extraction and test on a terminal.
-class Progress final : public ForwardingReport, public ReadWatcher {
+/// event passes on to `report` unchanged. For option mode's extraction, test and repack on a
+/// terminal; a repack's entries are counted as they are written, and within one whose data
+/// comes from a file of the tree, the file's bytes gone through are shown.
+class Progress final : public ForwardingReport, public ReadWatcher, public RepackWatcher {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
@@ -30,6 +33,10 @@ class Progress final : public ForwardingReport, public ReadWatcher {
   void entryFound(const ReportedEntry& entry) override;
   void entryDone(const ReportedEntry& entry, Placement placement, int64_t missing) override;
   void reached(int64_t offset) override;
+  void repacked(const ReportedEntry& entry, Repacked what, KeptBecause why) override;
+  void writing(std::string_view name, int64_t size) override;
+  void copied(int64_t done) override;
+  void passed(int64_t offset) override;
   void unreadable(int64_t offset) override;
   void summary(const Summary& summary) override;
   void failed(const Failure& failure, const Trouble& trouble) override;
@@ -45,10 +52,12 @@ class Progress final : public ForwardingReport, public ReadWatcher {
   std::chrono::steady_clock::time_point drawAt_;  // when a line may be drawn next
   int64_t done_ = 0;
   int64_t entries_ = 0;
-  // The entry whose data is being gone through: its name, where its data starts, its length.
+  // The entry whose data is being gone through: its name, where its data starts in the input,
+  // its length, and its bytes gone through.
   std::string entryName_;
   int64_t entryAt_ = 0;
   int64_t entrySize_ = 0;
+  int64_t entryDone_ = 0;
   bool shown_ = false;
 };
 

@@ -37,6 +37,7 @@ struct EntryPlan {
   Repacked what = Repacked::Kept;  // Replaced stands for "take the file", until compared
   KeptBecause why = KeptBecause::None;
   EditedTree::Item file = 0;       // its file in the tree, unless it is kept or removed
+  bool staysInTree = false;        // removed, and its file stands in the tree, its own
 };
 
 /// Why extraction writes no file for an entry, whatever the tree holds: so a file missing
@@ -121,7 +122,9 @@ struct AddedFiles {
   std::vector<uint32_t> folderOf;       // each folder of the tree's stored folder, or kNone
   std::string names;
   std::vector<LeftOut> leftOut;  // in the byte order of their paths in the tree
-  int64_t found = 0;  // the files that no entry names and the patterns take, added or not
+  // The files that no entry names and the patterns take, added or not, whose names go
+  // beyond ASCII.
+  int64_t foundBeyondAscii = 0;
 
   std::string_view part(uint32_t at, uint32_t length) const {
     return std::string_view(names).substr(at, length);
@@ -357,7 +360,8 @@ AddedFiles newFiles(const RepackSettings& settings, const RecordMap& map,
     if (settings.selection != nullptr && !settings.selection->selects(text)) continue;
     const auto leftOut = [&](NotAdded why) { added.leftOut.push_back({file, why}); };
     if (!edited.speltOf(file)) {
-      ++added.found;
+      // A name the code page cannot spell goes beyond ASCII.
+      ++added.foundBeyondAscii;
       leftOut(NotAdded::Unspelt);
       continue;
     }
@@ -370,7 +374,7 @@ AddedFiles newFiles(const RepackSettings& settings, const RecordMap& map,
       leftOut(*itself);
       continue;
     }
-    ++added.found;
+    if (beyondAscii(text)) ++added.foundBeyondAscii;
     // A "\" inside a name of the tree would be a separator once stored.
     if (edited.holdsBackslash(file) || !isPlaceableEntryName(text)) {
       leftOut(NotAdded::NotPlaced);
@@ -436,8 +440,8 @@ EntriesPlan planEntries(const RepackSettings& settings, const RecordMap& map,
     // earlier entry of its name keeps its own data, whatever a pattern tells apart that
     // extraction merged.
     const EditedTree::Found found = edited.find(name, static_cast<int64_t>(entries.size()));
-    const Unwritten why =
-        settings.prune ? unwritten(settings, tree, found.lookup, name, clash) : Unwritten::None;
+    // Without --prune the names are not gathered, and what they meet is not known.
+    const Unwritten why = unwritten(settings, tree, found.lookup, name, clash);
     EntryPlan entry;
     entry.what = found.lookup == Lookup::Found ? Repacked::Replaced : Repacked::Kept;
     entry.why = keptFor(found.lookup);
@@ -450,13 +454,19 @@ EntriesPlan planEntries(const RepackSettings& settings, const RecordMap& map,
       entry.what = Repacked::Kept;
       entry.why = KeptBecause::LeftOut;
     }
-    if (taken && !removed && record.dataLength > 0 && found.lookup != Lookup::NotPlaced) {
+    // An entry whose file extraction never writes tells nothing of the tree.
+    if (taken && !removed && record.dataLength > 0 && why == Unwritten::None) {
+      const bool beyond = beyondAscii(name.stored());
+      const bool missing = found.lookup == Lookup::NoFile;
       ++plan.match.withData;
-      if (found.lookup == Lookup::NoFile) ++plan.match.noFile;
+      plan.match.noFile += missing;
+      plan.match.beyondAscii += beyond;
+      plan.match.beyondAsciiNoFile += beyond && missing;
     }
     if (removed) {
       entry.what = Repacked::Removed;
       entry.why = KeptBecause::None;
+      entry.staysInTree = found.lookup == Lookup::Found;
     } else if (settings.prune && taken && why != Unwritten::None) {
       plan.unpruned.push_back({entries.size(), why});
     } else if (settings.prune && taken && found.lookup == Lookup::NoFile) {
@@ -465,6 +475,7 @@ EntriesPlan planEntries(const RepackSettings& settings, const RecordMap& map,
     }
     if (found.taken) {
       EntryPlan& earlier = entries[static_cast<std::size_t>(*found.taken)];
+      earlier.staysInTree = false;  // the file is this entry's now
       if (earlier.what != Repacked::Removed) {
         earlier.what = Repacked::Kept;
         earlier.why = KeptBecause::LaterSameName;
@@ -489,15 +500,25 @@ std::string counted(int64_t count, std::string_view one, std::string_view many) 
 /// it did.
 bool refusedAsMismatched(const RepackSettings& settings, const TreeMatch& match,
                          Report& report) {
-  if (settings.force || !treeMismatched(match)) return false;
+  if (settings.force) return false;
   std::string cause = "no file in the tree for ";
-  cause += std::to_string(match.noFile);
-  cause += " of ";
-  cause += counted(match.withData, "entry", "entries");
-  cause += " with data, and ";
-  cause += counted(match.newFiles, "file", "files");
-  cause += " that no entry names: was it extracted with another --charset? (--force writes "
-           "it anyway)";
+  switch (treeVerdict(match)) {
+    case TreeVerdict::Extracted: return false;
+    case TreeVerdict::NoneFound:
+      cause += match.withData == 1 ? "its one entry with data"
+                                   : "any of the " + std::to_string(match.withData) + " entries";
+      cause += ": is it the extracted tree? (--force writes it anyway)";
+      break;
+    case TreeVerdict::OtherCodePage:
+      cause += std::to_string(match.beyondAsciiNoFile);
+      cause += " of ";
+      cause += counted(match.beyondAscii, "entry", "entries");
+      cause += " whose names go beyond ASCII, and ";
+      cause += counted(match.newBeyondAscii, "file", "files");
+      cause += " of such names that no entry names: was it extracted with another --charset? "
+               "(--force writes it anyway)";
+      break;
+  }
   report.refused(RefusalKind::TreeMismatch, settings.input, {settings.tree, cause});
   return true;
 }
@@ -558,10 +579,14 @@ int32_t writeEntry(const RepackSettings& settings, const RecordMap& map,
   const int64_t at = writer.offset();
   const int64_t dataOffset = record.dataOffset();
   int64_t dataLength = record.dataLength;
+  const EntryName name(map.name(record), settings.decoding);
   if (entry.what == Repacked::Removed) {
-    const EntryName name(map.name(record), settings.decoding);
-    report.repacked({name.stored(), name.text(), record.dataLength, dataOffset}, entry.what,
-                    entry.why);
+    if (settings.watcher != nullptr) settings.watcher->passed(record.end());
+    // Its file, which stays, is the tree's to tell of.
+    const std::string path =
+        entry.staysInTree ? treePath(settings, edited, entry.file) : std::string();
+    report.repacked({name.stored(), name.text(), record.dataLength, dataOffset, path},
+                    entry.what, entry.why);
     return 0;
   }
   if (entry.what == Repacked::Kept) {
@@ -570,6 +595,7 @@ int32_t writeEntry(const RepackSettings& settings, const RecordMap& map,
     std::unique_ptr<ReadFile> file = openTreeFile(settings, edited, entry.file, progress);
     const int64_t size = edited.sizeOf(entry.file);
     dataLength = size;
+    if (settings.watcher != nullptr) settings.watcher->writing(name.text(), size);
     if (record.dataLength != size) {
       // The name's length and bytes as stored, and the file's length.
       writer.copy(record.recordOffset, dataOffset - kLengthField);
@@ -592,9 +618,9 @@ int32_t writeEntry(const RepackSettings& settings, const RecordMap& map,
     progress.reading.clear();
   }
 
-  const EntryName name(map.name(record), settings.decoding);
   const std::string path =
       entry.what == Repacked::Kept ? std::string() : treePath(settings, edited, entry.file);
+  if (settings.watcher != nullptr) settings.watcher->passed(record.end());
   report.repacked({name.stored(), name.text(), static_cast<int32_t>(dataLength),
                    at + (dataOffset - record.recordOffset), path},
                   entry.what, entry.why);
@@ -607,13 +633,14 @@ int32_t writeNewFile(const RepackSettings& settings, const AddedFiles& added, co
                      RepackProgress& progress) {
   const int64_t at = writer.offset();
   const std::string stored = added.storedName(entry);
+  const std::string text = added.text(edited, entry);
   std::unique_ptr<ReadFile> file = openTreeFile(settings, edited, entry.file, progress);
   const int64_t size = edited.sizeOf(entry.file);
+  if (settings.watcher != nullptr) settings.watcher->writing(text, size);
   writer.append(recordHead(stored, static_cast<int32_t>(size)));
   writer.appendFile(*file, size);
   progress.reading.clear();
 
-  const std::string text = added.text(edited, entry);
   report.repacked({std::string_view(stored).substr(0, stored.size() - 1), text,
                    static_cast<int32_t>(size),
                    at + kRecordHeads + static_cast<int64_t>(stored.size()),
@@ -667,7 +694,7 @@ void repackInput(const RepackSettings& settings, std::unique_ptr<ReadFile> input
   std::deque<EntryPlan>& plan = planned.entries;
   const AddedFiles added =
       settings.addNew ? newFiles(settings, *map, names, edited, game, progress) : AddedFiles{};
-  planned.match.newFiles = added.found;
+  planned.match.newBeyondAscii = added.foundBeyondAscii;
   if (refusedAsMismatched(settings, planned.match, report)) return;
   for (const Unpruned& entry : planned.unpruned) {
     const EntryName name(map->name(map->records[entry.entry]), settings.decoding);
@@ -694,6 +721,7 @@ void repackInput(const RepackSettings& settings, std::unique_ptr<ReadFile> input
   if (!settings.dryRun) replacement = files.createReplacement(settings.output);
   WriteFile& out = replacement ? static_cast<WriteFile&>(*replacement) : discarded;
   RepackWriter writer(*input, out);
+  writer.watch(settings.watcher);
   writer.copy(0, map->entriesStart);
   uint32_t totalBytes = 0;  // wrapping as a 32-bit count, as the summary shows it
   for (std::size_t i = 0; i < plan.size(); ++i) {
@@ -716,6 +744,13 @@ void repackInput(const RepackSettings& settings, std::unique_ptr<ReadFile> input
                   static_cast<int64_t>(plan.size()) - planned.removed +
                       static_cast<int64_t>(added.files.size())};
   if (settings.removal != nullptr || settings.prune) summary.removed = planned.removed;
+  if (!settings.prune) {
+    summary.keptNoFile = std::count_if(plan.begin(), plan.end(), [](const EntryPlan& entry) {
+      return entry.what == Repacked::Kept && entry.why == KeptBecause::NoFile;
+    });
+  }
+  summary.dryRun = settings.dryRun;
+  if (!settings.dryRun) summary.output = settings.output;
   report.summary(summary);
 }
 

@@ -5,12 +5,25 @@
 #include <vector>
 
 #include "app/report.h"
+#include "archive/repack_writer.h"
 #include "archive/selection.h"
 #include "host/host_files.h"
 #include "host/host_traits.h"
 #include "names/name_codec.h"
 
 namespace morvik {
+
+/// Told how far a repack has come as it writes, for a status line: within an entry whose data
+/// comes from a file of the tree, how far into it (as CopyWatcher), and after each entry of
+/// the input, how far into the input.
+class RepackWatcher : public CopyWatcher {
+ public:
+  /// The data of the entry written next, `name` as the host spells it, comes from a file of
+  /// the tree, `size` bytes long.
+  virtual void writing(std::string_view name, int64_t size) = 0;
+  /// The input's bytes up to `offset` have been gone through.
+  virtual void passed(int64_t offset) = 0;
+};
 
 /// What a repack is asked to do. Paths are the host's spelling of them.
 struct RepackSettings {
@@ -32,6 +45,7 @@ struct RepackSettings {
   bool force = false;   // written even from a tree that does not look like the input's
   bool dryRun = false;  // all of it planned, checked and reported, and nothing written
   HostTraits host = kPosixTraits;  // how the host spells and compares the tree's names
+  RepackWatcher* watcher = nullptr;  // told how far the writing has come, if any
 };
 
 /// Where a repack stands, for what a failure reports.
@@ -48,7 +62,7 @@ struct RepackProgress {
 /// input itself and the file that `settings.output` names are never added. Refuses, before
 /// anything is made, an input that is not well-formed (see mapRecords), an output that cannot
 /// be replaced (see HostFiles::checkReplacement), a tree that does not look like the input's
-/// (see treeMismatched) unless forced, and sizes beyond the format's 32 bits. The new file
+/// (see treeVerdict) unless forced, and sizes beyond the format's 32 bits. The new file
 /// takes its name whole, once complete; a failure leaves nothing behind. A dry run does all
 /// of it, reports the same, and makes no file.
 void repackInput(const RepackSettings& settings, std::unique_ptr<ReadFile> input,

@@ -43,7 +43,7 @@ enum class RefusalKind {
   NotWellFormed,   // repack: the records do not end exactly at the footer word
   TooLarge,        // repack: a file, or the new executable, is beyond the format's 32 bits
   TreeMismatch,    // repack: the tree does not look like the input's extraction (see
-                   // treeMismatched)
+                   // treeVerdict)
 };
 
 /// What a repack made of one entry of the new file.
@@ -85,6 +85,11 @@ struct Summary {
   int64_t removed = -1;     // repack with --remove or --prune: the entries taken out; else -1
   // Option mode alone; empty in plain mode.
   std::string_view outputDir = {};    // an extraction's output directory, as it was made
+  // Repack alone.
+  std::string_view output = {};  // the new file written, as --output names it; none in a dry run
+  bool dryRun = false;           // nothing was written
+  int64_t keptNoFile = 0;        // entries kept as they found no file in the tree, but with
+                                 // --prune
   std::string_view charset = {};      // the code page the names were read in, as --charset
                                       // names it
   // In both modes: the code page the names look far more likely to be in, and, after an
@@ -123,7 +128,8 @@ class Report {
   /// Repack: an entry of the new file, in its order there, or one of the input taken out, in
   /// its order there. No other entry event comes. Its `path`, for data that came from or was
   /// compared with a file of the tree, is that file's as the user names it: the tree as given,
-  /// the host's separator, the path below it.
+  /// the host's separator, the path below it; for an entry taken out, the file that still
+  /// stands for it in the tree, which the next repack adds as new, if one does.
   virtual void repacked(const ReportedEntry& entry, Repacked what, KeptBecause why) = 0;
   /// Repack: a file of the tree is not added, for `trouble.cause`.
   virtual void notAdded(const Trouble& trouble) = 0;

@@ -46,6 +46,12 @@ std::string noMatchLine(std::string_view option, std::string_view pattern) {
   return line;
 }
 
+std::string staysInTreeNote(std::string_view path) {
+  std::string note(path);
+  note += " stays in the tree and comes back as new unless deleted";
+  return note;
+}
+
 std::string charsetHintLine(std::string_view charset, std::string_view outputDir) {
   std::string line = "morvik: the names look like ";
   line.append(charset).append("; try --charset ").append(charset);

@@ -44,4 +44,8 @@ std::string problemText(Problem problem, int64_t amount);
 /// A record that cannot be read, at `offset`, as a note says it.
 std::string unreadableText(int64_t offset);
 
+/// A repack's word, in both reports, on an entry taken out whose file, `path` as the user
+/// names it, still stands in the tree: the next repack adds it as new.
+std::string staysInTreeNote(std::string_view path);
+
 }  // namespace morvik

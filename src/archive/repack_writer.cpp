@@ -22,9 +22,16 @@ void RepackWriter::append(std::string_view bytes) {
 
 void RepackWriter::appendFile(ReadFile& file, int64_t size) {
   flush();
-  if (out_.appendFrom(file, 0, size) != size) changed();
+  // Watched, a long file goes in pieces, each told of.
+  const int64_t piece = watcher_ != nullptr ? InputFile::kWatchedPiece : size;
+  for (int64_t done = 0; done < size;) {
+    const int64_t want = std::min(size - done, piece);
+    if (out_.appendFrom(file, done, want) != want) changed();
+    done += want;
+    written_ += want;
+    if (watcher_ != nullptr) watcher_->copied(done);
+  }
   unchanged(file);
-  written_ += size;
 }
 
 bool RepackWriter::compare(ReadFile& file, int64_t offset, int64_t count, bool copying) {
@@ -49,6 +56,7 @@ bool RepackWriter::compare(ReadFile& file, int64_t offset, int64_t count, bool c
       written_ += static_cast<int64_t>(want);
     }
     done += static_cast<int64_t>(want);
+    if (watcher_ != nullptr) watcher_->copied(done);
   }
   unchanged(file);
   return same;

@@ -9,6 +9,15 @@
 
 namespace morvik {
 
+/// Told how far the data of one file of the tree has been copied or compared, as a long one
+/// goes by in pieces.
+class CopyWatcher {
+ public:
+  virtual ~CopyWatcher() = default;
+  /// The file's first `done` bytes have been written or compared.
+  virtual void copied(int64_t done) = 0;
+};
+
 /// An input written anew, from front to back: runs of the input's own bytes are gathered and
 /// moved in one piece, which the host may copy without the program, and the bytes of files
 /// that take an entry's place go between them. A file that is not as it was when it was
@@ -34,6 +43,9 @@ class RepackWriter {
   bool copiesUnread(int64_t offset, int64_t at) { return input_.copiesUnread(out_, offset, at); }
   /// Moves the run gathered so far.
   void flush();
+  /// `watcher`, or none, is told of the bytes gone through as appendFile and compare go: a
+  /// file appended then goes in pieces of InputFile::kWatchedPiece.
+  void watch(CopyWatcher* watcher) { watcher_ = watcher; }
 
   /// Ends the run: a file of the tree is not as it was listed.
   [[noreturn]] static void changed();
@@ -43,6 +55,7 @@ class RepackWriter {
 
   InputFile& input_;
   WriteFile& out_;
+  CopyWatcher* watcher_ = nullptr;
   int64_t written_ = 0;
   int64_t runStart_ = 0;
   int64_t runEnd_ = 0;
