@@ -85,7 +85,7 @@ TEST(Extraction, OptionModeWritesALongEntryOrAKeptOneAsPlainModeDoes) {
   EXPECT_EQ(rig.disk.unnamed, 0);
 
   // --skip-existing looks first: a file kept costs no file of its own.
-  Extraction keeping(rig.out, true);
+  Extraction keeping(rig.out, Extraction::Existing::Keep);
   rig.disk.creates = 0;
   const Destination kept = keeping.open(EntryName("media\\long.bin", nullptr), 3);
   EXPECT_EQ(kept.file, nullptr);
@@ -112,7 +112,7 @@ TEST(Extraction, DirectoriesIgnoreLetterCaseAndFilesKeepIt) {
 
 TEST(Extraction, KeepsExistingFilesWhenAskedAndRefusesUnsafeNames) {
   fakes::OutputRig rig;
-  Extraction keeping(rig.out, true);
+  Extraction keeping(rig.out, Extraction::Existing::Keep);
   rig.disk.files["GAME.dir\\a.txt"] = "old";
   const Destination kept = keeping.open(EntryName("a.txt", nullptr), 1);
   EXPECT_EQ(kept.file, nullptr);

@@ -91,8 +91,8 @@ class HookedFiles final : public HostFiles, public OutputFiles {
   std::string findShortName(const std::string& pattern) override {
     return host_->findShortName(pattern);
   }
-  void enterOutputDirectory(const std::string& path) override {
-    host_->enterOutputDirectory(path);
+  bool enterOutputDirectory(const std::string& path) override {
+    return host_->enterOutputDirectory(path);
   }
   void leaveOutputDirectory() override { host_->leaveOutputDirectory(); }
   std::unique_ptr<WriteFile> openStandardOutput() override { return host_->openStandardOutput(); }
@@ -117,6 +117,9 @@ class HookedFiles final : public HostFiles, public OutputFiles {
     return output_->createUnnamed(name);
   }
   Standing standingOf(const std::string& name) override { return output_->standingOf(name); }
+  ExistingFile openExisting(const std::string& name) override {
+    return output_->openExisting(name);
+  }
   bool moveNew(const std::string& from, const std::string& to, bool replace) override {
     if (replace && beforeReplace) beforeReplace(to);
     return output_->moveNew(from, to, replace);

@@ -20,6 +20,9 @@ const char* reasonFor(Placement placement) {
     case Placement::Written:
     case Placement::Rewritten: return nullptr;
     case Placement::Kept: return "exists";
+    case Placement::Unchanged: return "unchanged";
+    case Placement::KeptDiffering: return "differs";
+    case Placement::KeptNotRegular: return "not a regular file";
     case Placement::UnsafeName: return "unsafe name";
     case Placement::CouldNotBeMade: return "could not be made";
     case Placement::LinkInTheWay: return "link in the way";
@@ -111,8 +114,11 @@ std::string JsonReport::pathText(std::string_view path) const {
 
 void JsonReport::entryDone(const ReportedEntry& entry, Placement placement, int64_t missing) {
   const char* reason = extracting_ ? reasonFor(placement) : nullptr;
-  // Keeping an existing file is what was asked: quiet mode leaves it out.
-  const bool wentWrong = (reason && placement != Placement::Kept) || missing > 0;
+  // Keeping an existing file is what was asked, and one left as it is holds the entry: quiet
+  // mode leaves them out.
+  const bool wentWrong =
+      (reason && placement != Placement::Kept && placement != Placement::Unchanged) ||
+      missing > 0;
   if (quiet_ && !wentWrong) return;
 
   Object object = named("entry", entry, text(entry.name));
@@ -168,6 +174,16 @@ void JsonReport::gameInTree(const Trouble& trouble) {
   writeLine(out_, std::move(object), input_);
 }
 
+void JsonReport::keptBack(const ReportedEntry& entry, Placement placement,
+                          const Trouble& trouble) {
+  out_.complain("morvik: " + visibleName(trouble.path) + ": " + std::string(trouble.cause));
+  Object object = named("problem", entry, text(entry.name));
+  object["problem"] = "kept";
+  object["reason"] = reasonFor(placement);
+  object["path"] = pathText(entry.path);
+  writeLine(out_, std::move(object), input_);
+}
+
 void JsonReport::problem(const ReportedEntry& entry, Problem problem, int64_t amount) {
   Object object = named("problem", entry, text(entry.name));
   object["problem"] = textOf(problem);
@@ -206,6 +222,7 @@ void JsonReport::summary(const Summary& summary) {
   object["exit_status"] = summary.exitStatus;
   if (summary.problems >= 0) object["problems"] = summary.problems;
   if (summary.removed >= 0) object["removed"] = summary.removed;
+  if (summary.unchanged > 0) object["unchanged"] = summary.unchanged;
   if (!summary.outputDir.empty()) object["output_dir"] = text(summary.outputDir);
   if (!summary.charset.empty()) object["charset"] = summary.charset;
   if (!summary.charsetHint.empty()) object["charset_hint"] = summary.charsetHint;
