@@ -441,8 +441,8 @@ TEST(RacedOutput, ADirectoryPutAtAFilesNameAfterTheRunLookedKeepsItsName) {
   const Case cases[] = {
       // Plain mode looks as the entry's temp file is made, and replaces through it after.
       {"plain mode", {"GAME.EXE"}, false},
-      {"option mode, a temp file beside the name", {"--", "GAME.EXE"}, false},
-      {"option mode, a file without a name", {"--", "GAME.EXE"}, true},
+      {"option mode, a temp file beside the name", {"--overwrite", "GAME.EXE"}, false},
+      {"option mode, a file without a name", {"--overwrite", "GAME.EXE"}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -461,7 +461,7 @@ TEST(RacedOutput, ADirectoryPutAtAFilesNameAfterTheRunLookedKeepsItsName) {
     };
     HookedFiles files;
     files.unnamed = c.unnamed;
-    const bool plain = c.words.front() != "--";
+    const bool plain = !c.words.front().starts_with("--");
     if (plain) {
       files.beforeCreate = [&](int) { plant(); };
     } else {
