@@ -86,11 +86,11 @@ Standing MemoryFileSystem::standingOf(const std::string& name) {
 }
 
 ExistingFile MemoryFileSystem::openExisting(const std::string& name) {
+  ++looks;
   const Standing standing = standingOf(name);
   if (standing != Standing::Exists) return {standing};
   const auto found = files.find(cwd + name);
   if (found == files.end() || links.contains(cwd + name)) return {Standing::Exists};
-  ++opened;
   return {Standing::Exists, std::make_unique<MemoryFile>(found->second), true};
 }
 

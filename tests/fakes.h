@@ -110,7 +110,7 @@ class MemoryFileSystem final : public HostFiles, public OutputFiles {
   int replacing = 0;                  // calls of moveNew that may replace
   bool unnamedFiles = false;          // whether createUnnamed makes files
   int unnamed = 0;                    // files without a name made
-  int opened = 0;                     // regular files opened by openExisting
+  int looks = 0;                      // calls of openExisting
   bool outputMade = false;            // what enterOutputDirectory answers
 };
 
