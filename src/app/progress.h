@@ -31,6 +31,8 @@ class Progress final : public ForwardingReport, public ReadWatcher {
   void entryDone(const ReportedEntry& entry, Placement placement, int64_t missing) override;
   void reached(int64_t offset) override;
   void unreadable(int64_t offset) override;
+  /// Its line on standard error takes the status line's place, which is drawn again after.
+  void keptBack(const ReportedEntry& entry, Placement placement, const Trouble& trouble) override;
   void summary(const Summary& summary) override;
   void failed(const Failure& failure, const Trouble& trouble) override;
 
