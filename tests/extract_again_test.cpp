@@ -38,18 +38,17 @@ Executable game() {
 
 const char* const kFiles[] = {"media/tile03.bmp", "readme.txt", "saves/empty.dat"};
 
-/// A time long before any run, given to every file of the tree so that a file written anew
-/// shows.
-const fs::file_time_type kLongAgo = fs::file_time_type::clock::now() - std::chrono::hours(1000);
-
-/// GAME.EXE extracted into `mod`, each file of it dated long ago.
-void extracted(const Sandbox& box) {
+/// GAME.EXE extracted into `mod`, each file of it dated long before the run, so that a file
+/// written anew shows; that time, as the file system keeps it.
+fs::file_time_type extracted(const Sandbox& box) {
   box.write("GAME.EXE", game().bytes());
   const Outcome first = box.run({"--output-dir", "mod", "GAME.EXE"});
-  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.status, 0) << first.err;
   // A fresh tree has nothing to compare.
   EXPECT_EQ(first.out.find("unchanged"), std::string::npos) << first.out;
-  for (const char* file : kFiles) fs::last_write_time(box.work() / "mod" / file, kLongAgo);
+  const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(1000);
+  for (const char* file : kFiles) fs::last_write_time(box.work() / "mod" / file, longAgo);
+  return fs::last_write_time(box.work() / "mod" / kFiles[0]);
 }
 
 std::string keptLine(std::string_view why) {
@@ -91,14 +90,15 @@ TEST(ExtractAgain, LeavesWhatHoldsTheEntryAndKeepsWhatDoesNot) {
     SCOPED_TRACE(c.what);
     if (c.needsLinks && !kLinksAndPipes) continue;
     Sandbox box;
-    extracted(box);
+    const fs::file_time_type longAgo = extracted(box);
     const fs::path mod = box.work() / "mod";
     c.edit(mod);
     const fs::file_status before = fs::symlink_status(mod / "readme.txt");
     const std::string edited = fs::is_regular_file(before) ? readFile(mod / "readme.txt") : "";
 
     RunOptions guarded;
-    guarded.timeLimit = 60;  // a run that opened the pipe and waited would never end
+    // A run that opened the pipe and waited would never end.
+    if (kLinksAndPipes) guarded.timeLimit = 60;
     const Outcome again = box.run({"--output-dir", "mod", "GAME.EXE"}, guarded);
     const bool kept = !c.kept.empty();
     EXPECT_EQ(again.status, kept ? 1 : 0);
@@ -108,12 +108,12 @@ TEST(ExtractAgain, LeavesWhatHoldsTheEntryAndKeepsWhatDoesNot) {
     // Nothing was written: the other files are as they were, and so is what stands at the
     // name, a link still a link.
     for (const char* file : {"media/tile03.bmp", "saves/empty.dat"}) {
-      EXPECT_EQ(fs::last_write_time(mod / file), kLongAgo) << file;
+      EXPECT_EQ(fs::last_write_time(mod / file), longAgo) << file;
     }
     EXPECT_EQ(fs::symlink_status(mod / "readme.txt").type(), before.type());
     if (fs::is_regular_file(before)) {
       EXPECT_EQ(readFile(mod / "readme.txt"), edited);
-      EXPECT_EQ(fs::last_write_time(mod / "readme.txt") == kLongAgo, !kept);
+      EXPECT_EQ(fs::last_write_time(mod / "readme.txt") == longAgo, !kept);
     }
     EXPECT_EQ(treeOf(mod).size(), 5u);  // no temp file left
   }
