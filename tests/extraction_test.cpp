@@ -85,7 +85,7 @@ TEST(Extraction, OptionModeWritesALongEntryOrAKeptOneAsPlainModeDoes) {
   EXPECT_EQ(rig.disk.unnamed, 0);
 
   // --skip-existing looks first: a file kept costs no file of its own.
-  Extraction keeping(rig.out, true);
+  Extraction keeping(rig.out, Extraction::Existing::Keep);
   rig.disk.creates = 0;
   const Destination kept = keeping.open(EntryName("media\\long.bin", nullptr), 3);
   EXPECT_EQ(kept.file, nullptr);
@@ -112,7 +112,7 @@ TEST(Extraction, DirectoriesIgnoreLetterCaseAndFilesKeepIt) {
 
 TEST(Extraction, KeepsExistingFilesWhenAskedAndRefusesUnsafeNames) {
   fakes::OutputRig rig;
-  Extraction keeping(rig.out, true);
+  Extraction keeping(rig.out, Extraction::Existing::Keep);
   rig.disk.files["GAME.dir\\a.txt"] = "old";
   const Destination kept = keeping.open(EntryName("a.txt", nullptr), 1);
   EXPECT_EQ(kept.file, nullptr);
@@ -162,6 +162,54 @@ TEST(Extraction, AFailureHalfwayLeavesTheOldBytesAndNoPartialFile) {
     rig.disk.removeUnfinished();  // as the run's end through the failure report does
     const Files expected = existing ? Files{{"GAME.dir\\a.bin", "old bytes"}} : Files{};
     EXPECT_EQ(rig.disk.files, expected);
+  }
+}
+
+TEST(Extraction, ComparesWithWhatStoodBeforeTheRunAndLooksNowhereElse) {
+  // A directory that the run made holds nothing but the run's own files: no name in it is
+  // looked at, so that a fresh extraction costs what it did.
+  struct Case {
+    const char* what;
+    bool outputMade;
+    Files before;
+    std::vector<Placement> placements;  // of old\a.txt, b.txt, new\c.txt, old\a.txt again
+    int looks;
+  };
+  const Case cases[] = {
+      {"into a directory the run made", true, {},
+       {Placement::Written, Placement::Written, Placement::Written, Placement::Rewritten}, 0},
+      // new\ is not in the listing of the output directory: the run makes it.
+      {"over an earlier tree, edited", false,
+       {{"GAME.dir\\old\\a.txt", "same"}, {"GAME.dir\\b.txt", "edit"}},
+       {Placement::Unchanged, Placement::KeptDiffering, Placement::Written, Placement::Rewritten},
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fakes::OutputRig rig;
+    rig.out.dosLimits = false;
+    rig.out.outputDirMade = c.outputMade;
+    rig.disk.files = c.before;
+    Extraction comparing(rig.out, Extraction::Existing::Compare);
+    comparing.start();
+    std::vector<Placement> placements;
+    for (const auto& [stored, bytes] : {std::pair{"old\\a.txt", "same"}, std::pair{"b.txt", "orig"},
+                                        std::pair{"new\\c.txt", "c"}, std::pair{"old\\a.txt", "late"}}) {
+      const EntryName name(stored, nullptr);
+      comparing.prepare(name);
+      const Destination destination = comparing.open(name, 4);
+      if (destination.file == nullptr) {
+        placements.push_back(destination.placement);
+        continue;
+      }
+      destination.file->append(std::string_view(bytes));
+      placements.push_back(comparing.finish());
+    }
+    EXPECT_EQ(placements, c.placements);
+    EXPECT_EQ(rig.disk.looks, c.looks);
+    // The edit stays; the second old\a.txt replaces the first, as it does in a new tree.
+    EXPECT_EQ(rig.disk.files.at("GAME.dir\\b.txt"), c.outputMade ? "orig" : "edit");
+    EXPECT_EQ(rig.disk.files.at("GAME.dir\\old\\a.txt"), "late");
   }
 }
 

@@ -85,6 +85,15 @@ Standing MemoryFileSystem::standingOf(const std::string& name) {
   return Standing::Free;
 }
 
+ExistingFile MemoryFileSystem::openExisting(const std::string& name) {
+  ++looks;
+  const Standing standing = standingOf(name);
+  if (standing != Standing::Exists) return {standing};
+  const auto found = files.find(cwd + name);
+  if (found == files.end() || links.contains(cwd + name)) return {Standing::Exists};
+  return {Standing::Exists, std::make_unique<MemoryFile>(found->second), true};
+}
+
 NewFile MemoryFileSystem::createNew(const std::string& name) {
   ++creates;
   const Standing standing = standingOf(name);

@@ -74,7 +74,11 @@ class MemoryFileSystem final : public HostFiles, public OutputFiles {
   // The host's paths.
   std::unique_ptr<ReadFile> openRead(const std::string& name) override;
   std::string findShortName(const std::string& pattern) override;
-  void enterOutputDirectory(const std::string& path) override { cwd = path + "\\"; }
+  /// Makes nothing: a run's own output directory is told by `outputMade`.
+  bool enterOutputDirectory(const std::string& path) override {
+    cwd = path + "\\";
+    return outputMade;
+  }
   void leaveOutputDirectory() override { cwd.clear(); }
   std::unique_ptr<WriteFile> openStandardOutput() override;
   /// Source trees and replacements are not kept in memory: both throw Failure.
@@ -88,6 +92,8 @@ class MemoryFileSystem final : public HostFiles, public OutputFiles {
   /// Files without a name where `unnamedFiles` is set; none otherwise, as on a host without.
   UnnamedNew createUnnamed(const std::string& name) override;
   Standing standingOf(const std::string& name) override;
+  /// A file of `files` is regular; a link of `links` is not.
+  ExistingFile openExisting(const std::string& name) override;
   bool moveNew(const std::string& from, const std::string& to, bool replace) override;
   void removeFile(const std::string& name) override;
   std::optional<std::vector<std::string>> listDirectories(const std::string& name) override;
@@ -104,6 +110,8 @@ class MemoryFileSystem final : public HostFiles, public OutputFiles {
   int replacing = 0;                  // calls of moveNew that may replace
   bool unnamedFiles = false;          // whether createUnnamed makes files
   int unnamed = 0;                    // files without a name made
+  int looks = 0;                      // calls of openExisting
+  bool outputMade = false;            // what enterOutputDirectory answers
 };
 
 /// Keeps every byte written, and the complaints apart; never interactive.
@@ -158,7 +166,7 @@ struct OutputRig {
   MemoryFileSystem disk;
   RecordingInterpreter interpreter{&disk};
   OutputTree out{"GAME.dir", disk, interpreter};
-  Extraction extraction{out, false};
+  Extraction extraction{out, Extraction::Existing::Replace};
 
   /// Prepares the directory part of the entry `entryName` as the walk would.
   void prepare(std::string_view entryName);

@@ -92,19 +92,26 @@ TEST(OpenFileLimit, EveryEntryPlacedOrTheRunEndsWithTooManyOpenFiles) {
   };
   for (int limit : {6, 7, 8, 9, 12, 16, 20, 24, 64}) {
     for (const Way& way : ways) {
-      // Into a new tree, and over the files of another edition, each of which is replaced.
-      for (const bool over : {false, true}) {
-        SCOPED_TRACE(std::string(way.what) + (over ? ", over a tree" : ", a new tree") +
-                     ", open files " + std::to_string(limit));
+      // Into a new tree, over the files of another edition, each of which is replaced, and
+      // over its own files, each of which is read and left as it is.
+      enum class Over { Nothing, OtherEdition, ItsOwnFiles };
+      for (const Over over : {Over::Nothing, Over::OtherEdition, Over::ItsOwnFiles}) {
+        const char* const overs[] = {", a new tree", ", over a tree", ", over its own tree"};
+        SCOPED_TRACE(std::string(way.what) + overs[static_cast<int>(over)] + ", open files " +
+                     std::to_string(limit));
         Sandbox box;
-        if (over) {
-          box.write("GAME.EXE", before.bytes());
+        if (over != Over::Nothing) {
+          box.write("GAME.EXE", (over == Over::OtherEdition ? before : game).bytes());
           ASSERT_EQ(box.run({"--quiet", "GAME.EXE"}).status, 0);
         }
         box.write("GAME.EXE", game.bytes());
         RunOptions few;
         few.openFileLimit = limit;
-        const Outcome outcome = box.run(way.args, few);
+        std::vector<std::string> args = way.args;
+        if (over == Over::OtherEdition && way.mode != Mode::Plain) {
+          args.insert(args.begin(), "--overwrite");
+        }
+        const Outcome outcome = box.run(args, few);
         ASSERT_EQ(outcome.unstarted, "");
         const Tree files = filesBelow(box.work() / "GAME.dir");
         EXPECT_EQ(outcome.out.find("could not be made"), std::string::npos) << outcome.out;
@@ -140,7 +147,8 @@ TEST(OpenFileLimit, EveryEntryPlacedOrTheRunEndsWithTooManyOpenFiles) {
         for (const auto& [path, bytes] : files) {
           SCOPED_TRACE(path);
           const bool placed = wanted.contains(path) && wanted.at(path) == bytes;
-          const bool kept = over && old.contains(path) && old.at(path) == bytes;
+          const bool kept =
+              over == Over::OtherEdition && old.contains(path) && old.at(path) == bytes;
           EXPECT_TRUE(placed || kept);
         }
       }

@@ -681,7 +681,8 @@ TEST(OptionMode, WhereEachFileWentAndANameWrittenTwice) {
   EXPECT_EQ(json.status, 0);
   EXPECT_EQ(readFile(box.work() / "game.dir" / "Media" / "a.bmp"), "3");
 
-  const Outcome lined = box.run({"--", "game.exe"});
+  // Over the tree written, the first a.bmp differs from the file that the second left.
+  const Outcome lined = box.run({"--overwrite", "game.exe"});
   EXPECT_EQ(lined.out, lines({"        1 Media\\a.bmp", "        1 MEDIA\\b.bmp",
                               "        1 media\\a.bmp",
                               "          (replaces an earlier entry of the same name)",

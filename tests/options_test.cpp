@@ -42,6 +42,8 @@ TEST(Options, ReadsEveryOptionInBothValueForms) {
   EXPECT_TRUE(extract.skipExisting);
   EXPECT_EQ(extract.mode, Mode::Extract);  // after "--" it is the input
   EXPECT_EQ(extract.inputs, (std::vector<std::string>{"--test"}));
+  EXPECT_FALSE(extract.overwrite);
+  EXPECT_TRUE(parsed({"--overwrite", "game.exe"}).overwrite);
 
   const Request repack = parsed({"--repack", "game.dir", "--output=new.exe", "--no-new", "g"});
   EXPECT_EQ(repack.mode, Mode::Repack);
@@ -116,6 +118,16 @@ TEST(Options, NamesTheProblemInOneLine) {
        "morvik: option '--stdout' cannot go with '--skip-existing'"},
       {{"--stdout", "a.exe", "b.exe"},
        "morvik: option '--stdout' cannot go with more than one input file"},
+      {{"--overwrite", "--test", "a.exe"},
+       "morvik: option '--overwrite' cannot go with '--test'"},
+      {{"--list", "--overwrite", "a.exe"},
+       "morvik: option '--overwrite' cannot go with '--list'"},
+      {{"--overwrite", "--skip-existing", "a.exe"},
+       "morvik: option '--overwrite' cannot go with '--skip-existing'"},
+      {{"--stdout", "--overwrite", "a.exe"},
+       "morvik: option '--stdout' cannot go with '--overwrite'"},
+      {{"--repack", "t", "--output", "n", "--overwrite", "a.exe"},
+       "morvik: option '--repack' cannot go with '--overwrite'"},
       {{"--repack", "t", "a.exe"}, "morvik: option '--repack' needs '--output'"},
       {{"--output", "n.exe", "a.exe"}, "morvik: option '--output' needs '--repack'"},
       {{"--no-new", "a.exe"}, "morvik: option '--no-new' needs '--repack'"},
@@ -174,7 +186,7 @@ TEST(HelpText, ShowsBothModesAndEveryOption) {
   }
   for (std::string_view option :
        {"--list", "--test", "--output-dir DIR", "--include PATTERN", "--exclude PATTERN",
-        "--skip-existing", "--stdout", "--json", "--quiet", "--charset NAME", "--help",
+        "--skip-existing", "--overwrite", "--stdout", "--json", "--quiet", "--charset NAME", "--help",
         "--version"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
     // Every option the help shows is one the parser takes.

@@ -91,8 +91,8 @@ class HookedFiles final : public HostFiles, public OutputFiles {
   std::string findShortName(const std::string& pattern) override {
     return host_->findShortName(pattern);
   }
-  void enterOutputDirectory(const std::string& path) override {
-    host_->enterOutputDirectory(path);
+  bool enterOutputDirectory(const std::string& path) override {
+    return host_->enterOutputDirectory(path);
   }
   void leaveOutputDirectory() override { host_->leaveOutputDirectory(); }
   std::unique_ptr<WriteFile> openStandardOutput() override { return host_->openStandardOutput(); }
@@ -117,6 +117,9 @@ class HookedFiles final : public HostFiles, public OutputFiles {
     return output_->createUnnamed(name);
   }
   Standing standingOf(const std::string& name) override { return output_->standingOf(name); }
+  ExistingFile openExisting(const std::string& name) override {
+    return output_->openExisting(name);
+  }
   bool moveNew(const std::string& from, const std::string& to, bool replace) override {
     if (replace && beforeReplace) beforeReplace(to);
     return output_->moveNew(from, to, replace);
@@ -438,8 +441,8 @@ TEST(RacedOutput, ADirectoryPutAtAFilesNameAfterTheRunLookedKeepsItsName) {
   const Case cases[] = {
       // Plain mode looks as the entry's temp file is made, and replaces through it after.
       {"plain mode", {"GAME.EXE"}, false},
-      {"option mode, a temp file beside the name", {"--", "GAME.EXE"}, false},
-      {"option mode, a file without a name", {"--", "GAME.EXE"}, true},
+      {"option mode, a temp file beside the name", {"--overwrite", "GAME.EXE"}, false},
+      {"option mode, a file without a name", {"--overwrite", "GAME.EXE"}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -458,7 +461,7 @@ TEST(RacedOutput, ADirectoryPutAtAFilesNameAfterTheRunLookedKeepsItsName) {
     };
     HookedFiles files;
     files.unnamed = c.unnamed;
-    const bool plain = c.words.front() != "--";
+    const bool plain = !c.words.front().starts_with("--");
     if (plain) {
       files.beforeCreate = [&](int) { plant(); };
     } else {

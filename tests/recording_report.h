@@ -14,6 +14,7 @@ namespace morvik::fakes {
 ///
 ///   "banner", "found NAME", "done NAME" (" missing N" when cut short), "  PROBLEM" (" AMOUNT"
 ///   when not 0), "unreadable OFFSET", "summary COUNT, problems N", "refused NAME",
+///   "kept back PATH",
 ///   "failed", "repacked NAME", "not added PATH", "game in tree PATH", "not pruned NAME"
 class RecordingReport final : public Report {
  public:
@@ -24,6 +25,9 @@ class RecordingReport final : public Report {
   void entryDone(const ReportedEntry& entry, Placement, int64_t missing) override {
     events.push_back("done " + std::string(entry.name) +
                      (missing > 0 ? " missing " + std::to_string(missing) : ""));
+  }
+  void keptBack(const ReportedEntry&, Placement, const Trouble& trouble) override {
+    events.push_back("kept back " + std::string(trouble.path));
   }
   void problem(const ReportedEntry&, Problem problem, int64_t amount) override {
     static const char* const kWhat[] = {"cut short",  "not placeable",   "same name",

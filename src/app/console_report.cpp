@@ -19,6 +19,9 @@ std::string_view notWrittenNote(Placement placement) {
     case Placement::TooLong: return "(not written: the name is too long for this system)";
     case Placement::Kept: return "(not written: exists)";
     case Placement::Listed:
+    case Placement::Unchanged:      // the summary counts them
+    case Placement::KeptDiffering:  // told on standard error
+    case Placement::KeptNotRegular:
     case Placement::Written:
     case Placement::Rewritten: break;
   }
@@ -159,6 +162,10 @@ void ConsoleReport::entryDone(const ReportedEntry& entry, Placement placement, i
   lineOwed_ = false;
 }
 
+void ConsoleReport::keptBack(const ReportedEntry&, Placement, const Trouble& trouble) {
+  complain(console_, trouble);
+}
+
 void ConsoleReport::problem(const ReportedEntry& entry, Problem problem, int64_t amount) {
   // Data cut short has its one line right below the entry in every mode, before the rest.
   if (problem == Problem::CutShort) return cutShortLine(entry, amount);
@@ -193,6 +200,10 @@ void ConsoleReport::summary(const Summary& summary) {
   console_.line(" bytes");
   console_.put(countField(summary.entryCount));
   console_.line(" files");
+  if (summary.unchanged > 0) {
+    console_.put(countField(summary.unchanged));
+    console_.line(" unchanged");
+  }
   if (summary.removed >= 0) {
     console_.put(countField(summary.removed));
     console_.line(" removed");

@@ -10,6 +10,7 @@
 #include "app/console_report.h"
 #include "app/dropped_game.h"
 #include "app/json_report.h"
+#include "app/kept_files.h"
 #include "app/options.h"
 #include "app/problem_finder.h"
 #include "app/progress.h"
@@ -190,8 +191,9 @@ void openOutput(Run& run, const Host& host) {
   const std::string shown = request.outputDir.value_or(run.outputDir);
   // Option mode makes and enters its output directory at once, so that what stands in the
   // way is told in the host's words; plain mode makes it through its command lines.
+  bool made = false;  // the run made the output directory
   if (!request.plain || request.outputDir) {
-    host.files.enterOutputDirectory(shown);
+    made = host.files.enterOutputDirectory(shown);
     run.outputDir.assign(1, '.');  // GCC 12 misreads a plain assignment (-Wrestrict)
   }
   if (run.notes != nullptr) run.notes->madeOutputDir(shown);
@@ -203,6 +205,7 @@ void openOutput(Run& run, const Host& host) {
     out.outputDirStoredLength = codec->encode(run.outputDir).value_or(run.outputDir).size();
   }
   out.dosLimits = request.plain;
+  out.outputDirMade = made;
   out.caseBlindNames = host.traits.ignoresCase;
   if (!request.plain) {
     // The output directory's own name takes its part of the path.
@@ -210,7 +213,10 @@ void openOutput(Run& run, const Host& host) {
     limits.path -= std::min(limits.path, shown.size() + 1);
     out.limits = limits;
   }
-  side.extraction.emplace(out, request.skipExisting);
+  using Existing = Extraction::Existing;
+  side.extraction.emplace(out, request.skipExisting ? Existing::Keep
+                               : request.overwrite || request.plain ? Existing::Replace
+                                                                    : Existing::Compare);
 }
 
 void readInput(Run& run, const Host& host, Report& report) {
@@ -244,7 +250,13 @@ void readInput(Run& run, const Host& host, Report& report) {
     progress.emplace(report, host.console, input.fileLength());
     input.watch(&*progress);
   }
-  Report& told = progress ? static_cast<Report&>(*progress) : report;
+  Report& shown = progress ? static_cast<Report&>(*progress) : report;
+  // What an extraction kept of the user's files is told by their paths.
+  std::optional<KeptFiles> kept;
+  if (run.extracting && !request.plain) {
+    kept.emplace(shown, run.extracting->shown, host.traits.separator);
+  }
+  Report& told = kept ? static_cast<Report&>(*kept) : shown;
   if (request.mode != Mode::Test) {
     walkEntries(input, verdict.dataStart, settings, told);
     return;

@@ -20,6 +20,9 @@ const char* reasonFor(Placement placement) {
     case Placement::Written:
     case Placement::Rewritten: return nullptr;
     case Placement::Kept: return "exists";
+    case Placement::Unchanged: return "unchanged";
+    case Placement::KeptDiffering: return "differs";
+    case Placement::KeptNotRegular: return "not a regular file";
     case Placement::UnsafeName: return "unsafe name";
     case Placement::CouldNotBeMade: return "could not be made";
     case Placement::LinkInTheWay: return "link in the way";
@@ -139,8 +142,11 @@ class JsonReport::Line {
 
 void JsonReport::entryDone(const ReportedEntry& entry, Placement placement, int64_t missing) {
   const char* reason = extracting_ ? reasonFor(placement) : nullptr;
-  // Keeping an existing file is what was asked: quiet mode leaves it out.
-  const bool wentWrong = (reason && placement != Placement::Kept) || missing > 0;
+  // Keeping an existing file is what was asked, and one left as it is holds the entry: quiet
+  // mode leaves them out.
+  const bool wentWrong =
+      (reason && placement != Placement::Kept && placement != Placement::Unchanged) ||
+      missing > 0;
   if (quiet_ && !wentWrong) return;
 
   Line line(*this, "entry");
@@ -200,6 +206,17 @@ void JsonReport::gameInTree(const Trouble& trouble) {
   line.write();
 }
 
+void JsonReport::keptBack(const ReportedEntry& entry, Placement placement,
+                          const Trouble& trouble) {
+  out_.complain(troubleLine(trouble.path, trouble.cause));
+  Line line(*this, "problem");
+  line.entry(entry);
+  line["problem"] = "kept";
+  line["reason"] = reasonFor(placement);
+  line.path("path", entry.path);
+  line.write();
+}
+
 void JsonReport::problem(const ReportedEntry& entry, Problem problem, int64_t amount) {
   out_.complain(troubleLine(entry.name, problemText(problem, amount)));
   Line line(*this, "problem");
@@ -238,6 +255,7 @@ void JsonReport::summary(const Summary& summary) {
   line["exit_status"] = summary.exitStatus;
   if (summary.problems >= 0) line["problems"] = summary.problems;
   if (summary.removed >= 0) line["removed"] = summary.removed;
+  if (summary.unchanged > 0) line["unchanged"] = summary.unchanged;
   if (!summary.outputDir.empty()) line.text("output_dir", summary.outputDir);
   if (!summary.output.empty()) line.text("output", summary.output);
   if (summary.dryRun) line["dry_run"] = true;

@@ -34,6 +34,7 @@ class JsonReport final : public Report {
   /// Writes nothing: the entry's object waits for `entryDone`.
   void entryFound(const ReportedEntry&) override {}
   void entryDone(const ReportedEntry& entry, Placement placement, int64_t missing) override;
+  void keptBack(const ReportedEntry& entry, Placement placement, const Trouble& trouble) override;
   void problem(const ReportedEntry& entry, Problem problem, int64_t amount) override;
   void unreadable(int64_t offset) override;
   void noMatch(std::string_view option, std::string_view pattern) override;

@@ -13,7 +13,7 @@ namespace morvik {
 namespace {
 
 enum class Name {
-  Help, Version, List, Test, Json, Quiet, SkipExisting, Stdout, OutputDir, Include, Exclude,
+  Help, Version, List, Test, Json, Quiet, SkipExisting, Overwrite, Stdout, OutputDir, Include, Exclude,
   Charset, Repack, Output, NoNew, Remove, Prune, Force, DryRun
 };
 
@@ -31,6 +31,7 @@ constexpr OptionForm kOptionForms[] = {
     {"--json", Name::Json, false},
     {"--quiet", Name::Quiet, false},
     {"--skip-existing", Name::SkipExisting, false},
+    {"--overwrite", Name::Overwrite, false},
     {"--stdout", Name::Stdout, false},
     {"--output-dir", Name::OutputDir, true},
     {"--include", Name::Include, true},
@@ -88,6 +89,7 @@ void apply(Request& options, Given& given, Name name, std::string value) {
     case Name::Json: options.json = true; break;
     case Name::Quiet: options.quiet = true; break;
     case Name::SkipExisting: options.skipExisting = true; break;
+    case Name::Overwrite: options.overwrite = true; break;
     case Name::OutputDir: options.outputDir = std::move(value); break;
     case Name::Include: options.include.push_back(std::move(value)); break;
     case Name::Exclude: options.exclude.push_back(std::move(value)); break;
@@ -122,7 +124,7 @@ struct Conflict {
 constexpr Conflict kRepackConflicts[] = {
     {Name::Repack, Name::List},      {Name::Repack, Name::Test},
     {Name::Repack, Name::Stdout},    {Name::Repack, Name::OutputDir},
-    {Name::Repack, Name::SkipExisting},
+    {Name::Repack, Name::SkipExisting}, {Name::Repack, Name::Overwrite},
 };
 constexpr Conflict kOtherConflicts[] = {
     {Name::List, Name::Test},           {Name::OutputDir, Name::List},
@@ -130,6 +132,8 @@ constexpr Conflict kOtherConflicts[] = {
     {Name::SkipExisting, Name::Test},   {Name::Stdout, Name::List},
     {Name::Stdout, Name::Test},         {Name::Stdout, Name::Json},
     {Name::Stdout, Name::OutputDir},    {Name::Stdout, Name::SkipExisting},
+    {Name::Overwrite, Name::List},      {Name::Overwrite, Name::Test},
+    {Name::Stdout, Name::Overwrite},    {Name::Overwrite, Name::SkipExisting},
 };
 
 std::optional<OptionError> firstOf(std::span<const Conflict> conflicts, const Given& given) {
@@ -252,6 +256,10 @@ std::string helpText() {
          "  --include PATTERN    take only entries whose stored name matches (repeatable)\n"
          "  --exclude PATTERN    leave out entries whose stored name matches (repeatable)\n"
          "  --skip-existing      keep a file that already exists at an entry's name\n"
+         "                       without reading it\n"
+         "  --overwrite          replace a file at an entry's name that differs from it\n"
+         "                       (without it, such a file is kept and told, and one that\n"
+         "                       holds the entry's bytes is left as it is)\n"
          "  --stdout             write the entries' bytes to standard output, one after\n"
          "                       the other, and make nothing\n"
          "  --repack DIR         write the input anew as --output FILE, each entry's data\n"

@@ -23,7 +23,8 @@ struct OptionError {
 /// they stand, so they win over anything after them and over a missing input. A value that
 /// is empty or that would be the next word beginning with "--" counts as missing (write
 /// "--name=VALUE" for such a value). Refuses options that cannot take effect together:
-/// "--list" with "--test", "--output-dir" or "--skip-existing" with either, "--output-dir" with
+/// "--list" with "--test", "--output-dir", "--skip-existing" or "--overwrite" with either,
+/// "--overwrite" with "--skip-existing", "--output-dir" with
 /// more than one input, and two inputs whose output directories would be one in a run that
 /// extracts (neither "--list" nor "--test", which make none).
 std::variant<Request, OptionError> parseOptions(const std::vector<std::string>& words);

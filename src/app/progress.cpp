@@ -95,6 +95,12 @@ void Progress::unreadable(int64_t offset) {
   next().unreadable(offset);
 }
 
+void Progress::keptBack(const ReportedEntry& entry, Placement placement,
+                        const Trouble& trouble) {
+  erase();
+  next().keptBack(entry, placement, trouble);
+}
+
 void Progress::summary(const Summary& summary) {
   erase();
   next().summary(summary);

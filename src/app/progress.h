@@ -38,6 +38,8 @@ class Progress final : public ForwardingReport, public ReadWatcher, public Repac
   void copied(int64_t done) override;
   void passed(int64_t offset) override;
   void unreadable(int64_t offset) override;
+  /// Its line on standard error takes the status line's place, which is drawn again after.
+  void keptBack(const ReportedEntry& entry, Placement placement, const Trouble& trouble) override;
   void summary(const Summary& summary) override;
   void failed(const Failure& failure, const Trouble& trouble) override;
 

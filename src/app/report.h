@@ -14,8 +14,8 @@ struct ReportedEntry {
   std::string_view name;    // the name as the host spells it: decoded text, or `stored`
   int32_t size = 0;         // the stored data length
   int64_t dataOffset = 0;   // where the entry's data starts in the file
-  /// Once written or kept, its path below the output directory as it stands on disk, "\"
-  /// between parts; else empty.
+  /// Once written or kept, or where a file of the user's was kept back, its path below the
+  /// output directory as it stands on disk, "\" between parts; else empty.
   std::string_view path = {};
 };
 
@@ -83,6 +83,7 @@ struct Summary {
   int exitStatus = 0;       // the status the run ends with, as the Tally decides it
   int64_t problems = -1;    // test mode: the problems found; -1 in the other modes
   int64_t removed = -1;     // repack with --remove or --prune: the entries taken out; else -1
+  int64_t unchanged = 0;    // extraction: the entries whose file was left as it is
   // Option mode alone; empty in plain mode.
   std::string_view outputDir = {};    // an extraction's output directory, as it was made
   // Repack alone.
@@ -111,6 +112,12 @@ class Report {
   /// The entry's data has been moved or stepped over; `missing` bytes of it lay past the end
   /// of the file (read as zero bytes).
   virtual void entryDone(const ReportedEntry& entry, Placement placement, int64_t missing) = 0;
+  /// Option mode's extraction: a file of the user's at the entry's name was kept back
+  /// (`placement` tells why: Placement::KeptDiffering or Placement::KeptNotRegular), before
+  /// the entry's `entryDone`; `trouble.path` names it as the user does, `trouble.cause` says
+  /// what became of it.
+  virtual void keptBack(const ReportedEntry& entry, Placement placement,
+                        const Trouble& trouble) = 0;
   /// Test mode: a problem of the entry, `amount` bytes for CutShort, an offset for ReadError,
   /// else 0.
   virtual void problem(const ReportedEntry& entry, Problem problem, int64_t amount) = 0;
@@ -153,6 +160,10 @@ class ForwardingReport : public Report {
   void entryFound(const ReportedEntry& entry) override { next_.entryFound(entry); }
   void entryDone(const ReportedEntry& entry, Placement placement, int64_t missing) override {
     next_.entryDone(entry, placement, missing);
+  }
+  void keptBack(const ReportedEntry& entry, Placement placement,
+                const Trouble& trouble) override {
+    next_.keptBack(entry, placement, trouble);
   }
   void problem(const ReportedEntry& entry, Problem problem, int64_t amount) override {
     next_.problem(entry, problem, amount);

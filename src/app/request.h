@@ -26,6 +26,7 @@ struct Request {
   bool json = false;          // the report as JSON Lines
   bool quiet = false;         // report only what went wrong
   bool skipExisting = false;  // keep a file that already exists at an entry's final name
+  bool overwrite = false;     // replace a file at an entry's final name that differs from it
   /// The inputs as given, in order: in plain mode one, upper-cased, quotes kept, and empty
   /// when no name was given; in option mode the paths. None for Help and Version.
   std::vector<std::string> inputs;

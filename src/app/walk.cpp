@@ -43,7 +43,9 @@ void walkEntries(InputFile& input, int32_t dataStart, const WalkSettings& settin
     const Placement placement = destination.file != nullptr ? sink->finish()
                                                             : destination.placement;
     ReportedEntry done = entry;
-    if (sink != nullptr && isDone(placement)) done.path = sink->placedPath();
+    if (sink != nullptr && (isDone(placement) || isKeptBack(placement))) {
+      done.path = sink->placedPath();
+    }
     report.entryDone(done, placement, record->missing);
     at.recordIndex = -1;
   }

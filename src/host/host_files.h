@@ -58,7 +58,8 @@ class HostFiles {
   /// through a link that took its place meanwhile. For a run whose entries go straight into a
   /// directory of the user's: the output files' names are then relative to it. Throws Failure
   /// at Site::OutputDirectory ("Path not found", with the host's error code) when it cannot.
-  virtual void enterOutputDirectory(const std::string& path) = 0;
+  /// Returns whether it made the directory: then nothing stood in it before the run.
+  virtual bool enterOutputDirectory(const std::string& path) = 0;
   /// The run is over: removes what it left unfinished, lets go of the output directory it
   /// held, and goes back to the directory that was current before `enterOutputDirectory`, if
   /// it was called, for the next input. Throws Failure at Site::OutputDirectory ("Path not

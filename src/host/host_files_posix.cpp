@@ -107,7 +107,7 @@ class PosixHostFiles final : public HostFiles {
     }
   }
 
-  void enterOutputDirectory(const std::string& path) override {
+  bool enterOutputDirectory(const std::string& path) override {
     if (start_ < 0) {
       // A start directory that may be searched but not read is held all the same.
 #if MORVIK_O_PATH
@@ -129,6 +129,7 @@ class PosixHostFiles final : public HostFiles {
       throw hostFailure(Site::OutputDirectory, ErrorNumber::PathNotFound);
     }
     startAfresh();
+    return made >= 0;
   }
 
   void leaveOutputDirectory() override {

@@ -105,18 +105,20 @@ class Win32HostFiles final : public HostFiles {
     return std::string(shortName, strnlen(shortName, sizeof found.cAlternateFileName));
   }
 
-  void enterOutputDirectory(const std::string& path) override {
+  bool enterOutputDirectory(const std::string& path) override {
     if (start_.empty()) {
       start_.resize(GetCurrentDirectoryW(0, nullptr));
       start_.resize(GetCurrentDirectoryW(static_cast<DWORD>(start_.size()), start_.data()));
     }
-    if (CreateDirectoryA(path.c_str(), nullptr)) {
+    const bool made = CreateDirectoryA(path.c_str(), nullptr);
+    if (made) {
       enterMade(path);
     } else if (GetLastError() != ERROR_ALREADY_EXISTS || !SetCurrentDirectoryA(path.c_str())) {
       // What stood there is the user's, a link or a junction to a directory included.
       throw hostFailure(Site::OutputDirectory, ErrorNumber::PathNotFound);
     }
     startAfresh();
+    return made;
   }
 
   void leaveOutputDirectory() override {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/read_file.h"
 #include "host/standing.h"
 #include "host/write_file.h"
 
@@ -39,6 +40,15 @@ struct UnnamedNew {
   Standing standing = Standing::Created;
 };
 
+/// What `OutputFiles::openExisting` found at a name.
+struct ExistingFile {
+  /// Exists for anything but a directory, with `file` set exactly when it is a regular file
+  /// that could be opened; else as `OutputFiles::standingOf` tells.
+  Standing standing = Standing::Free;
+  std::unique_ptr<ReadFile> file = nullptr;
+  bool regular = false;  // a regular file, opened or not (one that may not be read)
+};
+
 /// The host's file services for the files that a run makes below the output directory: its
 /// temp files and their moves into place. Each name is the program's own, "\" between its
 /// components, relative to the current directory that the interpreter's "cd" lines set (the
@@ -70,6 +80,10 @@ class OutputFiles {
   /// What stands at `name`, found as `createNew` would meet it; Free when nothing does. Throws
   /// nothing else.
   virtual Standing standingOf(const std::string& name) = 0;
+  /// Opens what stands at `name` for reading, without following a link, waiting on a pipe
+  /// or taking a terminal: a regular file gives its ReadFile; anything else is told, not
+  /// opened for good. Throws nothing else.
+  virtual ExistingFile openExisting(const std::string& name) = 0;
   /// Gives the closed unfinished file `from` the name `to` in the same directory, and returns
   /// true. Without `replace`, nothing that stands at `to` is touched: false, and `from` stays.
   /// With it, whatever stands there but a directory is replaced as the directory steps' copy
@@ -80,8 +94,8 @@ class OutputFiles {
   /// Deletes a file. Throws Failure at Site::TempDelete ("File not found" when there is none).
   virtual void removeFile(const std::string& name) = 0;
   /// The names of the directories directly inside the directory `name`; none when it cannot be
-  /// listed. A host whose names ignore letter case anyway may answer an empty list. Throws
-  /// nothing else.
+  /// listed. A host whose names ignore letter case anyway may answer none. Throws nothing
+  /// else.
   virtual std::optional<std::vector<std::string>> listDirectories(const std::string& name) = 0;
 };
 

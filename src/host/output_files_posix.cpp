@@ -178,6 +178,32 @@ class PosixOutputFiles final : public OutputFiles {
     return errno == ENOENT ? Standing::Free : Standing::NoDirectory;
   }
 
+  ExistingFile openExisting(const std::string& name) override {
+    Place place = tree_.locate(name, Site::TempOpen);
+    if (place.standing != Standing::Found) return {place.standing};
+    // A link is refused, a pipe opens at once, and a terminal does not become the run's.
+    const int fd = ::openat(place.dir, place.leaf.c_str(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+      if (errno == ENOENT) return {Standing::Free};
+      if (isOutOfDescriptors(errno)) throw hostFailure(Site::TempOpen, ErrorNumber::TooManyFiles);
+      // A file that may not be read, or what will not be opened: a link, a socket.
+      struct stat info {};
+      if (::fstatat(place.dir, place.leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        return {errno == ENOENT ? Standing::Free : Standing::NoDirectory};
+      }
+      if (S_ISDIR(info.st_mode)) return {Standing::Directory};
+      return {Standing::Exists, nullptr, S_ISREG(info.st_mode)};
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      const bool directory = S_ISDIR(info.st_mode);
+      ::close(fd);
+      return {directory ? Standing::Directory : Standing::Exists};
+    }
+    return {Standing::Exists, std::make_unique<PosixReadFile>(fd, info, Site::TempOpen), true};
+  }
+
   bool moveNew(const std::string& from, const std::string& to, bool replace) override {
     Place source = tree_.locate(from, Site::TempMove);
     Place target = tree_.locate(to, Site::TempMove);

@@ -5,6 +5,7 @@
 #include "host/host_error_win32.h"
 #include "host/file_attributes_win32.h"
 #include "host/output_files_win32.h"
+#include "host/win32_read_file.h"
 #include "host/win32_write.h"
 #include "names/placeable.h"
 
@@ -91,6 +92,30 @@ class Win32OutputFiles final : public OutputFiles {
     return isPlainDirectory(attributes) ? Standing::Directory : Standing::Exists;
   }
 
+  ExistingFile openExisting(const std::string& name) override {
+    const Standing standing = standingOf(name);
+    if (standing != Standing::Exists) return {standing};
+    // The link itself is opened, never what it points to; a plain file on a disk is read.
+    HANDLE handle = CreateFileW(names_.wide(name).c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      const DWORD attributes = GetFileAttributesW(names_.wide(name).c_str());
+      if (attributes == INVALID_FILE_ATTRIBUTES) return {Standing::Free};
+      return {Standing::Exists, nullptr, win32::isPlainFile(attributes)};
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    LARGE_INTEGER size{};
+    FILETIME written{};
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
+        !win32::isPlainFile(info.dwFileAttributes) || !win32::stateOf(handle, size, written)) {
+      CloseHandle(handle);
+      return {Standing::Exists};
+    }
+    return {Standing::Exists,
+            std::make_unique<win32::Win32ReadFile>(handle, size, written, Site::TempOpen), true};
+  }
+
   bool moveNew(const std::string& from, const std::string& to, bool replace) override {
     // Neither a directory nor a device's name takes the file.
     const Standing standing = standingOf(to);
@@ -117,9 +142,10 @@ class Win32OutputFiles final : public OutputFiles {
     unfinished_.drop(names_.fullPath(name));
   }
 
-  // Windows compares names ignoring letter case itself.
+  // Windows compares names ignoring letter case itself: no directory is found new by a
+  // listing, so that what stands in one is looked at before it is written over.
   std::optional<std::vector<std::string>> listDirectories(const std::string&) override {
-    return std::vector<std::string>();
+    return std::nullopt;
   }
 
  private:

@@ -47,11 +47,15 @@ class DirectoryIndex {
   void markListed(Id id, bool complete) {
     records_[id].flags |= complete ? kListed | kComplete : kListed;
   }
+  /// It did not stand when the run began: nothing in it is older than the run.
+  bool fresh(Id id) const { return (records_[id].flags & kFresh) != 0; }
+  void markFresh(Id id) { records_[id].flags |= kFresh; }
 
  private:
   static constexpr uint8_t kPrepared = 1;
   static constexpr uint8_t kListed = 2;
   static constexpr uint8_t kComplete = 4;
+  static constexpr uint8_t kFresh = 8;
 
   struct Record {
     Id parent = kTop;

@@ -13,6 +13,9 @@ enum class Placement {
   Written,         // placed under its stored name
   Rewritten,       // placed, over a file that an earlier entry of the run wrote (one name twice)
   Kept,            // an existing file at its name was kept, as asked (--skip-existing)
+  Unchanged,       // the file at its name held its bytes already, and was left as it is
+  KeptDiffering,   // a file at its name holds other bytes, and was kept (not --overwrite)
+  KeptNotRegular,  // what stands at its name is not a regular file, and was kept
   UnsafeName,      // the name may not be placed: read only
   CouldNotBeMade,  // the file could not be made (a directory of its name is in the way, say)
   LinkInTheWay,    // a link stands where a directory of its path should be
@@ -22,7 +25,13 @@ enum class Placement {
 /// Whether the entry was done as asked: listed, written or kept.
 inline bool isDone(Placement placement) {
   return placement == Placement::Listed || placement == Placement::Written ||
-         placement == Placement::Rewritten || placement == Placement::Kept;
+         placement == Placement::Rewritten || placement == Placement::Kept ||
+         placement == Placement::Unchanged;
+}
+
+/// Whether a file of the user's stands at the entry's name, kept against the entry's bytes.
+inline bool isKeptBack(Placement placement) {
+  return placement == Placement::KeptDiffering || placement == Placement::KeptNotRegular;
 }
 
 /// Where an entry's bytes go: a file, or none, with the reason it is not written.
@@ -46,7 +55,7 @@ class EntrySink {
   /// that went.
   virtual Placement finish() = 0;
   /// The entry's path below the output directory as it stands there, "\" between parts, once
-  /// it was written or kept.
+  /// it was written or kept, or a file was kept back there.
   virtual std::string_view placedPath() const = 0;
 };
 

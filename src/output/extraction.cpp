@@ -14,6 +14,11 @@ namespace morvik {
 
 void Extraction::start() {
   outputMade_ = runLine(out_, makeDirectoryLine(out_.outputDirName()));
+  // An output directory made for the run holds nothing else, and has nothing to list.
+  if (out_.outputDirMade) {
+    index_.markFresh(DirectoryIndex::kTop);
+    index_.markListed(DirectoryIndex::kTop, true);
+  }
 }
 
 std::string Extraction::pathOf(DirectoryIndex::Id id) const {
@@ -61,8 +66,12 @@ const Extraction::Spelt& Extraction::directoryOf(const EntryName& name) {
     }
     if (!known) {
       known = index_.add(at, part->text);
-      // A directory that is not on disk has nothing below it to list.
-      if (index_.complete(at)) index_.markListed(*known, true);
+      // A directory that is not on disk has nothing below it to list, nor anything older than
+      // the run.
+      if (index_.complete(at)) {
+        index_.markListed(*known, true);
+        index_.markFresh(*known);
+      }
     }
     at = *known;
   }
@@ -105,16 +114,29 @@ Destination Extraction::open(const EntryName& name, int64_t size) {
   making_ = placed_;
   const std::string target = finalPath();
 
-  if (out_.dosLimits || keepExisting_) {
+  const bool keep = existing_ == Existing::Keep;
+  if (out_.dosLimits || keep) {
     switch (const Standing standing = out_.files.standingOf(target)) {
       case Standing::Free:
         break;
       case Standing::Exists:
-        if (keepExisting_) return {nullptr, Placement::Kept};
+        if (keep) return {nullptr, Placement::Kept};
         way_ = Way::ThroughOutput;
         return {&temp_.open(out_, placed_)};
       default:
         return {nullptr, notMade(standing)};
+    }
+  } else if (existing_ == Existing::Compare && !index_.fresh(placedIn_) && !writtenEarlier()) {
+    ExistingFile found = out_.files.openExisting(target);
+    switch (found.standing) {
+      case Standing::Free:
+        break;
+      case Standing::Exists:
+        return compareWith(std::move(found), size);
+      case Standing::Directory:
+        return {nullptr, Placement::CouldNotBeMade};
+      default:
+        return {nullptr, notMade(found.standing)};
     }
   }
   if (size <= kUnnamedLargest) {
@@ -134,6 +156,26 @@ Destination Extraction::open(const EntryName& name, int64_t size) {
   return {&temp_.file()};
 }
 
+Destination Extraction::compareWith(ExistingFile found, int64_t size) {
+  if (!found.regular) return {nullptr, Placement::KeptNotRegular};
+  // Of another length, or not to be read, it differs without a byte read.
+  if (!found.file || found.file->size() != std::max<int64_t>(size, 0)) {
+    return {nullptr, Placement::KeptDiffering};
+  }
+  compared_.start(std::move(found.file));
+  way_ = Way::Compared;
+  return {&compared_};
+}
+
+std::string Extraction::writtenName() const {
+  const std::string_view leaf = placedLeaf();
+  return out_.caseBlindNames ? foldCase(leaf) : std::string(leaf);
+}
+
+bool Extraction::writtenEarlier() const {
+  return written_.find(placedIn_, writtenName()) != NameTable::kNone;
+}
+
 Placement Extraction::notMade(Standing standing) const {
   if (standing == Standing::LinkInTheWay) return Placement::LinkInTheWay;
   // Without the output directory no entry can be written: that ends the run.
@@ -146,10 +188,9 @@ Placement Extraction::notMade(Standing standing) const {
 Placement Extraction::finish() {
   Placement placement = place();
   making_.clear();
-  if (placement == Placement::Written) {
-    const std::string_view leaf = placedLeaf();
-    const std::string name = out_.caseBlindNames ? foldCase(leaf) : std::string(leaf);
-    if (!written_.insert(placedIn_, name, 0).second) placement = Placement::Rewritten;
+  // A file left as it is holds the entry as one written would: a later entry replaces it.
+  if (placement == Placement::Written || placement == Placement::Unchanged) {
+    if (!written_.insert(placedIn_, writtenName(), 0).second) placement = Placement::Rewritten;
   }
   return placement;
 }
@@ -167,6 +208,9 @@ Placement Extraction::place() {
   switch (way_) {
     case Way::Unnamed:
       return placeUnnamed();
+    case Way::Compared:
+      compared_.close();
+      return compared_.same() ? Placement::Unchanged : Placement::KeptDiffering;
     case Way::ThroughOutput:
       temp_.close();
       return placeFromTemp(out_, temp_, placed_) ? Placement::Written : Placement::CouldNotBeMade;
@@ -183,7 +227,7 @@ Placement Extraction::placeFromBeside() {
   Placement placement = Placement::Written;
   if (!out_.files.moveNew(from, to, false)) {
     // Something stands at the name: it is replaced, or kept as asked.
-    if (keepExisting_) {
+    if (existing_ == Existing::Keep) {
       placement = Placement::Kept;
     } else if (!replace(from, to)) {
       placement = Placement::CouldNotBeMade;
@@ -207,7 +251,7 @@ Placement Extraction::placeUnnamed() {
   const std::string to = finalPath();
   Placement placement = Placement::Written;
   const Standing linked = unnamed_->link(to, false);
-  if (linked == Standing::Exists && keepExisting_) {
+  if (linked == Standing::Exists && existing_ == Existing::Keep) {
     placement = Placement::Kept;
   } else if (linked == Standing::Exists) {
     // Something stands at the name: the file takes it from there by way of a temp name, in

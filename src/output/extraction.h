@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "names/name_table.h"
+#include "output/comparing_file.h"
 #include "output/directory_index.h"
 #include "output/entry_sink.h"
 #include "output/gathering_write_file.h"
@@ -33,6 +34,12 @@ namespace morvik {
 /// which takes the name once complete, only while nothing stands there. With
 /// --skip-existing, option mode looks first too, so that a file kept costs no data.
 ///
+/// Option mode keeps what a user made: in a directory that stood before the run, the final
+/// name is looked at first, and a regular file of the entry's length there is compared with
+/// the entry's bytes as they go by, and left as it is when they are alike; anything else that
+/// stands there is kept, unread, and told (see Existing). In a directory that the run made,
+/// nothing but the run's own files can stand, and nothing is looked at.
+///
 /// Directories are named as on the file system the game was made on, which ignored letter
 /// case: a directory part that differs from one met before (or one already in the output
 /// tree) only in letter case (see foldCase) is that directory, under the first spelling.
@@ -44,8 +51,15 @@ class Extraction final : public EntrySink {
   /// against its data.
   static constexpr int64_t kUnnamedLargest = int64_t{1} << 20;
 
-  /// With `keepExisting`, an entry whose final name is taken by a file is not written.
-  Extraction(OutputTree& out, bool keepExisting) : out_(out), keepExisting_(keepExisting) {}
+  /// What becomes of what stands at an entry's final name when the run began: a file an
+  /// earlier entry of the run wrote is replaced in every case.
+  enum class Existing {
+    Compare,  // option mode: left as it is when it holds the entry's bytes, else kept
+    Replace,  // replaced (plain mode, --overwrite)
+    Keep,     // kept without being read (--skip-existing)
+  };
+
+  Extraction(OutputTree& out, Existing existing) : out_(out), existing_(existing) {}
 
   void start() override;
   void prepare(const EntryName& name) override;
@@ -59,7 +73,7 @@ class Extraction final : public EntrySink {
 
  private:
   OutputTree& out_;
-  bool keepExisting_;
+  Existing existing_;
   bool outputMade_ = false;  // whether the output directory stood as one when the run began
   /// A directory part, and the directory it names in the output tree, spelt as it is there.
   struct Spelt {
@@ -75,6 +89,12 @@ class Extraction final : public EntrySink {
   /// What becomes of an entry whose file could not be made, as `standing` tells. Throws
   /// Failure when the output directory is missing, as no entry can be written then.
   Placement notMade(Standing standing) const;
+  /// Where the entry's bytes go when `found` stands at its name, of an entry of `size` bytes.
+  Destination compareWith(ExistingFile found, int64_t size);
+  /// The open entry's file name as the host compares names, and whether an entry of the run
+  /// was written there.
+  std::string writtenName() const;
+  bool writtenEarlier() const;
   /// Moves the complete file into place.
   Placement place();
   /// The same, from a temp file beside the final name.
@@ -101,13 +121,16 @@ class Extraction final : public EntrySink {
     ThroughOutput,  // a temp file in the output directory, moved by the copy line
     Beside,         // a temp file beside the final name
     Unnamed,        // a file without a name in the final name's directory
+    Compared,       // none: compared with the file that stands at the final name
   } way_ = Way::Beside;
+  ComparingFile compared_;
   UnnamedFile* unnamed_ = nullptr;             // the open entry's, while it is one
   std::unique_ptr<GatheringWriteFile> gathered_;  // what the walk writes to it
   std::string placed_;     // the entry's path below the output directory, as spelt there
   std::size_t leafSize_ = 0;  // of which its file's own name takes the last bytes
   std::string making_;
-  // The files written so far, each by its directory and its name as the host compares names.
+  // The files written or found unchanged so far, each by its directory and its name as the
+  // host compares names.
   NameTable written_;
 };
 

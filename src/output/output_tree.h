@@ -35,6 +35,9 @@ struct OutputTree {
   /// How long a name may be below the output directory (the directory's own name takes the
   /// rest of the path).
   NameLimits limits;
+  /// Whether the run made the output directory (option mode): nothing in it is older than
+  /// the run.
+  bool outputDirMade = false;
   /// Whether the host takes file names that differ only in letter case for one (Windows).
   bool caseBlindNames = false;
 };
