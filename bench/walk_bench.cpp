@@ -73,7 +73,7 @@ void BM_ExtractToDisk(benchmark::State& state) {
     InputFile input(std::make_unique<fakes::ViewFile>(bytes));
     BuiltinInterpreter interpreter(host.steps);
     OutputTree out{"GAME.dir", host.outputFiles, interpreter};
-    Extraction extraction(out, false);
+    Extraction extraction(out, Extraction::Existing::Replace);
     Verdict verdict = validateAppendedData(input);
     walkEntries(input, verdict.dataStart, {&extraction}, report);
     benchmark::ClobberMemory();

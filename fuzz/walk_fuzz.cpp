@@ -71,7 +71,7 @@ void walk(const std::string& bytes, bool listOnly, HostFiles& files, OutputFiles
   ConsoleReport report(console, false);
   InputFile input(std::make_unique<fakes::MemoryFile>(bytes));
   OutputTree out{"GAME.dir", outputFiles, checking};
-  Extraction extraction(out, false);
+  Extraction extraction(out, Extraction::Existing::Replace);
   try {
     Verdict verdict = validateAppendedData(input);
     if (verdict.accepted()) {

@@ -135,7 +135,11 @@ void ConsoleReport::cutShortLine(const ReportedEntry& entry, int64_t missing) {
   cutShortShown_ = true;
   owedEntryLine(entry);
   console_.put(kIndent);
-  console_.line("(" + problemText(Problem::CutShort, missing) + ")");
+  // Appended in turn: GCC 12 misreads "(" + text + ")" as an overlapping copy (-Wrestrict).
+  std::string note = "(";
+  note += problemText(Problem::CutShort, missing);
+  note += ')';
+  console_.line(note);
 }
 
 void ConsoleReport::entryDone(const ReportedEntry& entry, Placement placement, int64_t missing) {
