@@ -157,7 +157,7 @@ TEST(Extraction, AFailureHalfwayLeavesTheOldBytesAndNoPartialFile) {
   for (bool existing : {false, true}) {
     fakes::OutputRig rig;
     if (existing) rig.disk.files["GAME.dir\\a.bin"] = "old bytes";
-    rig.disk.full = {{"GAME.dir\\tmp.tmp", 3}, {"GAME.dir\\a.bin", 3}};
+    rig.disk.fullForAll = 3;
     expectFailure(ErrorNumber::DiskFull, [&] { rig.extract("a.bin", std::string(70000, 'n')); });
     rig.disk.removeUnfinished();  // as the run's end through the failure report does
     const Files expected = existing ? Files{{"GAME.dir\\a.bin", "old bytes"}} : Files{};
