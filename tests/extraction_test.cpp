@@ -213,5 +213,47 @@ TEST(Extraction, ComparesWithWhatStoodBeforeTheRunAndLooksNowhereElse) {
   }
 }
 
+TEST(Extraction, OptionModeRemovesTheTempFilesThatAnUnfinishedRunLeftAndNothingElse) {
+  // Left in the tree by a run ended by SIGKILL: temp files beside final names, in the output
+  // directory and in a directory that holds only files. Beside them, users' files of names
+  // much alike, and a directory of the temp files' shape.
+  const Files before = {
+      {"GAME.dir\\.a.txt.morvik-ab12cd", "part"},
+      {"GAME.dir\\k\\d14\\.x.bin.morvik-0z9y8x", "part"},
+      {"GAME.dir\\k\\d14\\tmp.tmp", "a user's"},
+      {"GAME.dir\\k\\d14\\tmp1.tmp", "a user's"},
+      {"GAME.dir\\k\\d14\\.x.morvik-1.tmp", "a user's"},
+      {"GAME.dir\\k\\d14\\.x.bin.morvik-AB12CD", "a user's"},
+      {"GAME.dir\\k\\d14\\.x.bin.morvik-ab12cd.tmp", "a user's"},
+      {"GAME.dir\\k\\d14\\x.bin.morvik-ab12cd", "a user's"},
+  };
+  struct Case {
+    const char* what;
+    bool plain;
+    bool removed;
+  };
+  for (const Case& c : {Case{"option mode", false, true}, Case{"plain mode", true, false}}) {
+    SCOPED_TRACE(c.what);
+    fakes::OutputRig rig;
+    rig.out.dosLimits = c.plain;
+    rig.disk.files = before;
+    rig.disk.directories = {"GAME.dir\\k\\.d.morvik-abc123"};
+    Extraction extraction(rig.out, c.plain ? Extraction::Existing::Replace
+                                           : Extraction::Existing::Compare);
+    extraction.start();
+    const EntryName name("k\\d14\\x.bin", nullptr);
+    extraction.prepare(name);
+    extraction.open(name, 1).file->append(std::string_view("x"));
+    extraction.finish();
+    Files expected = before;
+    if (c.removed) {
+      expected.erase("GAME.dir\\.a.txt.morvik-ab12cd");
+      expected.erase("GAME.dir\\k\\d14\\.x.bin.morvik-0z9y8x");
+    }
+    expected["GAME.dir\\k\\d14\\x.bin"] = "x";
+    EXPECT_EQ(rig.disk.files, expected);
+  }
+}
+
 }  // namespace
 }  // namespace morvik
