@@ -255,5 +255,42 @@ TEST(Extraction, OptionModeRemovesTheTempFilesThatAnUnfinishedRunLeftAndNothingE
   }
 }
 
+TEST(Extraction, ANamePartIsAsLongAsTheOutputDirectorysFileSystemCountsIt) {
+  // 255 "é": 510 bytes, and 255 UTF-16 units, which FAT, exFAT and NTFS take.
+  std::string e255;
+  for (int i = 0; i < 255; ++i) e255 += "\xC3\xA9";
+  struct Case {
+    const char* what;
+    NameLimits limits;
+    std::string name;
+    Placement placement;
+  };
+  const Case cases[] = {
+      {"vfat, 255 characters of two bytes", {255, 4000, true}, e255, Placement::Written},
+      {"vfat, one character more", {255, 4000, true}, e255 + "e", Placement::TooLong},
+      {"vfat, a directory part", {255, 4000, true}, e255 + "\\a.txt", Placement::Written},
+      {"ext4, 510 bytes", {255, 4000, false}, e255, Placement::TooLong},
+      {"ext4, 255 bytes", {255, 4000, false}, std::string(255, 'a'), Placement::Written},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fakes::OutputRig rig;
+    rig.out.dosLimits = false;
+    rig.out.limits = c.limits;
+    Extraction extraction(rig.out, Extraction::Existing::Compare);
+    extraction.start();
+    const EntryName name(c.name, nullptr);
+    extraction.prepare(name);
+    const Destination destination = extraction.open(name, 1);
+    if (destination.file == nullptr) {
+      EXPECT_EQ(destination.placement, c.placement);
+      continue;
+    }
+    destination.file->append(std::string_view("x"));
+    EXPECT_EQ(extraction.finish(), c.placement);
+    EXPECT_EQ(rig.disk.files.at("GAME.dir\\" + c.name), "x");
+  }
+}
+
 }  // namespace
 }  // namespace morvik
