@@ -157,7 +157,7 @@ TEST(Extraction, AFailureHalfwayLeavesTheOldBytesAndNoPartialFile) {
   for (bool existing : {false, true}) {
     fakes::OutputRig rig;
     if (existing) rig.disk.files["GAME.dir\\a.bin"] = "old bytes";
-    rig.disk.full = {{"GAME.dir\\tmp.tmp", 3}, {"GAME.dir\\a.bin", 3}};
+    rig.disk.fullForAll = 3;
     expectFailure(ErrorNumber::DiskFull, [&] { rig.extract("a.bin", std::string(70000, 'n')); });
     rig.disk.removeUnfinished();  // as the run's end through the failure report does
     const Files expected = existing ? Files{{"GAME.dir\\a.bin", "old bytes"}} : Files{};
@@ -210,6 +210,85 @@ TEST(Extraction, ComparesWithWhatStoodBeforeTheRunAndLooksNowhereElse) {
     // The edit stays; the second old\a.txt replaces the first, as it does in a new tree.
     EXPECT_EQ(rig.disk.files.at("GAME.dir\\b.txt"), c.outputMade ? "orig" : "edit");
     EXPECT_EQ(rig.disk.files.at("GAME.dir\\old\\a.txt"), "late");
+  }
+}
+
+TEST(Extraction, OptionModeRemovesTheTempFilesThatAnUnfinishedRunLeftAndNothingElse) {
+  // Left in the tree by a run ended by SIGKILL: temp files beside final names, in the output
+  // directory and in a directory that holds only files. Beside them, users' files of names
+  // much alike, and a directory of the temp files' shape.
+  const Files before = {
+      {"GAME.dir\\.a.txt.morvik-ab12cd", "part"},
+      {"GAME.dir\\k\\d14\\.x.bin.morvik-0z9y8x", "part"},
+      {"GAME.dir\\k\\d14\\tmp.tmp", "a user's"},
+      {"GAME.dir\\k\\d14\\tmp1.tmp", "a user's"},
+      {"GAME.dir\\k\\d14\\.x.morvik-1.tmp", "a user's"},
+      {"GAME.dir\\k\\d14\\.x.bin.morvik-AB12CD", "a user's"},
+      {"GAME.dir\\k\\d14\\.x.bin.morvik-ab12cd.tmp", "a user's"},
+      {"GAME.dir\\k\\d14\\x.bin.morvik-ab12cd", "a user's"},
+  };
+  struct Case {
+    const char* what;
+    bool plain;
+    bool removed;
+  };
+  for (const Case& c : {Case{"option mode", false, true}, Case{"plain mode", true, false}}) {
+    SCOPED_TRACE(c.what);
+    fakes::OutputRig rig;
+    rig.out.dosLimits = c.plain;
+    rig.disk.files = before;
+    rig.disk.directories = {"GAME.dir\\k\\.d.morvik-abc123"};
+    Extraction extraction(rig.out, c.plain ? Extraction::Existing::Replace
+                                           : Extraction::Existing::Compare);
+    extraction.start();
+    const EntryName name("k\\d14\\x.bin", nullptr);
+    extraction.prepare(name);
+    extraction.open(name, 1).file->append(std::string_view("x"));
+    extraction.finish();
+    Files expected = before;
+    if (c.removed) {
+      expected.erase("GAME.dir\\.a.txt.morvik-ab12cd");
+      expected.erase("GAME.dir\\k\\d14\\.x.bin.morvik-0z9y8x");
+    }
+    expected["GAME.dir\\k\\d14\\x.bin"] = "x";
+    EXPECT_EQ(rig.disk.files, expected);
+  }
+}
+
+TEST(Extraction, ANamePartIsAsLongAsTheOutputDirectorysFileSystemCountsIt) {
+  // 255 "é": 510 bytes, and 255 UTF-16 units, which FAT, exFAT and NTFS take.
+  std::string e255;
+  for (int i = 0; i < 255; ++i) e255 += "\xC3\xA9";
+  struct Case {
+    const char* what;
+    NameLimits limits;
+    std::string name;
+    Placement placement;
+  };
+  const Case cases[] = {
+      {"vfat, 255 characters of two bytes", {255, 4000, true}, e255, Placement::Written},
+      {"vfat, one character more", {255, 4000, true}, e255 + "e", Placement::TooLong},
+      {"vfat, a directory part", {255, 4000, true}, e255 + "\\a.txt", Placement::Written},
+      {"ext4, 510 bytes", {255, 4000, false}, e255, Placement::TooLong},
+      {"ext4, 255 bytes", {255, 4000, false}, std::string(255, 'a'), Placement::Written},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fakes::OutputRig rig;
+    rig.out.dosLimits = false;
+    rig.out.limits = c.limits;
+    Extraction extraction(rig.out, Extraction::Existing::Compare);
+    extraction.start();
+    const EntryName name(c.name, nullptr);
+    extraction.prepare(name);
+    const Destination destination = extraction.open(name, 1);
+    if (destination.file == nullptr) {
+      EXPECT_EQ(destination.placement, c.placement);
+      continue;
+    }
+    destination.file->append(std::string_view("x"));
+    EXPECT_EQ(extraction.finish(), c.placement);
+    EXPECT_EQ(rig.disk.files.at("GAME.dir\\" + c.name), "x");
   }
 }
 

@@ -9,6 +9,7 @@
 #include "host/replacement_file.h"
 #include "host/source_tree.h"
 #include "names/name_match.h"
+#include "names/temp_name.h"
 
 namespace morvik::fakes {
 
@@ -102,7 +103,11 @@ NewFile MemoryFileSystem::createNew(const std::string& name) {
   files.emplace(path, std::string());
   unfinished.insert(path);
   std::optional<std::size_t> room;
-  if (auto limit = full.find(path); limit != full.end()) room = limit->second;
+  if (auto limit = full.find(path); limit != full.end()) {
+    room = limit->second;
+  } else {
+    room = fullForAll;
+  }
   return {std::make_unique<MemoryWriteFile>(*this, path, room), Standing::Created};
 }
 
@@ -137,19 +142,24 @@ void MemoryFileSystem::removeFile(const std::string& name) {
   unfinished.erase(cwd + name);
 }
 
-std::optional<std::vector<std::string>> MemoryFileSystem::listDirectories(
-    const std::string& name) {
-  // The directories that hold a file or stand in `directories`, one level below `name`.
+Listing MemoryFileSystem::listDirectory(const std::string& name) {
   const std::string prefix = cwd + name + "\\";
   std::set<std::string> found;
-  auto take = [&](const std::string& path) {
+  Listing listing;
+  auto take = [&](const std::string& path, bool file) {
     if (!path.starts_with(prefix)) return;
     std::size_t slash = path.find('\\', prefix.size());
-    if (slash != std::string::npos) found.insert(path.substr(prefix.size(), slash - prefix.size()));
+    const std::string child = path.substr(prefix.size(), slash - prefix.size());
+    if (slash != std::string::npos) {
+      found.insert(child);
+    } else if (file && isTempNameBeside(child)) {
+      listing.leftovers.push_back(child);
+    }
   };
-  for (const auto& [path, bytes] : files) take(path);
-  for (const std::string& path : directories) take(path + "\\");
-  return std::vector<std::string>(found.begin(), found.end());
+  for (const auto& [path, bytes] : files) take(path, true);
+  for (const std::string& path : directories) take(path + "\\", false);
+  listing.directories.emplace(found.begin(), found.end());
+  return listing;
 }
 
 void MemoryFileSystem::removeUnfinished() {

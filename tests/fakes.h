@@ -96,13 +96,16 @@ class MemoryFileSystem final : public HostFiles, public OutputFiles {
   ExistingFile openExisting(const std::string& name) override;
   bool moveNew(const std::string& from, const std::string& to, bool replace) override;
   void removeFile(const std::string& name) override;
-  std::optional<std::vector<std::string>> listDirectories(const std::string& name) override;
+  /// The directories that hold a file or stand in `directories`, and the files of the temp
+  /// names' shape.
+  Listing listDirectory(const std::string& name) override;
 
   std::map<std::string, std::string> files;
   std::set<std::string> directories;  // directories that stand in the way of a file
   std::set<std::string> links;        // links: in the way as a directory, replaced as a file
   std::map<std::string, std::size_t> full;  // files whose writes fail with "Disk full" after
                                             // that many bytes
+  std::optional<std::size_t> fullForAll;    // the same for every other file
   std::set<std::string> unfinished;   // files made and not moved into place, by full name
   std::string cwd;
   std::string standardOutput;  // what openStandardOutput's files wrote

@@ -38,7 +38,7 @@ TEST(JsonOnAPipe, EachLineReachesTheReaderWholeAsSoonAsItIsMade) {
   ASSERT_EQ(run.unstarted, "");
   // Held while big.bin is being written: first.txt is done, nothing after it is.
   const fs::path media = box.work() / "GAME.dir" / "media";
-  if (holdWhen(run, writing(media / "tmp.tmp", media / "big.bin", big.size())) == Hold::Missed) {
+  if (holdWhen(run, writing(media / "big.bin", big.size())) == Hold::Missed) {
     const Ending ending = finish(run);
     ASSERT_EQ(ending.status, 0) << "the run ended before big.bin's temp file was made";
     GTEST_SKIP() << "the run copied 64 MiB before it could be held";

@@ -899,5 +899,19 @@ TEST(OptionMode, HelpNamesEveryOption) {
   EXPECT_EQ(outcome.status, 0);
 }
 
+TEST(OptionMode, ANameOfMoreBytesThanTheFileSystemTakesIsToldTooLong) {
+  // On a file system that counts bytes (ext4, tmpfs), as the host tells of the output
+  // directory: 255 bytes are written, 256 are not.
+  Executable exe;
+  exe.entries = {entry(std::string(255, 'a'), "fits"), entry(std::string(256, 'b'), "long")};
+  Sandbox box;
+  box.write("game.exe", exe.bytes());
+  const Outcome run = box.run({"--output-dir", "T", "game.exe"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(readFile(box.work() / "T" / std::string(255, 'a')), "fits");
+  EXPECT_NE(run.out.find("(not written: the name is too long for this system)"),
+            std::string::npos) << run.out;
+}
+
 }  // namespace
 }  // namespace morvik

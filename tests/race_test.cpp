@@ -23,6 +23,7 @@
 #include "host/host.h"
 #include "host/replacement_file.h"
 #include "host/source_tree.h"
+#include "names/temp_name.h"
 #include "sandbox.h"
 
 #ifndef _WIN32
@@ -125,9 +126,7 @@ class HookedFiles final : public HostFiles, public OutputFiles {
     return output_->moveNew(from, to, replace);
   }
   void removeFile(const std::string& name) override { output_->removeFile(name); }
-  std::optional<std::vector<std::string>> listDirectories(const std::string& name) override {
-    return output_->listDirectories(name);
-  }
+  Listing listDirectory(const std::string& name) override { return output_->listDirectory(name); }
 
  private:
   HostFiles* host_ = nullptr;
@@ -554,10 +553,11 @@ TEST(TwoRuns, ARunHeldMidEntryAndEndedBySignalLeavesOnlyWhatOthersMade) {
        {{"big.bin", "<big.bin's bytes>"}, {"after.txt", "after"}}},
       {"another file takes the temp file's name meanwhile",
        [](const Sandbox&, const fs::path& output) {
-         fs::rename(output / "tmp.tmp", output / "aside.bin");
-         std::ofstream(output / "tmp.tmp") << "someone else's";
+         const fs::path temp = tempBeside(output / "big.bin").value();
+         fs::rename(temp, output / "aside.bin");
+         std::ofstream(temp) << "someone else's";
        },
-       {{"aside.bin", "<part of big.bin's bytes>"}, {"tmp.tmp", "someone else's"}}},
+       {{"aside.bin", "<part of big.bin's bytes>"}, {"<the temp name>", "someone else's"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -566,15 +566,14 @@ TEST(TwoRuns, ARunHeldMidEntryAndEndedBySignalLeavesOnlyWhatOthersMade) {
     const fs::path output = box.work() / "GAME.dir";
     Background first = box.start({"GAME.EXE"});
     ASSERT_EQ(first.unstarted, "");
-    if (holdWhen(first, writing(output / "tmp.tmp", output / "big.bin", big.size())) ==
-        Hold::Missed) {
+    if (holdWhen(first, writing(output / "big.bin", big.size())) == Hold::Missed) {
       const Ending ending = finish(first);
       ASSERT_EQ(ending.status, 0) << "the run ended before its temp file was made";
       GTEST_SKIP() << "the run copied 64 MiB before it could be held";
     }
     // Unfinished, the file is not there under its own name.
     EXPECT_FALSE(fs::exists(output / "big.bin"));
-    ASSERT_TRUE(fs::exists(output / "tmp.tmp"));
+    ASSERT_TRUE(tempBeside(output / "big.bin"));
 
     written = 0;
     c.meanwhile(box, output);
@@ -583,11 +582,12 @@ TEST(TwoRuns, ARunHeldMidEntryAndEndedBySignalLeavesOnlyWhatOthersMade) {
     const Ending ending = finish(first);
     EXPECT_EQ(ending.signal, SIGTERM);
 
-    Tree shown = treeOf(output);
-    for (auto& [path, bytes] : shown) {
+    Tree shown;
+    for (auto [path, bytes] : treeOf(output)) {
       // The run may be held at any point of the copy, before its first byte too.
       if (bytes == big) bytes = "<big.bin's bytes>";
       else if (std::string_view(big).starts_with(bytes)) bytes = "<part of big.bin's bytes>";
+      shown[isTempNameBeside(path) ? "<the temp name>" : path] = bytes;
     }
     EXPECT_EQ(shown, c.after);
     if (written != 0) {
@@ -632,7 +632,8 @@ TEST(TwoRuns, ARunKilledMidwayLeavesOnlyWholeFilesUnderTheirNames) {
   int placed = 0;
   for (const auto& [path, bytes] : treeOf(output)) {
     if (path.ends_with("/")) continue;
-    if (!unnamed && path.ends_with("tmp.tmp")) continue;  // a temp file, never a final name
+    // A temp file, never a final name.
+    if (!unnamed && isTempNameBeside(fs::path(path).filename().string())) continue;
     ASSERT_TRUE(whole.contains(path)) << path;
     EXPECT_EQ(bytes, whole.at(path)) << path;
     ++placed;

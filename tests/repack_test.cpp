@@ -1308,5 +1308,33 @@ TEST(Repack, AnOutputThatIsNoRegularFileIsRefusedBeforeAnythingIsWritten) {
   }
 }
 
+TEST(Repack, ATempFileThatAnUnfinishedExtractionLeftIsNeverAdded) {
+  // The game has an entry of its own named tmp.tmp; a killed extraction left a temp file in k,
+  // and the user added files of names much alike.
+  Executable game;
+  game.entries = {entry("tmp.tmp", "the game's"), entry("k\\x.bin", "x")};
+  Sandbox box;
+  ASSERT_TRUE(extracted(box, game.bytes()));
+  box.write("T/k/.x.bin.morvik-ab12cd", "part of x");
+  box.write("T/k/.x.morvik-1.tmp", "a user's");
+  const Outcome outcome = box.run({"--quiet", "--repack", "T", "--output", "new.exe", "game.exe"});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.err, "morvik: " + hostSpelling("T/k/.x.bin.morvik-ab12cd") +
+                             ": not added: a temp file of an extraction that did not finish" +
+                             kEol);
+  Executable expected = game;
+  expected.entries.push_back(entry("k\\.x.morvik-1.tmp", "a user's"));
+  EXPECT_EQ(readFile(box.work() / "new.exe"), expected.bytes());
+
+  // The next option-mode extraction into the tree removes it, and only it (where the host lists
+  // the tree's directories: not yet on Windows).
+  ASSERT_EQ(box.run({"--quiet", "--output-dir", "T", "game.exe"}).status, 0);
+#ifndef _WIN32
+  EXPECT_FALSE(fs::exists(box.work() / "T/k/.x.bin.morvik-ab12cd"));
+#endif
+  EXPECT_TRUE(fs::exists(box.work() / "T/k/.x.morvik-1.tmp"));
+  EXPECT_EQ(readFile(box.work() / "T/tmp.tmp"), "the game's");
+}
+
 }  // namespace
 }  // namespace morvik

@@ -10,6 +10,7 @@
 #include "app/texts.h"
 #include "app/report_format.h"
 #include "host/host.h"
+#include "names/temp_name.h"
 
 namespace morvik::sandbox {
 
@@ -88,6 +89,17 @@ Tree treeOf(const fs::path& dir, const fs::path& except) {
 }
 
 Tree Sandbox::tree(const fs::path& except) const { return treeOf(root_, except); }
+
+std::optional<fs::path> tempBeside(const fs::path& file) {
+  std::error_code none;
+  const std::string leaf = file.filename().string();
+  for (fs::directory_iterator at(file.parent_path(), none), end; !none && at != end;
+       at.increment(none)) {
+    const std::string name = at->path().filename().string();
+    if (isTempNameBeside(name) && name.starts_with("." + leaf + ".morvik-")) return at->path();
+  }
+  return std::nullopt;
+}
 
 std::string testName(std::string_view what) {
   std::string name;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,9 +100,13 @@ enum class Hold { Held, Missed };
 /// ended first, or was past that point when the stop took hold; it then goes on.
 Hold holdWhen(const Background& run, const std::function<bool()>& reached);
 
-/// Whether the run is writing `file` of `size` bytes: its temp file `temp` is there, or the
+/// The temp file that stands beside `file`, named for it as option mode names its temp files;
+/// none when there is none.
+std::optional<fs::path> tempBeside(const fs::path& file);
+
+/// Whether the run is writing `file` of `size` bytes: its temp file beside it is there, or the
 /// file itself with fewer bytes.
-std::function<bool()> writing(const fs::path& temp, const fs::path& file, std::uintmax_t size);
+std::function<bool()> writing(const fs::path& file, std::uintmax_t size);
 
 /// What a background run still writes to its pipe `fd`, up to its end.
 std::string readToEnd(int fd);

@@ -307,10 +307,11 @@ Hold holdWhen(const Background& run, const std::function<bool()>& reached) {
   return Hold::Missed;
 }
 
-std::function<bool()> writing(const fs::path& temp, const fs::path& file, std::uintmax_t size) {
+std::function<bool()> writing(const fs::path& file, std::uintmax_t size) {
   return [=] {
     std::error_code none;
-    return fs::exists(temp, none) || (fs::exists(file, none) && fs::file_size(file, none) < size);
+    return tempBeside(file) ||
+           (fs::exists(file, none) && fs::file_size(file, none) < size);
   };
 }
 

@@ -51,5 +51,41 @@ TEST(TempFile, AMissingOutputDirectoryEndsTheRun) {
   expectFailure(ErrorNumber::PathNotFound, [&] { temp.open(rig.out, "a.txt"); });
 }
 
+TEST(TempFile, BesideAFinalNameItIsNamedForTheProgramAndTheEntry) {
+  fakes::OutputRig rig;
+  // 125 "é" and an "e": the entry's part is cut at a character, so that 255 bytes hold all.
+  std::string longLeaf;
+  for (int i = 0; i < 125; ++i) longLeaf += "\xC3\xA9";
+  longLeaf += 'e';
+  for (const std::string& leaf : {std::string("x.bin"), longLeaf}) {
+    SCOPED_TRACE(leaf.size());
+    TempFile temp;
+    ASSERT_EQ(temp.openBeside(rig.out, "media", leaf), Standing::Created);
+    temp.close();
+    ASSERT_TRUE(temp.name().starts_with("media\\."));
+    const std::string own = temp.name().substr(6);
+    EXPECT_TRUE(isTempNameBeside(own)) << own;
+    EXPECT_LE(own.size(), kLongestSureName);
+    const std::string kept = own.substr(1, own.size() - 1 - kReplacementTagLength);
+    EXPECT_EQ(kept, leaf == longLeaf ? longLeaf.substr(0, 240) : leaf);
+  }
+}
+
+TEST(TempName, OnlyTheExactShapeOfATempNameBesideAFinalNameIsTakenForOne) {
+  const struct {
+    const char* name;
+    bool temp;
+  } cases[] = {
+      {".x.bin.morvik-ab12cd", true},      {".NEW.EXE.morvik-000000", true},
+      {"..morvik-zzzzzz", false},          {"tmp.tmp", false},
+      {"tmp1.tmp", false},                 {".x.morvik-1.tmp", false},
+      {".x.bin.morvik-ab12cd.tmp", false}, {".x.bin.morvik-AB12CD", false},
+      {".x.bin.morvik-ab12c", false},      {".x.bin.morvik-ab12cde", false},
+      {"x.bin.morvik-ab12cd", false},      {".morvik-ab12cd", false},
+      {".x.bin-morvik-ab12cd", false},     {".x.bin.morvik-ab_2cd", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isTempNameBeside(c.name), c.temp) << c.name;
+}
+
 }  // namespace
 }  // namespace morvik

@@ -209,7 +209,13 @@ void openOutput(Run& run, const Host& host) {
   out.caseBlindNames = host.traits.ignoresCase;
   if (!request.plain) {
     // The output directory's own name takes its part of the path.
+    // A part is as long as the file system that holds the output directory lets it be, where
+    // the host can ask it: 255 characters of two bytes each fit on FAT.
     NameLimits limits = host.traits.limits;
+    if (const std::optional<NameLimits> asked = host.files.nameLimitsAt(out.outputDir)) {
+      limits.part = asked->part;
+      limits.utf16 = asked->utf16;
+    }
     limits.path -= std::min(limits.path, shown.size() + 1);
     out.limits = limits;
   }

@@ -28,6 +28,7 @@
 #include "names/name_limits.h"
 #include "names/parts.h"
 #include "names/placeable.h"
+#include "names/temp_name.h"
 
 namespace morvik {
 namespace {
@@ -75,6 +76,7 @@ struct TheGame {
 enum class NotAdded {
   Unspelt,           // the system's code page cannot spell its name
   NotRegular,        // not a regular file
+  Unfinished,        // a temp file that an extraction left when it did not finish
   Input,             // the input itself
   Output,            // the file --output names
   NotPlaced,         // extraction would not place it where it stands
@@ -281,6 +283,7 @@ std::string causeOf(NotAdded why, const RepackSettings& settings) {
       return "the name cannot be spelt in the system's code page (--charset takes names in "
              "full)";
     case NotAdded::NotRegular: return "not a regular file";
+    case NotAdded::Unfinished: return "a temp file of an extraction that did not finish";
     case NotAdded::Input: return "it is the input";
     case NotAdded::Output: return "it is the output";
     case NotAdded::NotPlaced: return "extraction would not place a file of this name";
@@ -331,7 +334,8 @@ std::optional<NotAdded> gameFileCause(const RepackSettings& settings, EditedTree
 /// directory of a new file's name is spelt as the input's entries spell it, so that the next
 /// extraction puts the file where it was found. A file is told of and left out when it is not
 /// a regular file, when it is the input or the new file, when its name cannot be stored, when
-/// extraction would not place it where it stands, and when its name would meet another's in
+/// extraction would not place it where it stands, when it is a temp file that an extraction
+/// left, and when its name would meet another's in
 /// the game, whose file system ignored letter case: the same name, or a name that is a file
 /// where the other has a directory. A file that the removal takes is left out without a word,
 /// as one that the selection leaves out is. A file's path and name are built for the moment
@@ -359,6 +363,13 @@ AddedFiles newFiles(const RepackSettings& settings, const RecordMap& map,
     if (settings.removal != nullptr && settings.removal->selects(text)) continue;
     if (settings.selection != nullptr && !settings.selection->selects(text)) continue;
     const auto leftOut = [&](NotAdded why) { added.leftOut.push_back({file, why}); };
+    // Named as only this program names its temp files beside a final name: a run ended by
+    // SIGKILL or a loss of power left it, with part of an entry's bytes. Plain mode's tmp.tmp
+    // is a name that games and users give their own files too, and is added as any.
+    if (edited.kindOf(file) == ItemKind::File && isTempNameBeside(edited.nameOf(file))) {
+      leftOut(NotAdded::Unfinished);
+      continue;
+    }
     if (!edited.speltOf(file)) {
       // A name the code page cannot spell goes beyond ASCII.
       ++added.foundBeyondAscii;
@@ -706,7 +717,8 @@ void repackInput(const RepackSettings& settings, std::unique_ptr<ReadFile> input
     const std::string path = treePath(settings, edited, file.file);
     const std::string shown = file.why == NotAdded::TooLong ? shortened(path) : path;
     const std::string cause = causeOf(file.why, settings);
-    if (file.why == NotAdded::Input || file.why == NotAdded::Output) {
+    if (file.why == NotAdded::Input || file.why == NotAdded::Output ||
+        file.why == NotAdded::Unfinished) {
       report.gameInTree({shown, cause});
     } else {
       report.notAdded({shown, cause});

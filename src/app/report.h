@@ -140,8 +140,8 @@ class Report {
   virtual void repacked(const ReportedEntry& entry, Repacked what, KeptBecause why) = 0;
   /// Repack: a file of the tree is not added, for `trouble.cause`.
   virtual void notAdded(const Trouble& trouble) = 0;
-  /// Repack: a file of the tree is the input or the new file itself, and is not added, as
-  /// `trouble.cause` says; nothing went wrong.
+  /// Repack: a file of the tree is the input or the new file itself, or a temp file that an
+  /// extraction left, and is not added, as `trouble.cause` says; nothing went wrong.
   virtual void gameInTree(const Trouble& trouble) = 0;
   /// Repack with --prune: an entry finds no file in the tree and is kept all the same, as
   /// extraction never writes its file (`trouble.cause` says why), so that nothing tells

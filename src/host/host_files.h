@@ -7,6 +7,7 @@
 
 #include "host/read_file.h"
 #include "host/write_file.h"
+#include "names/name_limits.h"
 
 namespace morvik {
 
@@ -90,6 +91,12 @@ class HostFiles {
   /// (OutputFiles::createNew, the directory steps' copies) or beside a path of the user's
   /// (createReplacement): for a run that ends through a failure. Throws nothing.
   virtual void removeUnfinished() = 0;
+  /// How long a name may be on the file system that holds the directory `path`, as that file
+  /// system counts: FAT, exFAT and NTFS count 255 UTF-16 units however many bytes they take
+  /// in UTF-8. None where the host cannot tell: its traits' limits hold then. Throws nothing.
+  virtual std::optional<NameLimits> nameLimitsAt(const std::string& /*path*/) {
+    return std::nullopt;
+  }
 };
 
 }  // namespace morvik

@@ -1,6 +1,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#ifdef __linux__
+#include <sys/vfs.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +15,7 @@
 #include "host/console_device.h"
 #include "host/host_error_posix.h"
 #include "host/host_files_posix.h"
+#include "host/host_traits.h"
 #include "host/posix_io.h"
 #include "host/posix_read_file.h"
 #include "host/replacement_file_posix.h"
@@ -105,6 +109,29 @@ class PosixHostFiles final : public HostFiles {
       found += '/';
       rest.remove_prefix(slash + 1);
     }
+  }
+
+  std::optional<NameLimits> nameLimitsAt(const std::string& path) override {
+#ifdef __linux__
+    // The kernel's vfat, exfat, ntfs and ntfs3 take 255 UTF-16 units, and answer NAME_MAX in
+    // bytes of the longest such name (1530), not of this one. A FUSE file system answers as
+    // its server tells, which may keep to bytes: it is not taken for one of them.
+    struct statfs info {};
+    if (::statfs(path.c_str(), &info) == 0) {
+      switch (static_cast<unsigned long>(info.f_type)) {
+        case 0x4d44:      // MSDOS_SUPER_MAGIC
+        case 0x2011BAB0:  // EXFAT_SUPER_MAGIC
+        case 0x5346544e:  // NTFS_SB_MAGIC
+        case 0x7366746e:  // NTFS3_SUPER_MAGIC
+          return NameLimits{255, kPosixTraits.limits.path, true};
+        default:
+          break;
+      }
+    }
+#endif
+    const long longest = ::pathconf(path.c_str(), _PC_NAME_MAX);
+    if (longest <= 0) return std::nullopt;
+    return NameLimits{static_cast<std::size_t>(longest), kPosixTraits.limits.path, false};
   }
 
   bool enterOutputDirectory(const std::string& path) override {

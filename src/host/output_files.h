@@ -49,6 +49,16 @@ struct ExistingFile {
   bool regular = false;  // a regular file, opened or not (one that may not be read)
 };
 
+/// What `OutputFiles::listDirectory` found directly inside a directory.
+struct Listing {
+  /// The names of the directories; none when the directory cannot be listed. A host whose
+  /// names ignore letter case anyway may answer none.
+  std::optional<std::vector<std::string>> directories;
+  /// The names of the regular files there whose names are of this program's temp files beside
+  /// a final name (see isTempNameBeside): what a run that did not finish left there.
+  std::vector<std::string> leftovers;
+};
+
 /// The host's file services for the files that a run makes below the output directory: its
 /// temp files and their moves into place. Each name is the program's own, "\" between its
 /// components, relative to the current directory that the interpreter's "cd" lines set (the
@@ -93,10 +103,8 @@ class OutputFiles {
   virtual bool moveNew(const std::string& from, const std::string& to, bool replace) = 0;
   /// Deletes a file. Throws Failure at Site::TempDelete ("File not found" when there is none).
   virtual void removeFile(const std::string& name) = 0;
-  /// The names of the directories directly inside the directory `name`; none when it cannot be
-  /// listed. A host whose names ignore letter case anyway may answer none. Throws nothing
-  /// else.
-  virtual std::optional<std::vector<std::string>> listDirectories(const std::string& name) = 0;
+  /// What stands directly inside the directory `name` (see Listing). Throws nothing else.
+  virtual Listing listDirectory(const std::string& name) = 0;
 };
 
 }  // namespace morvik

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/host_error_posix.h"
+#include "names/temp_name.h"
 #include "host/output_files_posix.h"
 #include "host/posix_io.h"
 #include "host/posix_read_file.h"
@@ -229,28 +230,31 @@ class PosixOutputFiles final : public OutputFiles {
     unfinished_.drop(place.dir, place.leaf);
   }
 
-  std::optional<std::vector<std::string>> listDirectories(const std::string& name) override {
+  Listing listDirectory(const std::string& name) override {
     Standing standing = Standing::Found;
     int held = tree_.directory(name, standing, Site::TempOpen);
-    if (held < 0) return std::nullopt;
+    if (held < 0) return {};
     int fd = ::openat(held, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0 && isOutOfDescriptors(errno)) {
       throw hostFailure(Site::TempOpen, ErrorNumber::TooManyFiles);
     }
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) return {};
     DIR* dir = ::fdopendir(fd);
     if (dir == nullptr) {
       ::close(fd);
-      return std::nullopt;
+      return {};
     }
-    std::vector<std::string> found;
+    Listing found;
+    found.directories.emplace();
     while (dirent* entry = ::readdir(dir)) {
       std::string_view child = entry->d_name;
       if (child == "." || child == "..") continue;
       struct stat info {};
-      if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-          S_ISDIR(info.st_mode)) {
-        found.emplace_back(child);
+      if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      if (S_ISDIR(info.st_mode)) {
+        found.directories->emplace_back(child);
+      } else if (S_ISREG(info.st_mode) && isTempNameBeside(child)) {
+        found.leftovers.emplace_back(child);
       }
     }
     ::closedir(dir);

@@ -144,9 +144,7 @@ class Win32OutputFiles final : public OutputFiles {
 
   // Windows compares names ignoring letter case itself: no directory is found new by a
   // listing, so that what stands in one is looked at before it is written over.
-  std::optional<std::vector<std::string>> listDirectories(const std::string&) override {
-    return std::nullopt;
-  }
+  Listing listDirectory(const std::string&) override { return {}; }
 
  private:
   WorkingTree& tree_;

@@ -49,4 +49,40 @@ inline std::string replacementTag() {
   return tag;
 }
 
+/// The longest name that every file system the program writes to takes: 255 bytes, or 255
+/// UTF-16 units on FAT, exFAT and NTFS, which no name of 255 bytes exceeds.
+inline constexpr std::size_t kLongestSureName = 255;
+
+/// The temp name of a file written beside its final name `leaf` (UTF-8): "." `leaf` and a
+/// `replacementTag`, hidden from a plain ls, and telling whose it is and what it will become.
+/// A long leaf is cut short, at the start of a UTF-8 sequence, so that the whole takes at
+/// most kLongestSureName bytes.
+inline std::string tempNameBeside(std::string_view leaf) {
+  const std::size_t room = kLongestSureName - 1 - kReplacementTagLength;
+  if (leaf.size() > room) {
+    std::size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(leaf[cut]) & 0xC0) == 0x80) --cut;
+    leaf = leaf.substr(0, cut);
+  }
+  // Built by appending, which GCC 12 does not mistake for an overlapping copy (-Wrestrict).
+  std::string name = ".";
+  name += leaf;
+  name += replacementTag();
+  return name;
+}
+
+/// Whether `name`, a file's own name, is of the shape `tempNameBeside` gives, and nothing
+/// looser: a "." and a name, then ".morvik-" and six digits or lower-case letters. A file of
+/// such a name is what a run that did not finish left beside a final name.
+inline bool isTempNameBeside(std::string_view name) {
+  constexpr std::string_view kMark = ".morvik-";
+  if (name.size() < 2 + kReplacementTagLength || name.front() != '.') return false;
+  const std::string_view tag = name.substr(name.size() - kReplacementTagLength);
+  if (!tag.starts_with(kMark)) return false;
+  for (const char c : tag.substr(kMark.size())) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))) return false;
+  }
+  return true;
+}
+
 }  // namespace morvik

@@ -45,10 +45,22 @@ void Extraction::list(DirectoryIndex::Id id) {
     path += '\\';
     path += pathOf(id);
   }
-  auto onDisk = out_.files.listDirectories(path);
-  index_.markListed(id, onDisk.has_value());
-  if (!onDisk) return;
-  for (const std::string& name : *onDisk) {
+  const Listing onDisk = out_.files.listDirectory(path);
+  // What an option-mode run that did not finish left there is this program's own, and nobody
+  // else's: the next one removes it. Plain mode touches nothing but its own tmp.tmp, as the
+  // DOS tool did.
+  if (!out_.dosLimits) {
+    for (const std::string& leftover : onDisk.leftovers) {
+      try {
+        out_.files.removeFile(path + '\\' + leftover);
+      } catch (const Failure&) {
+        // It stays, and does no harm: a repack leaves it out.
+      }
+    }
+  }
+  index_.markListed(id, onDisk.directories.has_value());
+  if (!onDisk.directories) return;
+  for (const std::string& name : *onDisk.directories) {
     if (name.find('\\') == std::string::npos) index_.add(id, name);  // else it reads as two parts
   }
 }
@@ -75,6 +87,9 @@ const Extraction::Spelt& Extraction::directoryOf(const EntryName& name) {
     }
     at = *known;
   }
+  // In option mode the entry's own directory is listed too, for what an earlier run left in
+  // it; one the run made is listed already.
+  if (!out_.dosLimits && !index_.listed(at)) list(at);
   spelt_ = {std::string(name.directory().text), pathOf(at), at};
   return spelt_;
 }

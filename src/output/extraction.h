@@ -109,7 +109,8 @@ class Extraction final : public EntrySink {
   /// The entry's directory below the output directory, as spelt there, and its file's name.
   std::string_view placedDirectory() const;
   std::string_view placedLeaf() const;
-  /// The names of the directories below `id` on disk, once a run.
+  /// The names of the directories below `id` on disk, once a run; the temp files that an
+  /// earlier run left there are removed on the way.
   void list(DirectoryIndex::Id id);
 
   DirectoryIndex index_;

@@ -67,23 +67,41 @@ WriteFile& TempFile::open(OutputTree& out, std::string_view entryName) {
 
 namespace {
 
-// The directory below the output directory as a temp name's prefix: "" or ending in "\".
-std::string prefixOf(std::string_view directory) {
-  std::string prefix(directory);
-  if (!prefix.empty()) prefix += '\\';
-  return prefix;
-}
+// How many names are tried beside a final name before the run gives up: each is taken by
+// someone else only by chance, or by someone who plants them.
+constexpr int kBesideTries = 100;
 
 }  // namespace
 
+template <class Make>
+Standing TempFile::takeBeside(std::string_view directory, std::string_view leaf, Make make) {
+  std::string prefix(directory);
+  if (!prefix.empty()) prefix += '\\';
+  for (int tries = 0; tries < kBesideTries; ++tries) {
+    std::string name = prefix + tempNameBeside(leaf);
+    const Standing made = make(name);
+    if (made == Standing::Created) {
+      name_ = std::move(name);
+      return made;
+    }
+    if (made == Standing::NoDirectory || made == Standing::LinkInTheWay) return made;
+  }
+  throw Failure(ErrorNumber::PathFileAccessError, Site::TempOpen);
+}
+
 Standing TempFile::openBeside(OutputTree& out, std::string_view directory, std::string_view leaf) {
-  return create(out, prefixOf(directory), leaf);
+  return takeBeside(directory, leaf, [&](const std::string& name) {
+    NewFile made = out.files.createNew(out.outputDir + "\\" + name);
+    if (made.file) file_ = std::make_unique<GatheringWriteFile>(std::move(made.file));
+    return made.standing;
+  });
 }
 
 Standing TempFile::nameBeside(OutputTree& out, std::string_view directory, std::string_view leaf,
                               UnnamedFile& file) {
-  return take(out, prefixOf(directory), leaf,
-              [&](const std::string& path) { return file.link(path, true); });
+  return takeBeside(directory, leaf, [&](const std::string& name) {
+    return file.link(out.outputDir + "\\" + name, true);
+  });
 }
 
 void TempFile::close() {

@@ -16,11 +16,17 @@
 
 namespace morvik {
 
-/// The temp file that an entry's bytes go to before the entry takes its final name. It is
-/// named "tmp.tmp" unless that name is taken, as a file or directory there or as the entry's
-/// own name; then the first free name of tmp1.tmp, tmp2.tmp, ... serves, so no stored file
-/// is overwritten by a temp file. Each name found taken in a directory is tried once a run,
-/// so the search costs constant time per entry on average.
+/// The temp file that an entry's bytes go to before the entry takes its final name.
+///
+/// In the output directory (plain mode, through the copy line) it is named "tmp.tmp", as the
+/// DOS tool named it, unless that name is taken, as a file or directory there or as the
+/// entry's own name; then the first free name of tmp1.tmp, tmp2.tmp, ... serves, so no stored
+/// file is overwritten by a temp file. Each name found taken in a directory is tried once a
+/// run, so the search costs constant time per entry on average.
+///
+/// Beside the final name (option mode) it is named as `tempNameBeside` names it, a name that
+/// no user's or game's file takes by chance, so that a run that did not finish leaves files
+/// that the next one knows for its own (see isTempNameBeside).
 class TempFile {
  public:
   /// Creates the temp file in the output directory, through which the entry `entryName`
@@ -55,6 +61,10 @@ class TempFile {
                 Make make);
   /// Creates the temp file in `directory` as `take` does.
   Standing create(OutputTree& out, const std::string& directory, std::string_view ownName);
+  /// Tries temp names beside `leaf` in `directory` through `make`, as `take` does: Created, or
+  /// what stood in the way of the directory. Throws Failure when each name tried was taken.
+  template <class Make>
+  Standing takeBeside(std::string_view directory, std::string_view leaf, Make make);
   /// The least index from `index` on not found taken in `directory`.
   uint32_t untried(const std::string& directory, uint32_t index);
   void markTaken(const std::string& directory, uint32_t index);
