@@ -117,7 +117,8 @@ bool refusesName(const SystemCalls& calls, int dir, int error) {
   return false;
 }
 
-int64_t copyRange(const SystemCalls& calls, int in, int64_t offset, int out, int64_t count) {
+int64_t copyRange([[maybe_unused]] const SystemCalls& calls, int in, int64_t offset, int out,
+                  int64_t count) {
   int64_t done = 0;
 #if MORVIK_LINUX_CALLS
   if (count > kBuffer) {
