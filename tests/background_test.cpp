@@ -61,7 +61,7 @@ TEST(Background, MakesAFileAheadOnlyForTheDirectoryOpenItWasAskedFor) {
     EXPECT_EQ(info.st_nlink, 0u);
     ASSERT_EQ(::write(file, "x", 1), 1);
     bool throughProc = false;
-    EXPECT_TRUE(linkUnnamed(file, a, "named", throughProc));
+    EXPECT_TRUE(linkUnnamed(systemCalls(), file, a, "named", throughProc));
     ::close(file);
     EXPECT_EQ(sandbox::readFile(box.work() / "a/named"), "x");
     // Taking it asked for the next. Another open of the same directory, the descriptor's

@@ -123,10 +123,13 @@ UnnamedNew MemoryFileSystem::createUnnamed(const std::string& name) {
           Standing::Created};
 }
 
-bool MemoryFileSystem::moveNew(const std::string& from, const std::string& to, bool replace) {
+Standing MemoryFileSystem::moveNew(const std::string& from, const std::string& to,
+                                   bool replace) {
   if (replace) ++replacing;
   const Standing standing = standingOf(to);
-  if (standing != Standing::Free && !(replace && standing == Standing::Exists)) return false;
+  if (standing != Standing::Free && !(replace && standing == Standing::Exists)) {
+    return Standing::Exists;
+  }
   auto source = files.find(cwd + from);
   if (source == files.end()) throw Failure(ErrorNumber::FileNotFound, Site::TempMove);
   std::string bytes = std::move(source->second);
@@ -134,7 +137,7 @@ bool MemoryFileSystem::moveNew(const std::string& from, const std::string& to, b
   unfinished.erase(cwd + from);
   links.erase(cwd + to);
   files[cwd + to] = std::move(bytes);
-  return true;
+  return Standing::Created;
 }
 
 void MemoryFileSystem::removeFile(const std::string& name) {

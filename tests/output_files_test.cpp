@@ -140,13 +140,13 @@ TEST_F(UnnamedOnDisk, IsLinkedByItsDescriptorOrThroughProcAlike) {
   for (bool throughProc : {false, true}) {
     const std::string name = throughProc ? "through proc" : "by descriptor";
     SCOPED_TRACE(name);
-    const int file = posix::makeUnnamed(dir);
+    const int file = posix::makeUnnamed(posix::systemCalls(), dir);
     ASSERT_GE(file, 0);
     ASSERT_EQ(::write(file, name.data(), name.size()), static_cast<ssize_t>(name.size()));
     const bool asked = throughProc;
-    EXPECT_TRUE(posix::linkUnnamed(file, dir, name, throughProc));
+    EXPECT_TRUE(posix::linkUnnamed(posix::systemCalls(), file, dir, name, throughProc));
     EXPECT_EQ(throughProc, asked);  // the way asked for served
-    EXPECT_FALSE(posix::linkUnnamed(file, dir, name, throughProc));  // never over a name
+    EXPECT_FALSE(posix::linkUnnamed(posix::systemCalls(), file, dir, name, throughProc));  // never over a name
     EXPECT_EQ(errno, EEXIST);
     ::close(file);
     EXPECT_EQ(sandbox::readFile("GAME.dir/media/" + name), name);

@@ -121,7 +121,7 @@ class HookedFiles final : public HostFiles, public OutputFiles {
   ExistingFile openExisting(const std::string& name) override {
     return output_->openExisting(name);
   }
-  bool moveNew(const std::string& from, const std::string& to, bool replace) override {
+  Standing moveNew(const std::string& from, const std::string& to, bool replace) override {
     if (replace && beforeReplace) beforeReplace(to);
     return output_->moveNew(from, to, replace);
   }

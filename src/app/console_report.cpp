@@ -17,6 +17,7 @@ std::string_view notWrittenNote(Placement placement) {
     case Placement::CouldNotBeMade: return "(not written: the file could not be made)";
     case Placement::LinkInTheWay: return "(not written: a link is in the way)";
     case Placement::TooLong: return "(not written: the name is too long for this system)";
+    case Placement::NameRefused: return "(not written: the file system refuses this name)";
     case Placement::Kept: return "(not written: exists)";
     case Placement::Listed:
     case Placement::Unchanged:      // the summary counts them

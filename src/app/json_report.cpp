@@ -27,6 +27,7 @@ const char* reasonFor(Placement placement) {
     case Placement::CouldNotBeMade: return "could not be made";
     case Placement::LinkInTheWay: return "link in the way";
     case Placement::TooLong: return "name too long";
+    case Placement::NameRefused: return "name refused";
   }
   return nullptr;
 }

@@ -28,8 +28,8 @@ inline void pause() {
 
 }  // namespace
 
-Background::Background(const OpenFileShares& shares)
-    : most_(shares.waiting), ahead_(MORVIK_UNNAMED_FILES ? shares.ahead : 0) {}
+Background::Background(const OpenFileShares& shares, const SystemCalls& calls)
+    : calls_(calls), most_(shares.waiting), ahead_(MORVIK_UNNAMED_FILES ? shares.ahead : 0) {}
 
 Background::~Background() {
   {
@@ -127,7 +127,7 @@ void Background::run() {
       asked->busy = true;
       const int dir = asked->dir;
       lock.unlock();
-      const int file = makeUnnamed(dir);
+      const int file = makeUnnamed(calls_, dir);
       lock.lock();
       asked->busy = asked->asked = false;
       asked->file = file;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/open_files_posix.h"
+#include "host/system_calls_posix.h"
 
 namespace morvik::posix {
 
@@ -25,7 +26,8 @@ namespace morvik::posix {
 /// descriptors wait as may, a descriptor is closed at once and no file is made ahead.
 class Background {
  public:
-  explicit Background(const OpenFileShares& shares);
+  /// Makes its files through `calls`, which must outlive it.
+  explicit Background(const OpenFileShares& shares, const SystemCalls& calls = systemCalls());
   ~Background();
   Background(const Background&) = delete;
   Background& operator=(const Background&) = delete;
@@ -39,6 +41,7 @@ class Background {
   int takeUnnamed(uint64_t opened, int dir);
 
  private:
+  const SystemCalls& calls_;
   /// A directory that entries go to, and the file made ahead there.
   struct Ahead {
     uint64_t opened = 0;  // the open of the directory it stands for; 0 for a free one

@@ -18,13 +18,14 @@ namespace {
 using posix::Place;
 using posix::UnfinishedFiles;
 using posix::Background;
+using posix::SystemCalls;
 using posix::WorkingTree;
 
 // Moves a file to another file system: a copy made next to the target, exclusively, then
 // renamed over it, so the target holds its old bytes or all the new ones at every instant.
 // Running out of room ends the run, as it does wherever the run writes.
-bool copyAcross(UnfinishedFiles& unfinished, Background& background, const Place& from,
-                const Place& to) {
+bool copyAcross(const SystemCalls& calls, UnfinishedFiles& unfinished, Background& background,
+                const Place& from, const Place& to) {
   int in = ::openat(from.dir, from.leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (in < 0 && isOutOfDescriptors(errno)) {
     throw hostFailure(Site::Interpreter, ErrorNumber::TooManyFiles);
@@ -36,8 +37,8 @@ bool copyAcross(UnfinishedFiles& unfinished, Background& background, const Place
     UnfinishedFiles::Step step(unfinished);
     for (uint32_t n = 0; out < 0 && n < kTempNames; ++n) {
       scratch.leaf = tempName(n);
-      out = ::openat(to.dir, scratch.leaf.c_str(),
-                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      out = calls.openat(to.dir, scratch.leaf.c_str(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
       if (out < 0 && errno != EEXIST) break;
     }
     if (out >= 0) unfinished.add(to.dir, scratch.leaf, out);
@@ -52,10 +53,10 @@ bool copyAcross(UnfinishedFiles& unfinished, Background& background, const Place
     return false;
   }
   int error = 0;
-  if (posix::copyRange(in, 0, out, std::numeric_limits<int64_t>::max()) < 0) error = errno;
+  if (posix::copyRange(calls, in, 0, out, std::numeric_limits<int64_t>::max()) < 0) error = errno;
   ::close(in);
   if (::close(out) != 0 && error == 0) error = errno;
-  bool ok = error == 0 && posix::replaceByRename(unfinished, background, scratch, to);
+  bool ok = error == 0 && posix::replaceByRename(calls, unfinished, background, scratch, to);
   if (!ok) {
     UnfinishedFiles::Step step(unfinished);
     ::unlinkat(to.dir, scratch.leaf.c_str(), 0);
@@ -75,8 +76,9 @@ bool copyAcross(UnfinishedFiles& unfinished, Background& background, const Place
 /// throws as DirectorySteps says.
 class PosixSteps final : public DirectorySteps {
  public:
-  PosixSteps(WorkingTree& tree, UnfinishedFiles& unfinished, Background& background)
-      : tree_(tree), unfinished_(unfinished), background_(background) {}
+  PosixSteps(const SystemCalls& calls, WorkingTree& tree, UnfinishedFiles& unfinished,
+             Background& background)
+      : calls_(calls), tree_(tree), unfinished_(unfinished), background_(background) {}
 
   bool makeDirectory(const std::string& name) override {
     Place place = tree_.locate(name, Site::Interpreter);
@@ -91,8 +93,15 @@ class PosixSteps final : public DirectorySteps {
       if (place.atTop) tree_.holdTop(place.leaf, false, Site::Interpreter);
       return true;
     }
-    if (::mkdirat(place.dir, place.leaf.c_str(), 0777) != 0) {
-      if (isOutOfRoom(errno)) throw hostFailure(Site::Interpreter, ErrorNumber::DiskFull);
+    if (calls_.mkdirat(place.dir, place.leaf.c_str(), 0777) != 0) {
+      const int error = errno;
+      if (isOutOfRoom(error)) throw hostFailure(Site::Interpreter, ErrorNumber::DiskFull);
+      // A name the file system will not take is the trouble of the entries below it alone; a
+      // directory that may not be written in is every entry's, and so the run's.
+      if (posix::refusesName(calls_, place.dir, error)) return false;
+      if (errno == EACCES || errno == EROFS || errno == EPERM) {
+        throw hostFailure(Site::Interpreter, ErrorNumber::PermissionDenied);
+      }
       return false;
     }
     if (place.atTop) tree_.holdTop(place.leaf, true, Site::Interpreter);
@@ -108,11 +117,12 @@ class PosixSteps final : public DirectorySteps {
     Place from = tree_.locate(source, Site::Interpreter);
     Place to = tree_.locate(target, Site::Interpreter);
     if (from.standing != Standing::Found || to.standing != Standing::Found) return false;
-    if (posix::replaceByRename(unfinished_, background_, from, to)) return true;
-    return errno == EXDEV && copyAcross(unfinished_, background_, from, to);
+    if (posix::replaceByRename(calls_, unfinished_, background_, from, to)) return true;
+    return errno == EXDEV && copyAcross(calls_, unfinished_, background_, from, to);
   }
 
  private:
+  const SystemCalls& calls_;
   WorkingTree& tree_;
   UnfinishedFiles& unfinished_;
   Background& background_;
@@ -120,10 +130,11 @@ class PosixSteps final : public DirectorySteps {
 
 }  // namespace
 
-std::unique_ptr<DirectorySteps> posix::makeDirectorySteps(WorkingTree& tree,
+std::unique_ptr<DirectorySteps> posix::makeDirectorySteps(const SystemCalls& calls,
+                                                          WorkingTree& tree,
                                                           UnfinishedFiles& unfinished,
                                                           Background& background) {
-  return std::make_unique<PosixSteps>(tree, unfinished, background);
+  return std::make_unique<PosixSteps>(calls, tree, unfinished, background);
 }
 
 }  // namespace morvik

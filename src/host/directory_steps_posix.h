@@ -4,6 +4,7 @@
 
 #include "host/background_posix.h"
 #include "host/directory_steps.h"
+#include "host/system_calls_posix.h"
 #include "host/unfinished_files_posix.h"
 #include "host/working_tree_posix.h"
 
@@ -11,8 +12,9 @@ namespace morvik::posix {
 
 /// The steps of a POSIX host, from the current directory that `tree` keeps, recording the
 /// copies they have not finished in `unfinished`, with the files they replace let go of in
-/// `background`; all must outlive them.
-std::unique_ptr<DirectorySteps> makeDirectorySteps(WorkingTree& tree, UnfinishedFiles& unfinished,
+/// `background`, writing through `calls`; all must outlive them.
+std::unique_ptr<DirectorySteps> makeDirectorySteps(const SystemCalls& calls, WorkingTree& tree,
+                                                   UnfinishedFiles& unfinished,
                                                    Background& background);
 
 }  // namespace morvik::posix

@@ -46,6 +46,14 @@ inline bool isOutOfRoom(int error) {
 /// never the trouble of the file asked for, so it ends the run.
 inline bool isOutOfDescriptors(int error) { return error == EMFILE || error == ENFILE; }
 
+/// Whether `error` says that a call is not had here at all: not by the kernel (ENOSYS), not by
+/// the file system (EOPNOTSUPP, and the EINVAL that some answer for a flag they do not know),
+/// or not between two file systems (EXDEV). A way round it is taken then.
+inline bool isUnsupported(int error) {
+  return error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP || error == EINVAL ||
+         error == EXDEV;
+}
+
 /// A Failure for the current errno.
 inline Failure hostFailure(Site site, ErrorNumber otherwise) {
   int error = errno;

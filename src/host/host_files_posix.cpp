@@ -58,8 +58,8 @@ class StandardOutput final : public WriteFile {
 /// directory of the user's choice; throws as HostFiles says.
 class PosixHostFiles final : public HostFiles {
  public:
-  PosixHostFiles(WorkingTree& tree, UnfinishedFiles& unfinished)
-      : tree_(tree), unfinished_(unfinished) {}
+  PosixHostFiles(const posix::SystemCalls& calls, WorkingTree& tree, UnfinishedFiles& unfinished)
+      : calls_(calls), tree_(tree), unfinished_(unfinished) {}
   ~PosixHostFiles() override {
     if (start_ >= 0) ::close(start_);
   }
@@ -177,7 +177,7 @@ class PosixHostFiles final : public HostFiles {
   }
 
   std::unique_ptr<ReplacementFile> createReplacement(const std::string& path) override {
-    return posix::createReplacementFile(unfinished_, startDirectory(), path);
+    return posix::createReplacementFile(calls_, unfinished_, startDirectory(), path);
   }
 
   std::optional<StandingFile> checkReplacement(const std::string& path) override {
@@ -187,6 +187,7 @@ class PosixHostFiles final : public HostFiles {
   void removeUnfinished() override { unfinished_.removeAll(); }
 
  private:
+  const posix::SystemCalls& calls_;
   WorkingTree& tree_;
   UnfinishedFiles& unfinished_;
   int start_ = -1;  // the directory current before the output directory was entered
@@ -258,8 +259,9 @@ class PosixHostFiles final : public HostFiles {
 
 }  // namespace
 
-std::unique_ptr<HostFiles> posix::makeHostFiles(WorkingTree& tree, UnfinishedFiles& unfinished) {
-  return std::make_unique<PosixHostFiles>(tree, unfinished);
+std::unique_ptr<HostFiles> posix::makeHostFiles(const SystemCalls& calls, WorkingTree& tree,
+                                                UnfinishedFiles& unfinished) {
+  return std::make_unique<PosixHostFiles>(calls, tree, unfinished);
 }
 
 }  // namespace morvik

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "host/host_files.h"
+#include "host/system_calls_posix.h"
 #include "host/unfinished_files_posix.h"
 #include "host/working_tree_posix.h"
 
@@ -14,9 +15,10 @@ namespace morvik::posix {
 inline void (*outputDirectoryMade)() = nullptr;
 
 /// The host files of a POSIX host, recording the replacements they have not finished in
-/// `unfinished`; `tree` and `unfinished` must outlive them. Each new run (enterOutputDirectory
+/// `unfinished`, writing them through `calls`; all three must outlive them. Each new run (enterOutputDirectory
 /// and leaveOutputDirectory) removes what is unfinished and starts `tree`, which the output
 /// files and the directory steps share, afresh.
-std::unique_ptr<HostFiles> makeHostFiles(WorkingTree& tree, UnfinishedFiles& unfinished);
+std::unique_ptr<HostFiles> makeHostFiles(const SystemCalls& calls, WorkingTree& tree,
+                                         UnfinishedFiles& unfinished);
 
 }  // namespace morvik::posix

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include <atomic>
+#include <utility>
 
 #include "host/console_posix.h"
 #include "host/directory_steps_posix.h"
@@ -10,6 +11,7 @@
 #include "host/host_files_posix.h"
 #include "host/open_files_posix.h"
 #include "host/output_files_posix.h"
+#include "host/system_calls_posix.h"
 #include "host/unfinished_files_posix.h"
 #include "host/working_tree_posix.h"
 
@@ -46,7 +48,7 @@ void cleanUpOn(int signal) {
 /// The services of a POSIX host and what they share, built in the order they need each other.
 class PosixHost final : public RealHost {
  public:
-  PosixHost() {
+  explicit PosixHost(posix::SystemCalls calls) : calls_(std::move(calls)) {
     // A write beyond the file-size limit then fails with EFBIG ("Disk full") instead of
     // killing the process.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -67,23 +69,29 @@ class PosixHost final : public RealHost {
  private:
   // Taken first, with the limit on open files raised as far as the host allows: what the
   // tree and the background may keep open.
+  // The calls of the write path, which every service that writes makes through.
+  const posix::SystemCalls calls_;
   const posix::OpenFileShares shares_ = posix::takeOpenFiles();
   UnfinishedFiles unfinished_;
   posix::WorkingTree tree_{unfinished_, shares_.directories};
   // Gone after the services that hand it work, once what it holds is let go of.
-  posix::Background background_{shares_};
+  posix::Background background_{shares_, calls_};
   std::unique_ptr<ConsoleDevice> console_ = posix::makeConsole(unfinished_);
-  std::unique_ptr<HostFiles> files_ = posix::makeHostFiles(tree_, unfinished_);
+  std::unique_ptr<HostFiles> files_ = posix::makeHostFiles(calls_, tree_, unfinished_);
   std::unique_ptr<OutputFiles> outputFiles_ =
-      posix::makeOutputFiles(tree_, unfinished_, background_);
+      posix::makeOutputFiles(calls_, tree_, unfinished_, background_);
   std::unique_ptr<DirectorySteps> steps_ =
-      posix::makeDirectorySteps(tree_, unfinished_, background_);
+      posix::makeDirectorySteps(calls_, tree_, unfinished_, background_);
   Host host_{*console_, *files_, *outputFiles_, *steps_, kPosixTraits};
 };
 
 }  // namespace
 
-std::unique_ptr<RealHost> realHost() { return std::make_unique<PosixHost>(); }
+std::unique_ptr<RealHost> realHost() { return posix::realHostWith(posix::systemCalls()); }
+
+std::unique_ptr<RealHost> posix::realHostWith(SystemCalls calls) {
+  return std::make_unique<PosixHost>(std::move(calls));
+}
 
 Invocation hostInvocation(int argc, char** argv) {
   Invocation invocation;

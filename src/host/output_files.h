@@ -26,7 +26,8 @@ class UnnamedFile : public WriteFile {
   /// Gives the file, with the bytes written so far, the name `name` in the directory it was
   /// made in (a name as OutputFiles takes it), and returns Created; the file stays open. What
   /// stands at the name is never touched: Exists for anything there, a directory included;
-  /// NoDirectory for a name the file system will not take, or a directory gone meanwhile. With
+  /// Refused for a name the file system will not take; NoDirectory for a directory gone
+  /// meanwhile. With
   /// `unfinished`, the name is a temp name: the file is unfinished under it (see createNew)
   /// until `moveNew` moves it or `removeFile` removes it. Throws Failure at Site::TempMove when
   /// the host cannot link it for another reason ("Disk full" when the directory has no room
@@ -75,8 +76,9 @@ class OutputFiles {
   /// is unfinished until `moveNew` or the directory steps' copy gives it its final name, or it
   /// is removed: HostFiles::removeUnfinished removes it, and so does a run ended by SIGINT,
   /// SIGTERM or SIGHUP, but only while it is still the file this run made. What stands in the
-  /// way is told, not thrown; throws Failure at Site::TempOpen when the host cannot create it
-  /// for another reason ("Disk full" when out of room).
+  /// way is told, not thrown, and so is a name the file system will not take (Refused); throws
+  /// Failure at Site::TempOpen when the host cannot create it for another reason ("Disk full"
+  /// when out of room, the host's cause when the directory may not be written).
   virtual NewFile createNew(const std::string& name) = 0;
   /// Creates a new empty file without a name (see UnnamedFile) in the directory that holds
   /// `name`, whose last component is not looked at. Where the host or the file system makes no
@@ -95,12 +97,13 @@ class OutputFiles {
   /// opened for good. Throws nothing else.
   virtual ExistingFile openExisting(const std::string& name) = 0;
   /// Gives the closed unfinished file `from` the name `to` in the same directory, and returns
-  /// true. Without `replace`, nothing that stands at `to` is touched: false, and `from` stays.
-  /// With it, whatever stands there but a directory is replaced as the directory steps' copy
-  /// replaces it. False as well, `from` staying, where no file can take the name (a
-  /// directory, or a device's name on Windows). Throws Failure at Site::TempMove when the host
-  /// cannot rename ("Disk full" when out of room).
-  virtual bool moveNew(const std::string& from, const std::string& to, bool replace) = 0;
+  /// Created. Without `replace`, nothing that stands at `to` is touched: Exists, and `from`
+  /// stays. With it, whatever stands there but a directory is replaced as the directory steps'
+  /// copy replaces it. Exists as well, `from` staying, where no file can take the name (a
+  /// directory, or a device's name on Windows); Refused, `from` staying, where the file system
+  /// will not take the name. Throws Failure at Site::TempMove when the host cannot rename
+  /// ("Disk full" when out of room).
+  virtual Standing moveNew(const std::string& from, const std::string& to, bool replace) = 0;
   /// Deletes a file. Throws Failure at Site::TempDelete ("File not found" when there is none).
   virtual void removeFile(const std::string& name) = 0;
   /// What stands directly inside the directory `name` (see Listing). Throws nothing else.

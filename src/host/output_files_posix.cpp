@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -14,6 +16,8 @@
 #include "host/output_files_posix.h"
 #include "host/posix_io.h"
 #include "host/posix_read_file.h"
+#include "host/system_calls_posix.h"
+#include "names/temp_name.h"
 
 namespace morvik {
 namespace {
@@ -21,21 +25,29 @@ namespace {
 using posix::Background;
 using posix::Place;
 using posix::PosixReadFile;
+using posix::SystemCalls;
 using posix::UnfinishedFiles;
 using posix::WorkingTree;
 
 // Whether a file could not be made or named for the directory it goes to: gone meanwhile, or
-// a name that its file system will not take (too long, say).
+// a name longer than its file system takes. (A name it refuses otherwise: see refusesName.)
 bool isNotPlaceable(int error) {
-  return error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG || error == EILSEQ ||
-         error == EINVAL;
+  return error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG;
 }
+
+// How files without a name are had on this host, shared by the output files and each such
+// file: untried until the first is asked for; none once the host or a file system of the run
+// has refused to make or to link one.
+struct UnnamedWays {
+  enum class Made { Untried, Made, None } made = Made::Untried;
+  bool throughProc = false;  // see posix::linkUnnamed
+};
 
 /// The bytes of a file open for writing at `fd_`, which it owns: a WriteFile or an UnnamedFile.
 template <class File>
 class PosixFile : public File {
  public:
-  explicit PosixFile(int fd) : fd_(fd) {}
+  PosixFile(const SystemCalls& calls, int fd) : calls_(calls), fd_(fd) {}
   ~PosixFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -51,7 +63,7 @@ class PosixFile : public File {
   int64_t appendFrom(ReadFile& source, int64_t offset, int64_t count) override {
     auto* file = dynamic_cast<PosixReadFile*>(&source);
     if (file == nullptr) return WriteFile::appendFrom(source, offset, count);
-    int64_t done = posix::copyRange(file->fd(), offset, fd_, count);
+    int64_t done = posix::copyRange(calls_, file->fd(), offset, fd_, count);
     if (done < 0) throw hostFailure(Site::TempWrite, ErrorNumber::DeviceIoError);
     return done;
   }
@@ -74,6 +86,7 @@ class PosixFile : public File {
   }
 
  protected:
+  const SystemCalls& calls_;
   int fd_;
 };
 
@@ -81,18 +94,27 @@ using PosixWriteFile = PosixFile<WriteFile>;
 
 class PosixUnnamedFile final : public PosixFile<UnnamedFile> {
  public:
-  PosixUnnamedFile(int fd, WorkingTree& tree, UnfinishedFiles& unfinished, bool& throughProc)
-      : PosixFile(fd), tree_(tree), unfinished_(unfinished), throughProc_(throughProc) {}
+  PosixUnnamedFile(const SystemCalls& calls, int fd, WorkingTree& tree,
+                   UnfinishedFiles& unfinished, UnnamedWays& ways)
+      : PosixFile(calls, fd), tree_(tree), unfinished_(unfinished), ways_(ways) {}
   ~PosixUnnamedFile() override { unfinished_.settle(fd_); }
 
   Standing link(const std::string& name, bool unfinished) override {
     Place place = tree_.locate(name, Site::TempMove);
     if (place.standing != Standing::Found) return place.standing;
     UnfinishedFiles::Step step(unfinished_);
-    if (!posix::linkUnnamed(fd_, place.dir, place.leaf, throughProc_)) {
-      if (errno == EEXIST) return Standing::Exists;
-      if (isOutOfRoom(errno)) throw hostFailure(Site::TempMove, ErrorNumber::DiskFull);
-      if (isNotPlaceable(errno)) return Standing::NoDirectory;
+    if (!posix::linkUnnamed(calls_, fd_, place.dir, place.leaf, ways_.throughProc)) {
+      const int error = errno;
+      if (error == EEXIST) return Standing::Exists;
+      if (isOutOfRoom(error)) throw hostFailure(Site::TempMove, ErrorNumber::DiskFull);
+      // A file system that made the file but will not link it: its bytes go to a named file,
+      // and the files after it are named from the start.
+      if (isUnsupported(error)) {
+        ways_.made = UnnamedWays::Made::None;
+        return copyToName(place, unfinished);
+      }
+      if (posix::refusesName(calls_, place.dir, error)) return Standing::Refused;
+      if (isNotPlaceable(error)) return Standing::NoDirectory;
       throw hostFailure(Site::TempMove, ErrorNumber::PathFileAccessError);
     }
     // Under a temp name it is known by its descriptor, which stays open until it moves on.
@@ -106,62 +128,118 @@ class PosixUnnamedFile final : public PosixFile<UnnamedFile> {
   }
 
  private:
+  // Gives the bytes written so far a name as `link` does, by a copy: under a temp name beside
+  // the final one, which then takes the final name only while nothing stands there; straight
+  // under `place` where that is a temp name already (`unfinished`).
+  Standing copyToName(const Place& place, bool unfinished) {
+    Place made = place;
+    int out = -1;
+    for (uint32_t n = 0; out < 0 && n < kTempNames; ++n) {
+      if (!unfinished) made.leaf = tempName(n);
+      out = calls_.openat(place.dir, made.leaf.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (out < 0 && (errno != EEXIST || unfinished)) break;
+    }
+    if (out < 0) {
+      const int error = errno;
+      if (error == EEXIST) return Standing::Exists;
+      if (posix::refusesName(calls_, place.dir, error)) return Standing::Refused;
+      if (isNotPlaceable(error)) return Standing::NoDirectory;
+      throw hostFailure(Site::TempOpen, ErrorNumber::PathFileAccessError);
+    }
+    unfinished_.add(place.dir, made.leaf, out);
+    const bool copied = posix::copyRange(calls_, fd_, 0, out, kWhole) >= 0;
+    const int error = errno;
+    if (::close(out) != 0 && copied && errno != EINTR) {
+      dropNamed(made);
+      throw hostFailure(Site::TempClose, ErrorNumber::DeviceIoError);
+    }
+    if (!copied) {
+      dropNamed(made);
+      errno = error;
+      throw hostFailure(Site::TempWrite, ErrorNumber::DeviceIoError);
+    }
+    if (unfinished) return Standing::Created;
+    if (posix::renameNoReplace(calls_, place.dir, made.leaf, place.dir, place.leaf)) {
+      unfinished_.drop(place.dir, made.leaf);
+      return Standing::Created;
+    }
+    const int refusal = errno;
+    dropNamed(made);
+    if (refusal == EEXIST) return Standing::Exists;
+    if (isOutOfRoom(refusal)) throw Failure(ErrorNumber::DiskFull, Site::TempMove, static_cast<uint16_t>(refusal));
+    if (posix::refusesName(calls_, place.dir, refusal)) return Standing::Refused;
+    errno = refusal;
+    throw hostFailure(Site::TempMove, ErrorNumber::PathFileAccessError);
+  }
+
+  // Removes the named copy that `copyToName` made and forgets it.
+  void dropNamed(const Place& made) {
+    ::unlinkat(made.dir, made.leaf.c_str(), 0);
+    unfinished_.drop(made.dir, made.leaf);
+  }
+
+  static constexpr int64_t kWhole = std::numeric_limits<int64_t>::max();
+
   WorkingTree& tree_;
   UnfinishedFiles& unfinished_;
-  bool& throughProc_;
+  UnnamedWays& ways_;
 };
 
 /// The output files, from the current directory that the host's working tree keeps; throws as
 /// OutputFiles says.
 class PosixOutputFiles final : public OutputFiles {
  public:
-  PosixOutputFiles(WorkingTree& tree, UnfinishedFiles& unfinished, Background& background)
-      : tree_(tree), unfinished_(unfinished), background_(background) {}
+  PosixOutputFiles(const SystemCalls& calls, WorkingTree& tree, UnfinishedFiles& unfinished,
+                   Background& background)
+      : calls_(calls), tree_(tree), unfinished_(unfinished), background_(background) {}
 
   NewFile createNew(const std::string& name) override {
     Place place = tree_.locate(name, Site::TempOpen);
     if (place.standing != Standing::Found) return {nullptr, place.standing};
     // O_EXCL opens nothing that stands there, a link or a pipe included.
     UnfinishedFiles::Step step(unfinished_);
-    int fd = ::openat(place.dir, place.leaf.c_str(),
-                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    int fd = calls_.openat(place.dir, place.leaf.c_str(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
-      if (errno == EEXIST) {
+      const int error = errno;
+      if (error == EEXIST) {
         struct stat info {};
         bool directory = ::fstatat(place.dir, place.leaf.c_str(), &info,
                                    place.atTop ? 0 : AT_SYMLINK_NOFOLLOW) == 0 &&
                          S_ISDIR(info.st_mode);
         return {nullptr, directory ? Standing::Directory : Standing::Exists};
       }
-      if (isNotPlaceable(errno)) return {nullptr, Standing::NoDirectory};
+      if (posix::refusesName(calls_, place.dir, error)) return {nullptr, Standing::Refused};
+      if (isNotPlaceable(error)) return {nullptr, Standing::NoDirectory};
       throw hostFailure(Site::TempOpen, ErrorNumber::PathFileAccessError);
     }
     unfinished_.add(place.dir, place.leaf, fd);
-    return {std::make_unique<PosixWriteFile>(fd), Standing::Created};
+    return {std::make_unique<PosixWriteFile>(calls_, fd), Standing::Created};
   }
 
   UnnamedNew createUnnamed([[maybe_unused]] const std::string& name) override {
 #if MORVIK_UNNAMED_FILES
-    if (unnamed_ == Unnamed::Untried) {
+    if (unnamed_.made == UnnamedWays::Made::Untried) {
       // Linked through /proc where the kernel will not link by the descriptor: without /proc,
       // such a file might find no name at all.
-      unnamed_ = ::access("/proc/self/fd", X_OK) == 0 ? Unnamed::Made : Unnamed::None;
+      unnamed_.made = ::access("/proc/self/fd", X_OK) == 0 ? UnnamedWays::Made::Made
+                                                           : UnnamedWays::Made::None;
     }
-    if (unnamed_ == Unnamed::None) return {nullptr, Standing::Found};
+    if (unnamed_.made == UnnamedWays::Made::None) return {nullptr, Standing::Found};
     Place place = tree_.locate(name, Site::TempOpen);
     if (place.standing != Standing::Found) return {nullptr, place.standing};
     int fd = place.opened != 0 ? background_.takeUnnamed(place.opened, place.dir) : -1;
-    if (fd < 0) fd = posix::makeUnnamed(place.dir);
+    if (fd < 0) fd = posix::makeUnnamed(calls_, place.dir);
     if (fd < 0) {
-      // A file system without such files, or a kernel that takes the flag for O_DIRECTORY.
-      if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
-        unnamed_ = Unnamed::None;
+      if (posix::makesNoUnnamed(errno)) {
+        unnamed_.made = UnnamedWays::Made::None;
         return {nullptr, Standing::Found};
       }
       if (errno == ENOENT || errno == ENOTDIR) return {nullptr, Standing::NoDirectory};
       throw hostFailure(Site::TempOpen, ErrorNumber::PathFileAccessError);
     }
-    return {std::make_unique<PosixUnnamedFile>(fd, tree_, unfinished_, throughProc_),
+    return {std::make_unique<PosixUnnamedFile>(calls_, fd, tree_, unfinished_, unnamed_),
             Standing::Created};
 #else
     return {nullptr, Standing::Found};
@@ -205,20 +283,28 @@ class PosixOutputFiles final : public OutputFiles {
     return {Standing::Exists, std::make_unique<PosixReadFile>(fd, info, Site::TempOpen), true};
   }
 
-  bool moveNew(const std::string& from, const std::string& to, bool replace) override {
+  Standing moveNew(const std::string& from, const std::string& to, bool replace) override {
     Place source = tree_.locate(from, Site::TempMove);
     Place target = tree_.locate(to, Site::TempMove);
     if (source.standing != Standing::Found || target.standing != Standing::Found) {
-      return false;
+      return Standing::Exists;
     }
-    if (replace) return posix::replaceByRename(unfinished_, background_, source, target);
+    if (replace) {
+      if (posix::replaceByRename(calls_, unfinished_, background_, source, target)) {
+        return Standing::Created;
+      }
+      return posix::refusesName(calls_, target.dir, errno) ? Standing::Refused : Standing::Exists;
+    }
     UnfinishedFiles::Step step(unfinished_);
-    if (!posix::renameNoReplace(source.dir, source.leaf, target.dir, target.leaf)) {
-      if (errno == EEXIST) return false;
+    if (!posix::renameNoReplace(calls_, source.dir, source.leaf, target.dir, target.leaf)) {
+      const int error = errno;
+      if (error == EEXIST) return Standing::Exists;
+      if (isOutOfRoom(error)) throw hostFailure(Site::TempMove, ErrorNumber::DiskFull);
+      if (posix::refusesName(calls_, target.dir, error)) return Standing::Refused;
       throw hostFailure(Site::TempMove, ErrorNumber::PathFileAccessError);
     }
     unfinished_.drop(source.dir, source.leaf);
-    return true;
+    return Standing::Created;
   }
 
   void removeFile(const std::string& name) override {
@@ -262,21 +348,19 @@ class PosixOutputFiles final : public OutputFiles {
   }
 
  private:
+  const SystemCalls& calls_;
   WorkingTree& tree_;
   UnfinishedFiles& unfinished_;
   Background& background_;
-  // Whether files without a name are made: untried until the first is asked for; none once
-  // the host or a file system of the run has refused one.
-  enum class Unnamed { Untried, Made, None } unnamed_ = Unnamed::Untried;
-  bool throughProc_ = false;  // see posix::linkUnnamed
+  UnnamedWays unnamed_;
 };
 
 }  // namespace
 
-std::unique_ptr<OutputFiles> posix::makeOutputFiles(WorkingTree& tree,
+std::unique_ptr<OutputFiles> posix::makeOutputFiles(const SystemCalls& calls, WorkingTree& tree,
                                                     UnfinishedFiles& unfinished,
                                                     Background& background) {
-  return std::make_unique<PosixOutputFiles>(tree, unfinished, background);
+  return std::make_unique<PosixOutputFiles>(calls, tree, unfinished, background);
 }
 
 }  // namespace morvik

@@ -116,10 +116,12 @@ class Win32OutputFiles final : public OutputFiles {
             std::make_unique<win32::Win32ReadFile>(handle, size, written, Site::TempOpen), true};
   }
 
-  bool moveNew(const std::string& from, const std::string& to, bool replace) override {
+  Standing moveNew(const std::string& from, const std::string& to, bool replace) override {
     // Neither a directory nor a device's name takes the file.
     const Standing standing = standingOf(to);
-    if (standing == Standing::Directory || standing == Standing::NoDirectory) return false;
+    if (standing == Standing::Directory || standing == Standing::NoDirectory) {
+      return Standing::Exists;
+    }
     // Without MOVEFILE_REPLACE_EXISTING nothing that stands at the name is touched; with it,
     // the name is replaced, a link included, without writing through it.
     if (!MoveFileExW(names_.wide(from).c_str(), names_.wide(to).c_str(),
@@ -127,12 +129,14 @@ class Win32OutputFiles final : public OutputFiles {
       DWORD error = GetLastError();
       if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ||
           error == ERROR_ACCESS_DENIED) {
-        return false;
+        return Standing::Exists;
       }
+      // A name that the file system will not take (FAT's, for one) is the entry's trouble.
+      if (error == ERROR_INVALID_NAME) return Standing::Refused;
       throw hostFailure(Site::TempMove, ErrorNumber::PathFileAccessError);
     }
     unfinished_.drop(names_.fullPath(from));
-    return true;
+    return Standing::Created;
   }
 
   void removeFile(const std::string& name) override {

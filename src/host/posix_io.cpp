@@ -107,7 +107,18 @@ bool copiesInKernel(int64_t offset, int64_t at) {
 #endif
 }
 
-int64_t copyRange(int in, int64_t offset, int out, int64_t count) {
+bool refusesName(const SystemCalls& calls, int dir, int error) {
+  if (error == EINVAL || error == EILSEQ) return true;
+  if (error != EPERM) return false;
+  // EPERM is also a directory's own refusal (one made immutable, say): whether the directory
+  // may be written at all tells the two apart, in one call that makes nothing.
+  if (calls.faccessat(dir, ".", W_OK | X_OK, AT_EACCESS) == 0) return true;
+  if (errno == ENOSYS || errno == EINVAL) errno = error;
+  return false;
+}
+
+int64_t copyRange([[maybe_unused]] const SystemCalls& calls, int in, int64_t offset, int out,
+                  int64_t count) {
   int64_t done = 0;
 #if MORVIK_LINUX_CALLS
   if (count > kBuffer) {
@@ -117,7 +128,7 @@ int64_t copyRange(int in, int64_t offset, int out, int64_t count) {
   while (done < count) {
     auto from = static_cast<off_t>(offset + done);
     auto want = static_cast<std::size_t>(std::min<int64_t>(count - done, int64_t{1} << 30));
-    ssize_t got = ::copy_file_range(in, &from, out, nullptr, want, 0);
+    ssize_t got = calls.copyFileRange(in, &from, out, nullptr, want, 0);
     if (got > 0) {
       done += got;
       continue;
@@ -125,8 +136,7 @@ int64_t copyRange(int in, int64_t offset, int out, int64_t count) {
     if (got == 0) return done;
     if (errno == EINTR) continue;
     // Kernels and file systems without an in-kernel copy for this pair refuse it up front.
-    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP &&
-        errno != EBADF && errno != EPERM) {
+    if (!isUnsupported(errno) && errno != EBADF && errno != EPERM) {
       return -1;
     }
     break;
@@ -136,19 +146,22 @@ int64_t copyRange(int in, int64_t offset, int out, int64_t count) {
   return rest < 0 ? -1 : done + rest;
 }
 
-bool renameNoReplace(int fromDir, const std::string& from, int toDir, const std::string& to) {
+bool renameNoReplace(const SystemCalls& calls, int fromDir, const std::string& from, int toDir,
+                     const std::string& to) {
   // A hard link is made only where nothing stands; the temp name then goes. On ext4 that took
   // 0.46 s for 20,000 small files against 0.56 s by renameat2(RENAME_NOREPLACE), and 0.35 s
   // for creating them straight at their names.
-  if (::linkat(fromDir, from.c_str(), toDir, to.c_str(), 0) == 0) {
+  if (calls.linkat(fromDir, from.c_str(), toDir, to.c_str(), 0) == 0) {
     ::unlinkat(fromDir, from.c_str(), 0);
     return true;
   }
   if (errno == EEXIST) return false;
 #if MORVIK_LINUX_CALLS && defined(RENAME_NOREPLACE)
   // File systems without hard links (FAT, say) may still rename without replacing.
-  if (::renameat2(fromDir, from.c_str(), toDir, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (calls.renameat2(fromDir, from.c_str(), toDir, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  if (!isUnsupported(errno)) return false;
 #endif
   // Neither: look, then rename. Only a name made in between can be lost that way, never a
   // file of the run's own.
@@ -157,30 +170,34 @@ bool renameNoReplace(int fromDir, const std::string& from, int toDir, const std:
     errno = EEXIST;
     return false;
   }
-  return ::renameat(fromDir, from.c_str(), toDir, to.c_str()) == 0;
+  return calls.renameat(fromDir, from.c_str(), toDir, to.c_str()) == 0;
 }
 
-int makeUnnamed([[maybe_unused]] int dir) {
+bool makesNoUnnamed(int error) { return isUnsupported(error) || error == EISDIR; }
+
+int makeUnnamed([[maybe_unused]] const SystemCalls& calls, [[maybe_unused]] int dir) {
 #if MORVIK_UNNAMED_FILES
-  return ::openat(dir, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+  // Readable too, so that where it cannot be linked its bytes can be copied to a named file.
+  return calls.openat(dir, ".", O_RDWR | O_TMPFILE | O_CLOEXEC, 0666);
 #else
   errno = ENOSYS;
   return -1;
 #endif
 }
 
-bool linkUnnamed([[maybe_unused]] int fd, [[maybe_unused]] int dir,
+bool linkUnnamed([[maybe_unused]] const SystemCalls& calls, [[maybe_unused]] int fd,
+                 [[maybe_unused]] int dir,
                  [[maybe_unused]] const std::string& leaf, [[maybe_unused]] bool& throughProc) {
 #if MORVIK_UNNAMED_FILES
   // Through /proc, whose path the kernel resolves for each file, 20,000 small files took 1.4
   // times as long as by the descriptor.
   if (!throughProc) {
-    if (::linkat(fd, "", dir, leaf.c_str(), AT_EMPTY_PATH) == 0) return true;
+    if (calls.linkat(fd, "", dir, leaf.c_str(), AT_EMPTY_PATH) == 0) return true;
     if (errno != ENOENT) return false;
   }
   char path[32];
   std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
-  if (::linkat(AT_FDCWD, path, dir, leaf.c_str(), AT_SYMLINK_FOLLOW) != 0) return false;
+  if (calls.linkat(AT_FDCWD, path, dir, leaf.c_str(), AT_SYMLINK_FOLLOW) != 0) return false;
   // The descriptor's ENOENT was the kernel's refusal, not a directory gone.
   throughProc = true;
   return true;
@@ -197,11 +214,14 @@ namespace {
 // without ext4 writing the new data out at once as it does for a file renamed over another
 // (tar, which unlinks and creates, pays that neither). False when the host cannot swap,
 // nothing stands at the target, or a directory does, which is swapped back.
-bool exchange([[maybe_unused]] UnfinishedFiles& unfinished,
+bool exchange([[maybe_unused]] const SystemCalls& calls,
+              [[maybe_unused]] UnfinishedFiles& unfinished,
               [[maybe_unused]] Background& background, [[maybe_unused]] const Place& from,
               [[maybe_unused]] const Place& to) {
 #if MORVIK_LINUX_CALLS && defined(RENAME_EXCHANGE)
-  if (::renameat2(from.dir, from.leaf.c_str(), to.dir, to.leaf.c_str(), RENAME_EXCHANGE) != 0) {
+  // Any refusal, a file system without the swap's among them, leaves the plain rename.
+  if (calls.renameat2(from.dir, from.leaf.c_str(), to.dir, to.leaf.c_str(), RENAME_EXCHANGE) !=
+      0) {
     return false;
   }
 #if MORVIK_O_PATH
@@ -218,7 +238,7 @@ bool exchange([[maybe_unused]] UnfinishedFiles& unfinished,
   // (SIGKILL) leaves the directory, whole, under the temp name.
   if (::unlinkat(from.dir, from.leaf.c_str(), 0) != 0) {
     const int error = errno;
-    ::renameat2(from.dir, from.leaf.c_str(), to.dir, to.leaf.c_str(), RENAME_EXCHANGE);
+    calls.renameat2(from.dir, from.leaf.c_str(), to.dir, to.leaf.c_str(), RENAME_EXCHANGE);
     if (held >= 0) ::close(held);
     errno = error;
     return false;
@@ -233,13 +253,13 @@ bool exchange([[maybe_unused]] UnfinishedFiles& unfinished,
 
 }  // namespace
 
-bool replaceByRename(UnfinishedFiles& unfinished, Background& background, const Place& from,
-                     const Place& to) {
+bool replaceByRename(const SystemCalls& calls, UnfinishedFiles& unfinished,
+                     Background& background, const Place& from, const Place& to) {
   UnfinishedFiles::Step step(unfinished);
-  if (exchange(unfinished, background, from, to)) return true;
+  if (exchange(calls, unfinished, background, from, to)) return true;
   // A rename replaces whatever stands at the target, a link or a pipe included, without
   // opening it; a file's other names keep their bytes.
-  if (::renameat(from.dir, from.leaf.c_str(), to.dir, to.leaf.c_str()) != 0) {
+  if (calls.renameat(from.dir, from.leaf.c_str(), to.dir, to.leaf.c_str()) != 0) {
     // A directory that has to grow for the name may find the disk full.
     if (isOutOfRoom(errno)) throw hostFailure(Site::TempMove, ErrorNumber::DiskFull);
     return false;

@@ -34,6 +34,7 @@
 #include <string>
 
 #include "host/background_posix.h"
+#include "host/system_calls_posix.h"
 #include "host/unfinished_files_posix.h"
 #include "host/working_tree_posix.h"
 
@@ -54,7 +55,7 @@ bool writeAll(int fd, std::span<const char> bytes);
 /// Copies up to `count` bytes of `in`, read from `offset` on, to the current position of
 /// `out`, and returns how many `in` delivered: fewer at its end. -1, with errno set, when the
 /// host cannot read or write. The kernel moves the bytes where it can.
-int64_t copyRange(int in, int64_t offset, int out, int64_t count);
+int64_t copyRange(const SystemCalls& calls, int in, int64_t offset, int out, int64_t count);
 
 /// Whether copyRange from `offset` of its input to `at` in its output is made by the kernel,
 /// the bytes never brought into the program.
@@ -66,20 +67,34 @@ bool copiesInKernel(int64_t offset, int64_t at);
 int64_t sendRange(int in, int64_t offset, int out, int64_t count, bool& readFailed);
 
 /// Renames `from` in `fromDir` to `to` in `toDir` unless something stands at `to`; false, with
-/// errno set (EEXIST when something stands there), when it does not.
-bool renameNoReplace(int fromDir, const std::string& from, int toDir, const std::string& to);
+/// errno set (EEXIST when something stands there), when it does not. Where the file system has
+/// neither hard links nor a rename that never replaces, it looks, then renames.
+bool renameNoReplace(const SystemCalls& calls, int fromDir, const std::string& from, int toDir,
+                     const std::string& to);
 
-/// Makes a new empty file without a name in the directory `dir`, open for writing, and returns
-/// its descriptor; -1, with errno set, when it cannot (EOPNOTSUPP, EISDIR or EINVAL where the
-/// file system or the kernel makes no such files, ENOSYS where the build leaves them out).
-int makeUnnamed(int dir);
+/// Whether the file system refused the name of an entry of `dir` with `error`, rather than the
+/// run: EINVAL and EILSEQ are the name's; so is EPERM where `dir` may be written all the same,
+/// as FUSE's FAT answers for a name beyond ASCII. Else errno is what stands in the way of the
+/// directory (the look's EACCES or EROFS, say), or `error` where the look tells nothing.
+bool refusesName(const SystemCalls& calls, int dir, int error);
+
+/// Makes a new empty file without a name in the directory `dir`, open for reading and writing,
+/// and returns its descriptor; -1, with errno set, when it cannot (see makesNoUnnamed).
+int makeUnnamed(const SystemCalls& calls, int dir);
+
+/// Whether makeUnnamed's `error` says that the file system or the kernel makes no such files:
+/// EOPNOTSUPP, EISDIR (a kernel that takes the flag for O_DIRECTORY), EINVAL, EXDEV, or ENOSYS
+/// (where the build leaves them out, too).
+bool makesNoUnnamed(int error);
 
 /// Links the open file `fd`, made without a name, at `leaf` in `dir`, never replacing what
 /// stands there; false, with errno set (EEXIST when something stands there), when it cannot.
 /// By the descriptor itself where the kernel lets this process (Linux 6.10 on, or with the
 /// capability to read any directory), else through /proc/self/fd; once the kernel has refused
 /// the first way, `throughProc` keeps to the second.
-bool linkUnnamed(int fd, int dir, const std::string& leaf, bool& throughProc);
+/// ENOSYS, EOPNOTSUPP, EINVAL or EXDEV where neither way is had.
+bool linkUnnamed(const SystemCalls& calls, int fd, int dir, const std::string& leaf,
+                 bool& throughProc);
 
 /// Moves the unfinished file at `from` over whatever stands at `to` but a directory (a file, a
 /// link, a pipe), never writing through it, so `to` holds its old bytes or all the new ones
@@ -88,7 +103,7 @@ bool linkUnnamed(int fd, int dir, const std::string& leaf, bool& throughProc);
 /// the host cannot, with errno set (EXDEV when the two lie on different file systems); a
 /// directory put at `to` in the instant before the swap is swapped back at once. Throws
 /// Failure ("Disk full") when the target's directory finds no room for the name.
-bool replaceByRename(UnfinishedFiles& unfinished, Background& background, const Place& from,
-                     const Place& to);
+bool replaceByRename(const SystemCalls& calls, UnfinishedFiles& unfinished,
+                     Background& background, const Place& from, const Place& to);
 
 }  // namespace morvik::posix

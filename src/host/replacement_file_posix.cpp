@@ -66,9 +66,9 @@ std::pair<std::string, std::string> splitPath(const std::string& path) {
 class PosixReplacementFile final : public ReplacementFile {
  public:
   // Takes the open directory `dir`, and `fd`, its file `temp`, recorded in `unfinished`.
-  PosixReplacementFile(UnfinishedFiles& unfinished, int dir, std::string leaf, std::string temp,
-                       int fd)
-      : unfinished_(unfinished), dir_(dir), leaf_(std::move(leaf)), temp_(std::move(temp)),
+  PosixReplacementFile(const SystemCalls& calls, UnfinishedFiles& unfinished, int dir,
+                       std::string leaf, std::string temp, int fd)
+      : calls_(calls), unfinished_(unfinished), dir_(dir), leaf_(std::move(leaf)), temp_(std::move(temp)),
         fd_(fd) {
     struct stat info {};
     if (::fstat(fd_, &info) == 0) {
@@ -93,7 +93,7 @@ class PosixReplacementFile final : public ReplacementFile {
     auto* file = dynamic_cast<PosixReadFile*>(&source);
     if (file == nullptr) return WriteFile::appendFrom(source, offset, count);
     const off_t start = ::lseek(fd_, 0, SEEK_CUR);
-    const int64_t done = copyRange(file->fd(), offset, fd_, count);
+    const int64_t done = copyRange(calls_, file->fd(), offset, fd_, count);
     if (done >= 0) {
       wrote(done);
       return done;
@@ -125,8 +125,13 @@ class PosixReplacementFile final : public ReplacementFile {
     // without set-user-ID, set-group-ID and sticky; a new file's bits, 0666 less the umask.
     const mode_t mode = static_cast<mode_t>(permissions ? *permissions & 0777 : 0666) &
                         ~processUmask();
-    if (::fchmod(fd_, mode) != 0) fail(Site::TempMove, ErrorNumber::PermissionDenied);
-    if (::fsync(fd_) != 0) fail(Site::TempClose, ErrorNumber::DeviceIoError);
+    // A file system that keeps no bits (FAT) or flushes by itself may not have the call.
+    if (calls_.fchmod(fd_, mode) != 0 && !isUnsupported(errno)) {
+      fail(Site::TempMove, ErrorNumber::PermissionDenied);
+    }
+    if (calls_.fsync(fd_) != 0 && !isUnsupported(errno)) {
+      fail(Site::TempClose, ErrorNumber::DeviceIoError);
+    }
     const int fd = std::exchange(fd_, -1);
     if (::close(fd) != 0 && errno != EINTR) fail(Site::TempClose, ErrorNumber::DeviceIoError);
     {
@@ -136,7 +141,7 @@ class PosixReplacementFile final : public ReplacementFile {
         discard();
         throw Failure(ErrorNumber::PathFileAccessError, Site::TempMove, kNotRegularFile);
       }
-      if (::renameat(dir_, temp_.c_str(), dir_, leaf_.c_str()) != 0) {
+      if (calls_.renameat(dir_, temp_.c_str(), dir_, leaf_.c_str()) != 0) {
         fail(Site::TempMove, isOutOfRoom(errno) ? ErrorNumber::DiskFull
                                                 : ErrorNumber::PathFileAccessError);
       }
@@ -144,7 +149,7 @@ class PosixReplacementFile final : public ReplacementFile {
     }
     // The new name on the disk too. The file has taken its place by now, whatever this
     // answers, and some file systems cannot flush a directory at all.
-    ::fsync(dir_);
+    calls_.fsync(dir_);
     ::close(std::exchange(dir_, -1));
   }
 
@@ -184,6 +189,7 @@ class PosixReplacementFile final : public ReplacementFile {
     throw hostFailure(site, otherwise);
   }
 
+  const SystemCalls& calls_;
   UnfinishedFiles& unfinished_;  // where the temp file is recorded until the replacement ends
   int dir_;  // the directory of the final path, held until the replacement ends
   std::string leaf_;
@@ -231,7 +237,8 @@ std::optional<StandingFile> checkReplacementPath(int base, const std::string& pa
                       static_cast<int64_t>(info.st_size)};
 }
 
-std::unique_ptr<ReplacementFile> createReplacementFile(UnfinishedFiles& unfinished, int base,
+std::unique_ptr<ReplacementFile> createReplacementFile(const SystemCalls& calls,
+                                                       UnfinishedFiles& unfinished, int base,
                                                        const std::string& path) {
   auto [dir, leaf] = openTarget(base, path);
   for (int tries = 0; tries < kTempTries; ++tries) {
@@ -239,14 +246,14 @@ std::unique_ptr<ReplacementFile> createReplacementFile(UnfinishedFiles& unfinish
     // Made and recorded in one step, so that no signal falls between; its owner's alone
     // until it is complete.
     UnfinishedFiles::Step step(unfinished);
-    const int fd =
-        ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = calls.openat(dir, temp.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       break;
     }
     unfinished.add(dir, temp, fd);
-    return std::make_unique<PosixReplacementFile>(unfinished, dir, std::move(leaf),
+    return std::make_unique<PosixReplacementFile>(calls, unfinished, dir, std::move(leaf),
                                                   std::move(temp), fd);
   }
   const int error = errno;

@@ -12,6 +12,7 @@ enum class Standing {
   Directory,     // a directory
   NoDirectory,   // a directory of the name's path is missing, or is not a directory
   LinkInTheWay,  // a directory of the name's path is a link, which is never followed
+  Refused,       // the file system will not take the name (a trailing blank on FAT, say)
 };
 
 }  // namespace morvik

@@ -20,6 +20,7 @@ enum class Placement {
   CouldNotBeMade,  // the file could not be made (a directory of its name is in the way, say)
   LinkInTheWay,    // a link stands where a directory of its path should be
   TooLong,         // the name, placed, is longer than the host allows
+  NameRefused,     // the file system will not take the name (FAT's, say, beyond ASCII)
 };
 
 /// Whether the entry was done as asked: listed, written or kept.

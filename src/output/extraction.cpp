@@ -193,6 +193,7 @@ bool Extraction::writtenEarlier() const {
 
 Placement Extraction::notMade(Standing standing) const {
   if (standing == Standing::LinkInTheWay) return Placement::LinkInTheWay;
+  if (standing == Standing::Refused) return Placement::NameRefused;
   // Without the output directory no entry can be written: that ends the run.
   if (standing == Standing::NoDirectory && !outputMade_) {
     throw Failure(ErrorNumber::PathNotFound, Site::TempOpen);
@@ -240,12 +241,15 @@ Placement Extraction::placeFromBeside() {
   const std::string from = out_.outputDir + "\\" + temp_.name();
   const std::string to = finalPath();
   Placement placement = Placement::Written;
-  if (!out_.files.moveNew(from, to, false)) {
+  const Standing moved = out_.files.moveNew(from, to, false);
+  if (moved == Standing::Refused) {
+    placement = Placement::NameRefused;
+  } else if (moved != Standing::Created) {
     // Something stands at the name: it is replaced, or kept as asked.
     if (existing_ == Existing::Keep) {
       placement = Placement::Kept;
-    } else if (!replace(from, to)) {
-      placement = Placement::CouldNotBeMade;
+    } else {
+      placement = replace(from, to);
     }
     if (placement != Placement::Written) out_.files.removeFile(from);
   }
@@ -255,10 +259,15 @@ Placement Extraction::placeFromBeside() {
 
 std::string Extraction::finalPath() const { return out_.outputDir + "\\" + placed_; }
 
-bool Extraction::replace(const std::string& from, const std::string& to) {
+Placement Extraction::replace(const std::string& from, const std::string& to) {
   // A directory found at the name is never moved, not even for the moment of a swap; one put
   // there after this look is swapped back by the host at once.
-  return out_.files.standingOf(to) != Standing::Directory && out_.files.moveNew(from, to, true);
+  if (out_.files.standingOf(to) == Standing::Directory) return Placement::CouldNotBeMade;
+  switch (out_.files.moveNew(from, to, true)) {
+    case Standing::Created: return Placement::Written;
+    case Standing::Refused: return Placement::NameRefused;
+    default: return Placement::CouldNotBeMade;
+  }
 }
 
 Placement Extraction::placeUnnamed() {
@@ -274,13 +283,12 @@ Placement Extraction::placeUnnamed() {
     placement = Placement::CouldNotBeMade;
     if (temp_.nameBeside(out_, placedDirectory(), placedLeaf(), *unnamed_) == Standing::Created) {
       const std::string from = out_.outputDir + "\\" + temp_.name();
-      if (replace(from, to)) {
-        placement = Placement::Written;
-      } else {
-        out_.files.removeFile(from);
-      }
+      placement = replace(from, to);
+      if (placement != Placement::Written) out_.files.removeFile(from);
       temp_.release();
     }
+  } else if (linked == Standing::Refused) {
+    placement = Placement::NameRefused;
   } else if (linked != Standing::Created) {
     placement = Placement::CouldNotBeMade;
   }

@@ -102,8 +102,8 @@ class Extraction final : public EntrySink {
   /// The same, from a file without a name.
   Placement placeUnnamed();
   /// Moves the complete file at the temp name `from` over what stands at `to` but a
-  /// directory; false, `from` staying, when it cannot.
-  bool replace(const std::string& from, const std::string& to);
+  /// directory: Written, or why not, `from` staying.
+  Placement replace(const std::string& from, const std::string& to);
   /// The entry's final name, from the current directory.
   std::string finalPath() const;
   /// The entry's directory below the output directory, as spelt there, and its file's name.
