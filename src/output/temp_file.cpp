@@ -70,6 +70,8 @@ namespace {
 // How many names are tried beside a final name before the run gives up: each is taken by
 // someone else only by chance, or by someone who plants them.
 constexpr int kBesideTries = 100;
+// The leaf of a temp name where the file system refuses the entry's own.
+constexpr std::string_view kAsciiLeaf = "entry";
 
 }  // namespace
 
@@ -77,14 +79,24 @@ template <class Make>
 Standing TempFile::takeBeside(std::string_view directory, std::string_view leaf, Make make) {
   std::string prefix(directory);
   if (!prefix.empty()) prefix += '\\';
+  // A file system that refuses the leaf's characters (FAT through FUSE, beyond ASCII) takes a
+  // temp name of ASCII alone; the final name's own refusal is told when the file takes it.
+  bool refused = false;
   for (int tries = 0; tries < kBesideTries; ++tries) {
-    std::string name = prefix + tempNameBeside(leaf);
+    std::string name = prefix + tempNameBeside(refused ? kAsciiLeaf : leaf);
     const Standing made = make(name);
     if (made == Standing::Created) {
       name_ = std::move(name);
       return made;
     }
-    if (made == Standing::NoDirectory || made == Standing::LinkInTheWay) return made;
+    if (made == Standing::Refused && !refused) {
+      refused = true;
+      continue;
+    }
+    if (made == Standing::NoDirectory || made == Standing::LinkInTheWay ||
+        made == Standing::Refused) {
+      return made;
+    }
   }
   throw Failure(ErrorNumber::PathFileAccessError, Site::TempOpen);
 }
