@@ -2,9 +2,10 @@
 
 #include <chrono>
 #include <cstdint>
-#include <random>
 #include <string>
 #include <string_view>
+
+#include "names/keyed_hash.h"
 
 namespace morvik {
 
@@ -32,9 +33,11 @@ inline constexpr std::size_t kReplacementTagLength = 14;
 /// Random enough that a name someone planted in the directory is not met twice; making the file
 /// only where nothing stands, not the name, keeps it from being anyone else's.
 inline std::string replacementTag() {
+  // Drawn as a hash key is, which takes the clock where the random source cannot be opened
+  // (no descriptor left, say) rather than ending the run.
   static uint64_t state = [] {
-    std::random_device device;
-    return (uint64_t{device()} << 32) ^ device() ^
+    const HashKey key = HashKey::drawn();
+    return key.k0 ^ key.k1 ^
            static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   }();
   // splitmix64
