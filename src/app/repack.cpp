@@ -37,9 +37,11 @@ namespace {
 struct EntryPlan {
   Repacked what = Repacked::Kept;  // Replaced stands for "take the file", until compared
   KeptBecause why = KeptBecause::None;
-  EditedTree::Item file = 0;       // its file in the tree, unless it is kept or removed
   bool staysInTree = false;        // removed, and its file stands in the tree, its own
+  EditedTree::Item file = 0;       // its file in the tree, unless it is kept or removed
 };
+// A million entries take their plans, each 8 bytes.
+static_assert(sizeof(EntryPlan) == 8);
 
 /// Why extraction writes no file for an entry, whatever the tree holds: so a file missing
 /// there was never deleted.

@@ -47,7 +47,7 @@ enum class RefusalKind {
 };
 
 /// What a repack made of one entry of the new file.
-enum class Repacked {
+enum class Repacked : uint8_t {
   Same,      // its file in the tree holds the input's data
   Replaced,  // its file's bytes take the place of the input's data
   Added,     // a file of the tree that no entry names
@@ -56,7 +56,7 @@ enum class Repacked {
 };
 
 /// Why a repack carried an entry over unchanged.
-enum class KeptBecause {
+enum class KeptBecause : uint8_t {
   None,
   NoFile,         // nothing stands in the tree where extraction places it
   NotRegular,     // a link, a pipe or a directory stands there
