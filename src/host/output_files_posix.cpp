@@ -335,11 +335,21 @@ class PosixOutputFiles final : public OutputFiles {
     while (dirent* entry = ::readdir(dir)) {
       std::string_view child = entry->d_name;
       if (child == "." || child == "..") continue;
+      const bool leftover = isTempNameBeside(child);
+#ifdef DT_DIR
+      // The listing's own word on what each is spares a look at every file: only a directory,
+      // a leftover's name or a kind the file system does not tell is looked at.
+      if (entry->d_type == DT_DIR && !leftover) {
+        found.directories->emplace_back(child);
+        continue;
+      }
+      if (entry->d_type != DT_UNKNOWN && entry->d_type != DT_DIR && !leftover) continue;
+#endif
       struct stat info {};
       if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
       if (S_ISDIR(info.st_mode)) {
         found.directories->emplace_back(child);
-      } else if (S_ISREG(info.st_mode) && isTempNameBeside(child)) {
+      } else if (S_ISREG(info.st_mode) && leftover) {
         found.leftovers.emplace_back(child);
       }
     }
