@@ -20,25 +20,7 @@ namespace {
 // How many names are tried for the temp file before the run gives up: each is taken by
 // someone else only by chance, or by someone who plants them.
 constexpr int kTempTries = 100;
-// The longest name that a file system takes for sure, in bytes.
-constexpr std::size_t kLongestName = 255;
 
-// ".NAME.morvik-XXXXXX": hidden from a plain ls, and telling whose it is and what it will
-// become. A long name is cut short, at the start of a UTF-8 sequence, to leave room for the
-// rest.
-std::string tempNameFor(std::string_view leaf) {
-  const std::size_t room = kLongestName - 1 - kReplacementTagLength;
-  if (leaf.size() > room) {
-    std::size_t cut = room;
-    while (cut > 0 && (static_cast<unsigned char>(leaf[cut]) & 0xC0) == 0x80) --cut;
-    leaf = leaf.substr(0, cut);
-  }
-  // Built by appending, which GCC 12 does not mistake for an overlapping copy (-Wrestrict).
-  std::string name = ".";
-  name += leaf;
-  name += replacementTag();
-  return name;
-}
 
 // Whether something stands at `leaf` of `dir` that a file renamed there would destroy rather
 // than replace, or that cannot be replaced so: anything but a regular file or a link (which is
@@ -242,7 +224,7 @@ std::unique_ptr<ReplacementFile> createReplacementFile(const SystemCalls& calls,
                                                        const std::string& path) {
   auto [dir, leaf] = openTarget(base, path);
   for (int tries = 0; tries < kTempTries; ++tries) {
-    std::string temp = tempNameFor(leaf);
+    std::string temp = tempNameBeside(leaf);
     // Made and recorded in one step, so that no signal falls between; its owner's alone
     // until it is complete.
     UnfinishedFiles::Step step(unfinished);
