@@ -227,16 +227,24 @@ SystemCalls refusing(bool (*refused)(const char*), int error, int at, int writab
 
 bool isSub(const char* name) { return std::strcmp(name, "sub") == 0; }
 
+// Longer than the entry names of the game below and the short temp name, shorter than the
+// temp name beside an accented one.
+bool longerThan20(const char* name) { return std::strlen(name) > 20; }
+
 TEST(RefusingFileSystem, ARefusedNameIsItsEntrysTroubleAndAnUnwritableDirectoryTheRuns) {
   Executable exe;
   exe.entries = {entry("a.txt", "first"), entry("caf\xe9.txt", "accented"),
                  entry("sub\\b.txt", "below"), entry("z.txt", "last")};
   const std::string refusedLine =
       "        8 caf\xc3\xa9.txt\n          (not written: the file system refuses this name)\n";
+  const std::string tooLongLine =
+      "        8 caf\xc3\xa9.txt\n          (not written: the name is too long for this system)\n";
   const std::string notMadeLine =
       "        5 sub\\b.txt\n          (not written: the file could not be made)\n";
   const Tree allButAccented = {{"a.txt", "first"}, {"sub/", ""}, {"sub/b.txt", "below"},
                                {"z.txt", "last"}};
+  const Tree all = {{"a.txt", "first"}, {"caf\xc3\xa9.txt", "accented"}, {"sub/", ""},
+                    {"sub/b.txt", "below"}, {"z.txt", "last"}};
   const Tree allButSub = {{"a.txt", "first"}, {"caf\xc3\xa9.txt", "accented"},
                           {"z.txt", "last"}};
   struct Case {
@@ -264,6 +272,10 @@ TEST(RefusingFileSystem, ARefusedNameIsItsEntrysTroubleAndAnUnwritableDirectoryT
        refusedLine, "", allButAccented},
       {"EILSEQ for a name beyond ASCII", beyondAscii, EILSEQ, Names, 0, option, 1, refusedLine,
        "", allButAccented},
+      {"a name longer than the file system takes, though within the limits it tells", beyondAscii,
+       ENAMETOOLONG, Names, 0, option, 1, tooLongLine, "", allButAccented},
+      {"a temp name longer than the file system takes, the final name not", longerThan20,
+       ENAMETOOLONG, Create, 0, option, 0, "", "", all},
       {"a directory's name refused with EPERM", isSub, EPERM, MakeDirectory, 0, option, 1,
        notMadeLine, "", allButSub},
       {"a directory's name refused with EINVAL", isSub, EINVAL, MakeDirectory, 0, option, 1,

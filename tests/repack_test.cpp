@@ -1326,12 +1326,9 @@ TEST(Repack, ATempFileThatAnUnfinishedExtractionLeftIsNeverAdded) {
   expected.entries.push_back(entry("k\\.x.morvik-1.tmp", "a user's"));
   EXPECT_EQ(readFile(box.work() / "new.exe"), expected.bytes());
 
-  // The next option-mode extraction into the tree removes it, and only it (where the host lists
-  // the tree's directories: not yet on Windows).
+  // The next option-mode extraction into the tree removes it, and only it.
   ASSERT_EQ(box.run({"--quiet", "--output-dir", "T", "game.exe"}).status, 0);
-#ifndef _WIN32
   EXPECT_FALSE(fs::exists(box.work() / "T/k/.x.bin.morvik-ab12cd"));
-#endif
   EXPECT_TRUE(fs::exists(box.work() / "T/k/.x.morvik-1.tmp"));
   EXPECT_EQ(readFile(box.work() / "T/tmp.tmp"), "the game's");
 }

@@ -30,6 +30,20 @@ std::wstring NamesCodePage::wide(std::string_view name) const {
   return L"\\\\?\\" + full;
 }
 
+std::optional<std::string> NamesCodePage::spelling(std::wstring_view wide) const {
+  if (codePage_ == CP_UTF8) return narrow(wide);
+  if (wide.empty()) return std::string();
+  const int units = static_cast<int>(wide.size());
+  BOOL lossy = FALSE;
+  const int size = WideCharToMultiByte(codePage_, WC_NO_BEST_FIT_CHARS, wide.data(), units,
+                                       nullptr, 0, nullptr, &lossy);
+  if (size <= 0 || lossy) return std::nullopt;
+  std::string spelt(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(codePage_, WC_NO_BEST_FIT_CHARS, wide.data(), units, spelt.data(), size,
+                      nullptr, nullptr);
+  return spelt;
+}
+
 std::wstring NamesCodePage::fullPath(std::string_view name) const {
   std::wstring given = wide(name);
   DWORD size = GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,9 @@ class NamesCodePage final : public NameSpelling {
   /// the code page, as the "A" functions would read it, and behind \\?\ in full where it is
   /// too long for a plain path.
   std::wstring wide(std::string_view name) const;
+  /// The output-side spelling of a name that Windows gave in UTF-16, as `wide` would take it
+  /// back; none where the code page has no character for one of its own.
+  std::optional<std::string> spelling(std::wstring_view wide) const;
   /// The full path of an output-side name, relative to the current directory; empty when
   /// Windows cannot give it.
   std::wstring fullPath(std::string_view name) const;

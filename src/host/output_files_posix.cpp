@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "host/host_error_posix.h"
-#include "names/temp_name.h"
 #include "host/output_files_posix.h"
 #include "host/posix_io.h"
 #include "host/posix_read_file.h"
@@ -29,10 +28,15 @@ using posix::SystemCalls;
 using posix::UnfinishedFiles;
 using posix::WorkingTree;
 
-// Whether a file could not be made or named for the directory it goes to: gone meanwhile, or
-// a name longer than its file system takes. (A name it refuses otherwise: see refusesName.)
-bool isNotPlaceable(int error) {
-  return error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG;
+// Whether a file could not be made or named for the directory it goes to, gone meanwhile.
+bool isNotPlaceable(int error) { return error == ENOENT || error == ENOTDIR; }
+
+// Why the file system would make no file of a name in `dir`, if the name is why: one longer
+// than it takes (which the limits it tells need not show), or one it refuses (see refusesName).
+std::optional<Standing> refusal(const SystemCalls& calls, int dir, int error) {
+  if (error == ENAMETOOLONG) return Standing::TooLong;
+  if (posix::refusesName(calls, dir, error)) return Standing::Refused;
+  return std::nullopt;
 }
 
 // How files without a name are had on this host, shared by the output files and each such
@@ -113,7 +117,7 @@ class PosixUnnamedFile final : public PosixFile<UnnamedFile> {
         ways_.made = UnnamedWays::Made::None;
         return copyToName(place, unfinished);
       }
-      if (posix::refusesName(calls_, place.dir, error)) return Standing::Refused;
+      if (auto refused = refusal(calls_, place.dir, error)) return *refused;
       if (isNotPlaceable(error)) return Standing::NoDirectory;
       throw hostFailure(Site::TempMove, ErrorNumber::PathFileAccessError);
     }
@@ -143,7 +147,7 @@ class PosixUnnamedFile final : public PosixFile<UnnamedFile> {
     if (out < 0) {
       const int error = errno;
       if (error == EEXIST) return Standing::Exists;
-      if (posix::refusesName(calls_, place.dir, error)) return Standing::Refused;
+      if (auto refused = refusal(calls_, place.dir, error)) return *refused;
       if (isNotPlaceable(error)) return Standing::NoDirectory;
       throw hostFailure(Site::TempOpen, ErrorNumber::PathFileAccessError);
     }
@@ -164,12 +168,12 @@ class PosixUnnamedFile final : public PosixFile<UnnamedFile> {
       unfinished_.drop(place.dir, made.leaf);
       return Standing::Created;
     }
-    const int refusal = errno;
+    const int failed = errno;
     dropNamed(made);
-    if (refusal == EEXIST) return Standing::Exists;
-    if (isOutOfRoom(refusal)) throw Failure(ErrorNumber::DiskFull, Site::TempMove, static_cast<uint16_t>(refusal));
-    if (posix::refusesName(calls_, place.dir, refusal)) return Standing::Refused;
-    errno = refusal;
+    if (failed == EEXIST) return Standing::Exists;
+    if (isOutOfRoom(failed)) throw Failure(ErrorNumber::DiskFull, Site::TempMove, static_cast<uint16_t>(failed));
+    if (auto refused = refusal(calls_, place.dir, failed)) return *refused;
+    errno = failed;
     throw hostFailure(Site::TempMove, ErrorNumber::PathFileAccessError);
   }
 
@@ -210,7 +214,7 @@ class PosixOutputFiles final : public OutputFiles {
                          S_ISDIR(info.st_mode);
         return {nullptr, directory ? Standing::Directory : Standing::Exists};
       }
-      if (posix::refusesName(calls_, place.dir, error)) return {nullptr, Standing::Refused};
+      if (auto refused = refusal(calls_, place.dir, error)) return {nullptr, *refused};
       if (isNotPlaceable(error)) return {nullptr, Standing::NoDirectory};
       throw hostFailure(Site::TempOpen, ErrorNumber::PathFileAccessError);
     }
@@ -293,14 +297,14 @@ class PosixOutputFiles final : public OutputFiles {
       if (posix::replaceByRename(calls_, unfinished_, background_, source, target)) {
         return Standing::Created;
       }
-      return posix::refusesName(calls_, target.dir, errno) ? Standing::Refused : Standing::Exists;
+      return refusal(calls_, target.dir, errno).value_or(Standing::Exists);
     }
     UnfinishedFiles::Step step(unfinished_);
     if (!posix::renameNoReplace(calls_, source.dir, source.leaf, target.dir, target.leaf)) {
       const int error = errno;
       if (error == EEXIST) return Standing::Exists;
       if (isOutOfRoom(error)) throw hostFailure(Site::TempMove, ErrorNumber::DiskFull);
-      if (posix::refusesName(calls_, target.dir, error)) return Standing::Refused;
+      if (auto refused = refusal(calls_, target.dir, error)) return *refused;
       throw hostFailure(Site::TempMove, ErrorNumber::PathFileAccessError);
     }
     unfinished_.drop(source.dir, source.leaf);

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <optional>
 #include <utility>
 
 #include "host/host_error_win32.h"
@@ -8,6 +9,7 @@
 #include "host/win32_read_file.h"
 #include "host/win32_write.h"
 #include "names/placeable.h"
+#include "names/temp_name.h"
 
 // Names reach the wide functions from the names' code page (NamesCodePage::wide): bytes in the
 // system's ANSI code page, the way the compiler stored them, until the run takes UTF-8 names;
@@ -69,9 +71,10 @@ class Win32OutputFiles final : public OutputFiles {
         bool directory = attributes != INVALID_FILE_ATTRIBUTES && isPlainDirectory(attributes);
         return {nullptr, directory ? Standing::Directory : Standing::Exists};
       }
+      // Longer than the file system takes, though within the limits Windows tells.
+      if (error == ERROR_FILENAME_EXCED_RANGE) return {nullptr, Standing::TooLong};
       if (error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
-          error == ERROR_BAD_PATHNAME || error == ERROR_FILENAME_EXCED_RANGE ||
-          error == ERROR_DIRECTORY) {
+          error == ERROR_BAD_PATHNAME || error == ERROR_DIRECTORY) {
         return {nullptr, Standing::NoDirectory};  // a name Windows will not make
       }
       SetLastError(error);
@@ -133,6 +136,7 @@ class Win32OutputFiles final : public OutputFiles {
       }
       // A name that the file system will not take (FAT's, for one) is the entry's trouble.
       if (error == ERROR_INVALID_NAME) return Standing::Refused;
+      if (error == ERROR_FILENAME_EXCED_RANGE) return Standing::TooLong;
       throw hostFailure(Site::TempMove, ErrorNumber::PathFileAccessError);
     }
     unfinished_.drop(names_.fullPath(from));
@@ -147,8 +151,26 @@ class Win32OutputFiles final : public OutputFiles {
   }
 
   // Windows compares names ignoring letter case itself: no directory is found new by a
-  // listing, so that what stands in one is looked at before it is written over.
-  Listing listDirectory(const std::string&) override { return {}; }
+  // listing, so that what stands in one is looked at before it is written over. What is
+  // looked for is what a run that did not finish left there (see isTempNameBeside), in a
+  // directory that is not a link: the file system sifts the names.
+  Listing listDirectory(const std::string& name) override {
+    Listing found;
+    if (tree_.directoriesOf(name + "\\" + "x") != Standing::Found) return found;
+    WIN32_FIND_DATAW entry{};
+    HANDLE search = FindFirstFileExW(names_.wide(name + "\\.*.morvik-*").c_str(),
+                                     FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
+                                     FIND_FIRST_EX_LARGE_FETCH);
+    if (search == INVALID_HANDLE_VALUE) return found;
+    do {
+      // The pattern also meets short 8.3 names: the name itself is what tells.
+      if (!win32::isPlainFile(entry.dwFileAttributes)) continue;
+      std::optional<std::string> leaf = names_.spelling(entry.cFileName);
+      if (leaf && isTempNameBeside(*leaf)) found.leftovers.push_back(std::move(*leaf));
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    return found;
+  }
 
  private:
   WorkingTree& tree_;

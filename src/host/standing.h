@@ -13,6 +13,7 @@ enum class Standing {
   NoDirectory,   // a directory of the name's path is missing, or is not a directory
   LinkInTheWay,  // a directory of the name's path is a link, which is never followed
   Refused,       // the file system will not take the name (a trailing blank on FAT, say)
+  TooLong,       // the file system takes no name this long, though the limits it tells allow it
 };
 
 }  // namespace morvik

@@ -194,6 +194,7 @@ bool Extraction::writtenEarlier() const {
 Placement Extraction::notMade(Standing standing) const {
   if (standing == Standing::LinkInTheWay) return Placement::LinkInTheWay;
   if (standing == Standing::Refused) return Placement::NameRefused;
+  if (standing == Standing::TooLong) return Placement::TooLong;
   // Without the output directory no entry can be written: that ends the run.
   if (standing == Standing::NoDirectory && !outputMade_) {
     throw Failure(ErrorNumber::PathNotFound, Site::TempOpen);
@@ -242,8 +243,8 @@ Placement Extraction::placeFromBeside() {
   const std::string to = finalPath();
   Placement placement = Placement::Written;
   const Standing moved = out_.files.moveNew(from, to, false);
-  if (moved == Standing::Refused) {
-    placement = Placement::NameRefused;
+  if (moved == Standing::Refused || moved == Standing::TooLong) {
+    placement = notMade(moved);
   } else if (moved != Standing::Created) {
     // Something stands at the name: it is replaced, or kept as asked.
     if (existing_ == Existing::Keep) {
@@ -263,9 +264,11 @@ Placement Extraction::replace(const std::string& from, const std::string& to) {
   // A directory found at the name is never moved, not even for the moment of a swap; one put
   // there after this look is swapped back by the host at once.
   if (out_.files.standingOf(to) == Standing::Directory) return Placement::CouldNotBeMade;
-  switch (out_.files.moveNew(from, to, true)) {
+  const Standing moved = out_.files.moveNew(from, to, true);
+  switch (moved) {
     case Standing::Created: return Placement::Written;
-    case Standing::Refused: return Placement::NameRefused;
+    case Standing::Refused:
+    case Standing::TooLong: return notMade(moved);
     default: return Placement::CouldNotBeMade;
   }
 }
@@ -287,8 +290,8 @@ Placement Extraction::placeUnnamed() {
       if (placement != Placement::Written) out_.files.removeFile(from);
       temp_.release();
     }
-  } else if (linked == Standing::Refused) {
-    placement = Placement::NameRefused;
+  } else if (linked == Standing::Refused || linked == Standing::TooLong) {
+    placement = notMade(linked);
   } else if (linked != Standing::Created) {
     placement = Placement::CouldNotBeMade;
   }

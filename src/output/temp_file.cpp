@@ -79,8 +79,9 @@ template <class Make>
 Standing TempFile::takeBeside(std::string_view directory, std::string_view leaf, Make make) {
   std::string prefix(directory);
   if (!prefix.empty()) prefix += '\\';
-  // A file system that refuses the leaf's characters (FAT through FUSE, beyond ASCII) takes a
-  // temp name of ASCII alone; the final name's own refusal is told when the file takes it.
+  // A file system that refuses the leaf's characters (FAT through FUSE, beyond ASCII), or
+  // takes no name as long as the leaf's with the tag, takes a short temp name of ASCII alone;
+  // the final name's own refusal is told when the file takes it.
   bool refused = false;
   for (int tries = 0; tries < kBesideTries; ++tries) {
     std::string name = prefix + tempNameBeside(refused ? kAsciiLeaf : leaf);
@@ -89,12 +90,12 @@ Standing TempFile::takeBeside(std::string_view directory, std::string_view leaf,
       name_ = std::move(name);
       return made;
     }
-    if (made == Standing::Refused && !refused) {
+    if ((made == Standing::Refused || made == Standing::TooLong) && !refused) {
       refused = true;
       continue;
     }
     if (made == Standing::NoDirectory || made == Standing::LinkInTheWay ||
-        made == Standing::Refused) {
+        made == Standing::Refused || made == Standing::TooLong) {
       return made;
     }
   }
