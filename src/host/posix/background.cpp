@@ -1,4 +1,4 @@
-#include "host/background_posix.h"
+#include "host/posix/background.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -9,7 +9,7 @@
 #include <system_error>
 #include <utility>
 
-#include "host/posix_io.h"
+#include "host/posix/io.h"
 
 namespace morvik::posix {
 namespace {

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "host/open_files_posix.h"
-#include "host/system_calls_posix.h"
+#include "host/posix/open_files.h"
+#include "host/posix/system_calls.h"
 
 namespace morvik::posix {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <thread>
 
-#include "host/console_posix.h"
-#include "host/posix_io.h"
+#include "host/posix/console.h"
+#include "host/posix/io.h"
 
 namespace morvik {
 namespace {

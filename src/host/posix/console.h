@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "host/console_device.h"
-#include "host/unfinished_files_posix.h"
+#include "host/posix/unfinished_files.h"
 
 namespace morvik::posix {
 

@@ -7,9 +7,9 @@
 #include <limits>
 #include <string>
 
-#include "host/directory_steps_posix.h"
-#include "host/host_error_posix.h"
-#include "host/posix_io.h"
+#include "host/posix/directory_steps.h"
+#include "host/posix/host_error.h"
+#include "host/posix/io.h"
 #include "names/temp_name.h"
 
 namespace morvik {

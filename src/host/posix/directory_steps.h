@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "host/background_posix.h"
+#include "host/posix/background.h"
 #include "host/directory_steps.h"
-#include "host/system_calls_posix.h"
-#include "host/unfinished_files_posix.h"
-#include "host/working_tree_posix.h"
+#include "host/posix/system_calls.h"
+#include "host/posix/unfinished_files.h"
+#include "host/posix/working_tree.h"
 
 namespace morvik::posix {
 

@@ -5,15 +5,15 @@
 #include <atomic>
 #include <utility>
 
-#include "host/console_posix.h"
-#include "host/directory_steps_posix.h"
+#include "host/posix/console.h"
+#include "host/posix/directory_steps.h"
 #include "host/host.h"
-#include "host/host_files_posix.h"
-#include "host/open_files_posix.h"
-#include "host/output_files_posix.h"
-#include "host/system_calls_posix.h"
-#include "host/unfinished_files_posix.h"
-#include "host/working_tree_posix.h"
+#include "host/posix/host_files.h"
+#include "host/posix/open_files.h"
+#include "host/posix/output_files.h"
+#include "host/posix/system_calls.h"
+#include "host/posix/unfinished_files.h"
+#include "host/posix/working_tree.h"
 
 namespace morvik {
 namespace {

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "host/console_device.h"
-#include "host/host_error_posix.h"
-#include "host/host_files_posix.h"
+#include "host/posix/host_error.h"
+#include "host/posix/host_files.h"
 #include "host/host_traits.h"
-#include "host/posix_io.h"
-#include "host/posix_read_file.h"
-#include "host/replacement_file_posix.h"
-#include "host/source_tree_posix.h"
+#include "host/posix/io.h"
+#include "host/posix/read_file.h"
+#include "host/posix/replacement_file.h"
+#include "host/posix/source_tree.h"
 #include "names/name_match.h"
 
 namespace morvik {

@@ -1,4 +1,4 @@
-#include "host/posix_io.h"
+#include "host/posix/io.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -14,7 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "host/host_error_posix.h"
+#include "host/posix/host_error.h"
 
 namespace morvik::posix {
 namespace {

@@ -33,10 +33,10 @@
 #include <span>
 #include <string>
 
-#include "host/background_posix.h"
-#include "host/system_calls_posix.h"
-#include "host/unfinished_files_posix.h"
-#include "host/working_tree_posix.h"
+#include "host/posix/background.h"
+#include "host/posix/system_calls.h"
+#include "host/posix/unfinished_files.h"
+#include "host/posix/working_tree.h"
 
 namespace morvik::posix {
 

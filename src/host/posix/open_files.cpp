@@ -1,4 +1,4 @@
-#include "host/open_files_posix.h"
+#include "host/posix/open_files.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>

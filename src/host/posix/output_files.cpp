@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "host/host_error_posix.h"
+#include "host/posix/host_error.h"
 #include "names/temp_name.h"
-#include "host/output_files_posix.h"
-#include "host/posix_io.h"
-#include "host/posix_read_file.h"
-#include "host/system_calls_posix.h"
+#include "host/posix/output_files.h"
+#include "host/posix/io.h"
+#include "host/posix/read_file.h"
+#include "host/posix/system_calls.h"
 #include "names/temp_name.h"
 
 namespace morvik {

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "host/host_error_posix.h"
+#include "host/posix/host_error.h"
 #include "host/read_file.h"
 
 namespace morvik::posix {

@@ -1,4 +1,4 @@
-#include "host/replacement_file_posix.h"
+#include "host/posix/replacement_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,9 +9,9 @@
 #include <string_view>
 #include <utility>
 
-#include "host/host_error_posix.h"
-#include "host/posix_io.h"
-#include "host/posix_read_file.h"
+#include "host/posix/host_error.h"
+#include "host/posix/io.h"
+#include "host/posix/read_file.h"
 #include "names/temp_name.h"
 
 namespace morvik::posix {

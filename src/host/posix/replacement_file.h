@@ -5,8 +5,8 @@
 #include <string>
 
 #include "host/replacement_file.h"
-#include "host/system_calls_posix.h"
-#include "host/unfinished_files_posix.h"
+#include "host/posix/system_calls.h"
+#include "host/posix/unfinished_files.h"
 
 namespace morvik::posix {
 

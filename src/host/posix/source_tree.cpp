@@ -1,4 +1,4 @@
-#include "host/source_tree_posix.h"
+#include "host/posix/source_tree.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/host_error_posix.h"
-#include "host/posix_read_file.h"
+#include "host/posix/host_error.h"
+#include "host/posix/read_file.h"
 
 namespace morvik::posix {
 namespace {

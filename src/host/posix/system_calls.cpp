@@ -1,4 +1,4 @@
-#include "host/system_calls_posix.h"
+#include "host/posix/system_calls.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "host/posix_io.h"
+#include "host/posix/io.h"
 
 namespace morvik::posix {
 

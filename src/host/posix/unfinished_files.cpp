@@ -1,4 +1,4 @@
-#include "host/unfinished_files_posix.h"
+#include "host/posix/unfinished_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

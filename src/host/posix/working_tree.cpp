@@ -1,4 +1,4 @@
-#include "host/working_tree_posix.h"
+#include "host/posix/working_tree.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <functional>
 
-#include "host/host_error_posix.h"
-#include "host/posix_io.h"
+#include "host/posix/host_error.h"
+#include "host/posix/io.h"
 #include "names/parts.h"
 
 namespace morvik::posix {

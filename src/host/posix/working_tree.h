@@ -26,7 +26,7 @@
 #include "host/failure.h"
 #include "host/standing.h"
 #include "names/keyed_hash.h"
-#include "host/unfinished_files_posix.h"
+#include "host/posix/unfinished_files.h"
 
 namespace morvik::posix {
 

@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "host/unfinished_files_win32.h"
+#include "host/win32/unfinished_files.h"
 
 namespace morvik::win32 {
 

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/closed_pipe_win32.h"
-#include "host/console_win32.h"
-#include "host/utf16_win32.h"
+#include "host/win32/closed_pipe.h"
+#include "host/win32/console.h"
+#include "host/win32/utf16.h"
 
 namespace morvik {
 namespace {

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "host/console_device.h"
-#include "host/unfinished_files_win32.h"
+#include "host/win32/unfinished_files.h"
 
 namespace morvik::win32 {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "host/directory_steps_win32.h"
-#include "host/host_error_win32.h"
+#include "host/win32/directory_steps.h"
+#include "host/win32/host_error.h"
 #include "names/placeable.h"
 
 namespace morvik {

@@ -2,15 +2,15 @@
 
 #include <mutex>
 
-#include "host/console_win32.h"
-#include "host/directory_steps_win32.h"
+#include "host/win32/console.h"
+#include "host/win32/directory_steps.h"
 #include "host/host.h"
-#include "host/host_files_win32.h"
-#include "host/names_code_page_win32.h"
-#include "host/output_files_win32.h"
-#include "host/unfinished_files_win32.h"
-#include "host/utf16_win32.h"
-#include "host/working_tree_win32.h"
+#include "host/win32/host_files.h"
+#include "host/win32/names_code_page.h"
+#include "host/win32/output_files.h"
+#include "host/win32/unfinished_files.h"
+#include "host/win32/utf16.h"
+#include "host/win32/working_tree.h"
 
 namespace morvik {
 namespace {

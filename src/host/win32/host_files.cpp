@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/closed_pipe_win32.h"
+#include "host/win32/closed_pipe.h"
 #include "host/console_device.h"
-#include "host/file_attributes_win32.h"
+#include "host/win32/file_attributes.h"
 #include "host/host.h"
-#include "host/host_error_win32.h"
-#include "host/host_files_win32.h"
-#include "host/replacement_file_win32.h"
-#include "host/source_tree_win32.h"
-#include "host/utf16_win32.h"
-#include "host/win32_read_file.h"
+#include "host/win32/host_error.h"
+#include "host/win32/host_files.h"
+#include "host/win32/replacement_file.h"
+#include "host/win32/source_tree.h"
+#include "host/win32/utf16.h"
+#include "host/win32/read_file.h"
 
 // Paths pass to the "A" functions as the user gave them, in the system's ANSI code page; the
 // tree and the new file of a repack reach the wide ones through their full paths.

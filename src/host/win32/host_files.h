@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "host/host_files.h"
-#include "host/names_code_page_win32.h"
-#include "host/unfinished_files_win32.h"
-#include "host/working_tree_win32.h"
+#include "host/win32/names_code_page.h"
+#include "host/win32/unfinished_files.h"
+#include "host/win32/working_tree.h"
 
 namespace morvik::win32 {
 

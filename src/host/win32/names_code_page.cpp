@@ -1,6 +1,6 @@
-#include "host/names_code_page_win32.h"
+#include "host/win32/names_code_page.h"
 
-#include "host/utf16_win32.h"
+#include "host/win32/utf16.h"
 
 namespace morvik::win32 {
 

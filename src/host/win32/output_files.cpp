@@ -2,11 +2,11 @@
 
 #include <utility>
 
-#include "host/host_error_win32.h"
-#include "host/file_attributes_win32.h"
-#include "host/output_files_win32.h"
-#include "host/win32_read_file.h"
-#include "host/win32_write.h"
+#include "host/win32/host_error.h"
+#include "host/win32/file_attributes.h"
+#include "host/win32/output_files.h"
+#include "host/win32/read_file.h"
+#include "host/win32/write.h"
 #include "names/placeable.h"
 
 // Names reach the wide functions from the names' code page (NamesCodePage::wide): bytes in the

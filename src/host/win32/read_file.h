@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "host/host_error_win32.h"
+#include "host/win32/host_error.h"
 #include "host/read_file.h"
 
 namespace morvik::win32 {

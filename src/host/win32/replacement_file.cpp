@@ -1,4 +1,4 @@
-#include "host/replacement_file_win32.h"
+#include "host/win32/replacement_file.h"
 
 #include <windows.h>
 
@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "host/file_attributes_win32.h"
-#include "host/host_error_win32.h"
-#include "host/win32_read_file.h"
-#include "host/win32_write.h"
+#include "host/win32/file_attributes.h"
+#include "host/win32/host_error.h"
+#include "host/win32/read_file.h"
+#include "host/win32/write.h"
 #include "names/temp_name.h"
 
 namespace morvik::win32 {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "host/replacement_file.h"
-#include "host/unfinished_files_win32.h"
+#include "host/win32/unfinished_files.h"
 
 namespace morvik::win32 {
 

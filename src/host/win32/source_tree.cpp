@@ -1,4 +1,4 @@
-#include "host/source_tree_win32.h"
+#include "host/win32/source_tree.h"
 
 #include <windows.h>
 
@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "host/file_attributes_win32.h"
-#include "host/host_error_win32.h"
-#include "host/utf16_win32.h"
-#include "host/win32_read_file.h"
+#include "host/win32/file_attributes.h"
+#include "host/win32/host_error.h"
+#include "host/win32/utf16.h"
+#include "host/win32/read_file.h"
 #include "names/placeable.h"
 
 // Paths below the top are built in UTF-16 behind the top's \\?\ form, so that each name

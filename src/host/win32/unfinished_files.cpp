@@ -1,4 +1,4 @@
-#include "host/unfinished_files_win32.h"
+#include "host/win32/unfinished_files.h"
 
 #include <windows.h>
 

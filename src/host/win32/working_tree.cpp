@@ -1,4 +1,4 @@
-#include "host/working_tree_win32.h"
+#include "host/win32/working_tree.h"
 
 #include <windows.h>
 

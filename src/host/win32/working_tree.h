@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/names_code_page_win32.h"
+#include "host/win32/names_code_page.h"
 #include "host/standing.h"
 
 namespace morvik::win32 {

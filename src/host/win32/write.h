@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-#include "host/host_error_win32.h"
+#include "host/win32/host_error.h"
 
 namespace morvik::win32 {
 
