@@ -1,7 +1,8 @@
 # The floors: one static library a folder of src, named morvik_<folder>, each standing on the
 # floors below it. `morvik_floor(<folder> <the folders below it>...)` declares one, once its
-# library exists; `morvik_check_floors()`, called when every library has its sources and
-# links, makes the build keep them.
+# library exists; `morvik_check_floors(<programs>...)`, called when every library has its
+# sources and links, makes the build keep them, and the programs named wait for the checks, so
+# that a build of one of them alone keeps the floors too.
 #
 # A floor's library links the libraries of the folders below it and nothing else, and compiles
 # against an include root of its own that holds its folder and those and nothing else, so that
@@ -87,5 +88,8 @@ function(morvik_check_floors)
                           "$<LINK_LIBRARY:WHOLE_ARCHIVE,morvik_${floor}>")
     set_target_properties(morvik_${floor}_links_alone PROPERTIES
                           RUNTIME_OUTPUT_DIRECTORY ${dir})
+    foreach(program ${ARGN})
+      add_dependencies(${program} morvik_${floor}_links_alone)
+    endforeach()
   endforeach()
 endfunction()
