@@ -1,6 +1,6 @@
 // The POSIX host's background: files without a name made ahead for the directory open they
 // were asked for, and descriptors let go of by the time it is gone.
-#include "host/background_posix.h"
+#include "host/posix/background.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/posix_io.h"
+#include "host/posix/io.h"
 #include "sandbox.h"
 
 namespace morvik::posix {

@@ -1,5 +1,5 @@
 // The shares of open files that a POSIX host hands its working tree and its background.
-#include "host/open_files_posix.h"
+#include "host/posix/open_files.h"
 
 #include <gtest/gtest.h>
 

@@ -18,7 +18,7 @@
 
 #include <cerrno>
 
-#include "host/posix_io.h"
+#include "host/posix/io.h"
 #endif
 
 namespace morvik {

@@ -32,7 +32,7 @@
 
 #include <csignal>
 
-#include "host/host_files_posix.h"
+#include "host/posix/host_files.h"
 #endif
 
 namespace morvik {

@@ -21,8 +21,8 @@
 #include "fakes.h"
 #include "fixture.h"
 #include "host/host.h"
-#include "host/posix_io.h"
-#include "host/system_calls_posix.h"
+#include "host/posix/io.h"
+#include "host/posix/system_calls.h"
 #include "sandbox.h"
 
 namespace morvik {

@@ -1,4 +1,4 @@
-#include "host/utf16_win32.h"
+#include "host/win32/utf16.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@ namespace morvik {
 /// Standard output cannot take the report (a full disk; a pipe whose reader has gone, where
 /// the run ignores SIGPIPE): the run ends with one line on standard error naming `cause`. A
 /// pipe whose reader has gone ends a Windows run at once and quietly instead, as SIGPIPE ends
-/// a POSIX one (see closed_pipe_win32.h).
+/// a POSIX one (see win32/closed_pipe.h).
 struct ReportLost : std::exception {
   explicit ReportLost(std::string cause) : cause(std::move(cause)) {}
   const char* what() const noexcept override { return cause.c_str(); }

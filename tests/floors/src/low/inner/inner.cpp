@@ -1,0 +1,5 @@
+#include "low/inner/inner.h"
+
+#include "low/low.h"
+
+int inner() { return low(); }
