@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/failure.h"
+#include "names/little_endian.h"
 
 namespace morvik {
 namespace {
@@ -90,9 +91,7 @@ std::size_t InputFile::deliver(std::span<char> dest) {
 int32_t InputFile::readInt32() {
   std::array<char, 4> bytes{};
   deliver(bytes);
-  uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[i]);
-  return static_cast<int32_t>(value);
+  return static_cast<int32_t>(static_cast<uint32_t>(little_endian::read(bytes.data(), 4)));
 }
 
 void InputFile::copyBlockTo(WriteFile& sink, int64_t count) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "names/name_codec.h"
 
@@ -595,6 +596,7 @@ struct Candidate {
 enum Index : std::size_t {
   kWindows1252, kUtf8, kCp932, kCp936, kCp949, kCp950, kWindows1251, kWindows1250,
   kWindows1253, kWindows1254, kWindows1255, kWindows1256, kWindows1257, kWindows1258, kCp874,
+  kIndexes,  // how many there are
 };
 constexpr std::array<Candidate, CharsetGuess::kCandidates> kKnown{{
     {"windows-1252", 1252, Script::Latin, "Western European"},
@@ -613,6 +615,21 @@ constexpr std::array<Candidate, CharsetGuess::kCandidates> kKnown{{
     {"windows-1258", 1258, Script::Latin, "Vietnamese"},
     {"cp874", 874, Script::Thai, "Thai"},
 }};
+static_assert(kIndexes == kKnown.size(), "one index for each candidate");
+
+// Whether the index of each code page is where kKnown holds it.
+constexpr bool indexesMatch() {
+  constexpr std::pair<Index, unsigned> kPages[] = {
+      {kWindows1252, 1252}, {kUtf8, 65001},        {kCp932, 932},          {kCp936, 936},
+      {kCp949, 949},        {kCp950, 950},         {kWindows1251, 1251},   {kWindows1250, 1250},
+      {kWindows1253, 1253}, {kWindows1254, 1254},  {kWindows1255, 1255},   {kWindows1256, 1256},
+      {kWindows1257, 1257}, {kWindows1258, 1258},  {kCp874, 874}};
+  for (const auto& [index, codePage] : kPages) {
+    if (kKnown[index].codePage != codePage) return false;
+  }
+  return std::size(kPages) == kIndexes;
+}
+static_assert(indexesMatch(), "each index names the code page of its candidate");
 
 struct SingleByteEntry {
   Index index;

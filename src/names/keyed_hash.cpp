@@ -71,7 +71,7 @@ HashKey HashKey::drawn() {
     // either, though a patient attacker on the same machine might.
     const auto now = static_cast<uint64_t>(
         std::chrono::high_resolution_clock::now().time_since_epoch().count());
-    key.k0 = now * 0x9E3779B97F4A7C15ull;
+    key.k0 = now * kGoldenGamma;
     key.k1 = reinterpret_cast<uintptr_t>(&key) ^ rotl(now, 29);
   }
   return key;

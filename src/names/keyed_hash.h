@@ -6,6 +6,10 @@
 
 namespace morvik {
 
+/// 2^64 over the golden ratio, odd: multiplied by it, a small number (a parent directory's
+/// index, say) spreads over all 64 bits, so that a hash mixed with it keeps its spread.
+inline constexpr uint64_t kGoldenGamma = 0x9E3779B97F4A7C15ull;
+
 /// A secret 128-bit key for hashing names that come from outside. With a key the input cannot
 /// know, names chosen to fall into one slot of a table cost what any other names cost.
 struct HashKey {

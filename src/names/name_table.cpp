@@ -3,23 +3,18 @@
 #include <cstring>
 #include <new>
 
+#include "names/little_endian.h"
+
 namespace morvik {
 namespace {
 
-void put(char* at, uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) at[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-uint64_t get(const char* at, int bytes) {
-  uint64_t value = 0;
-  for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(at[i]);
-  return value;
-}
+using little_endian::read;
+using little_endian::write;
 
 // The parent's number is mixed into the name's hash rather than hashed with it, so that a
 // short name is hashed where it stands, without a copy.
 uint32_t mixed(uint64_t hash, uint32_t parent) {
-  hash ^= uint64_t{parent} * 0x9E3779B97F4A7C15ull;
+  hash ^= uint64_t{parent} * kGoldenGamma;
   return static_cast<uint32_t>(hash ^ (hash >> 32));
 }
 
@@ -44,26 +39,26 @@ NameTable::Key NameTable::keyOf(uint32_t parent, std::string_view name) const {
 
 uint32_t NameTable::hashAt(uint32_t at) const {
   const char* record = text_.data(at);
-  const auto parent = static_cast<uint32_t>(get(record, 4));
+  const auto parent = static_cast<uint32_t>(read(record, 4));
   const auto length = static_cast<uint8_t>(record[8]);
-  if (length == kDigested) return mixed(get(record + kHead, 8), parent);
+  if (length == kDigested) return mixed(read(record + kHead, 8), parent);
   return mixed(keyedHash(key_, std::string_view(record + kHead, length)), parent);
 }
 
 bool NameTable::holds(uint32_t at, const Key& key) const {
   const char* record = text_.data(at);
-  if (get(record, 4) != key.parent) return false;
+  if (read(record, 4) != key.parent) return false;
   const auto length = static_cast<uint8_t>(record[8]);
   if (key.digested) {
-    return length == kDigested && get(record + kHead, 8) == key.digest.lo &&
-           get(record + kHead + 8, 8) == key.digest.hi;
+    return length == kDigested && read(record + kHead, 8) == key.digest.lo &&
+           read(record + kHead + 8, 8) == key.digest.hi;
   }
   return length == key.name.size() &&
          std::memcmp(record + kHead, key.name.data(), key.name.size()) == 0;
 }
 
 uint32_t NameTable::valueAt(uint32_t at) const {
-  return static_cast<uint32_t>(get(text_.data(at) + 4, 4));
+  return static_cast<uint32_t>(read(text_.data(at) + 4, 4));
 }
 
 std::size_t NameTable::slotOf(const Key& key) const {
@@ -85,13 +80,13 @@ std::pair<uint32_t, bool> NameTable::insert(uint32_t parent, std::string_view na
   const std::size_t slot = slotOf(key);
   if (slots_[slot] != 0) return {valueAt(slots_[slot] - 1), false};
   char head[kHead + sizeof(Digest)];
-  put(head, parent, 4);
-  put(head + 4, value, 4);
+  write(head, parent, 4);
+  write(head + 4, value, 4);
   uint32_t at = 0;
   if (key.digested) {
     head[8] = static_cast<char>(kDigested);
-    put(head + kHead, key.digest.lo, 8);
-    put(head + kHead + 8, key.digest.hi, 8);
+    write(head + kHead, key.digest.lo, 8);
+    write(head + kHead + 8, key.digest.hi, 8);
     at = text_.keep(std::string_view(head, sizeof head));
   } else {
     head[8] = static_cast<char>(name.size());

@@ -40,10 +40,12 @@ inline std::string replacementTag() {
     return key.k0 ^ key.k1 ^
            static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   }();
-  // splitmix64
-  uint64_t bits = (state += 0x9E3779B97F4A7C15ull);
-  bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9ull;
-  bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBull;
+  // splitmix64: a step of kGoldenGamma, then its finalizer's two multipliers.
+  constexpr uint64_t kMix1 = 0xBF58476D1CE4E5B9ull;
+  constexpr uint64_t kMix2 = 0x94D049BB133111EBull;
+  uint64_t bits = (state += kGoldenGamma);
+  bits = (bits ^ (bits >> 30)) * kMix1;
+  bits = (bits ^ (bits >> 27)) * kMix2;
   bits ^= bits >> 31;
   std::string tag = ".morvik-";
   for (std::size_t i = tag.size(); i < kReplacementTagLength; ++i, bits /= 36) {

@@ -9,7 +9,7 @@ namespace morvik {
 DirectoryIndex::DirectoryIndex() : records_(1), slots_(16, 0) {}
 
 uint32_t DirectoryIndex::hashOf(Id parent, std::string_view folded) const {
-  const uint64_t hash = keyedHash(key_, folded) ^ (uint64_t{parent} * 0x9E3779B97F4A7C15ull);
+  const uint64_t hash = keyedHash(key_, folded) ^ (uint64_t{parent} * kGoldenGamma);
   return static_cast<uint32_t>(hash ^ (hash >> 32));
 }
 

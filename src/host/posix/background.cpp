@@ -34,7 +34,7 @@ Background::Background(const OpenFileShares& shares, const SystemCalls& calls)
 Background::~Background() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    ending_ = true;
+    state_ = Thread::Ending;
   }
   wake_.notify_one();
   if (thread_.joinable()) thread_.join();
@@ -46,7 +46,7 @@ Background::~Background() {
 }
 
 bool Background::started() {
-  if (thread_.joinable() || failed_) return !failed_;
+  if (thread_.joinable() || state_ == Thread::Unstartable) return state_ != Thread::Unstartable;
   // Started with every signal blocked, which it keeps: a signal is handled by the run.
   sigset_t all, kept;
   sigfillset(&all);
@@ -54,14 +54,14 @@ bool Background::started() {
   try {
     thread_ = std::thread([this] { run(); });
   } catch (const std::system_error&) {
-    failed_ = true;
+    state_ = Thread::Unstartable;
   }
   pthread_sigmask(SIG_SETMASK, &kept, nullptr);
-  return !failed_;
+  return state_ != Thread::Unstartable;
 }
 
 void Background::wake(std::unique_lock<std::mutex>& lock) {
-  idle_ = false;
+  state_ = Thread::Awake;
   lock.unlock();
   wake_.notify_one();
   lock.lock();
@@ -75,7 +75,7 @@ void Background::letGo(int fd, std::unique_lock<std::mutex>& lock) {
   waiting_.push_back(fd);
   if (waiting_.size() >= std::min(kBatch, most_ / 2)) work_.store(true, std::memory_order_release);
   // Woken for a batch, not for each: a wake costs the run a call.
-  if (idle_ && waiting_.size() >= std::min(kBatch, most_ / 2)) wake(lock);
+  if (state_ == Thread::Asleep && waiting_.size() >= std::min(kBatch, most_ / 2)) wake(lock);
 }
 
 void Background::release(int fd) {
@@ -93,24 +93,24 @@ int Background::takeUnnamed(uint64_t opened, int dir) {
     // made ahead yet, as a directory of one entry would never use it.
     Ahead* oldest = nullptr;
     for (Ahead& ahead : ahead_) {
-      if (!ahead.busy && (oldest == nullptr || ahead.used < oldest->used)) oldest = &ahead;
+      if (ahead.making != Making::Busy && (oldest == nullptr || ahead.used < oldest->used)) oldest = &ahead;
     }
     if (oldest == nullptr) return -1;
     if (oldest->file >= 0) letGo(oldest->file, lock);
     if (oldest->dir >= 0) letGo(oldest->dir, lock);
-    *oldest = Ahead{opened, -1, -1, false, false, false, ++takes_};
+    *oldest = Ahead{opened, -1, -1, Making::Idle, ++takes_};
     return -1;
   }
   found->used = ++takes_;
   const int file = std::exchange(found->file, -1);
-  if (!found->refused && !found->asked && started()) {
+  if (found->making == Making::Idle && started()) {
     if (found->dir < 0) found->dir = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
     if (found->dir < 0) {
-      found->refused = true;
+      found->making = Making::Refused;
     } else {
-      found->asked = true;
+      found->making = Making::Asked;
       work_.store(true, std::memory_order_release);
-      if (idle_) wake(lock);
+      if (state_ == Thread::Asleep) wake(lock);
     }
   }
   return file;
@@ -118,20 +118,19 @@ int Background::takeUnnamed(uint64_t opened, int dir) {
 
 void Background::run() {
   std::unique_lock<std::mutex> lock(mutex_);
-  while (!ending_) {
+  while (state_ != Thread::Ending) {
     // A file made ahead first: the run may need it soon; what waits to be let go of can wait.
     auto asked = std::find_if(ahead_.begin(), ahead_.end(), [](const Ahead& ahead) {
-      return ahead.asked && ahead.file < 0;
+      return ahead.making == Making::Asked && ahead.file < 0;
     });
     if (asked != ahead_.end()) {
-      asked->busy = true;
+      asked->making = Making::Busy;
       const int dir = asked->dir;
       lock.unlock();
       const int file = makeUnnamed(calls_, dir);
       lock.lock();
-      asked->busy = asked->asked = false;
       asked->file = file;
-      asked->refused = file < 0;
+      asked->making = file < 0 ? Making::Refused : Making::Idle;
       continue;
     }
     if (!waiting_.empty()) {
@@ -152,8 +151,9 @@ void Background::run() {
     }
     lock.lock();
     if (work_.exchange(false)) continue;
-    idle_ = true;
-    wake_.wait(lock, [this] { return !idle_ || ending_; });
+    if (state_ == Thread::Ending) break;  // told while it was awake
+    state_ = Thread::Asleep;
+    wake_.wait(lock, [this] { return state_ != Thread::Asleep; });
   }
   // What still waits is let go of now.
   std::vector<int> closing;

@@ -42,15 +42,27 @@ class Background {
 
  private:
   const SystemCalls& calls_;
+  /// Where the making of a directory's next file ahead stands.
+  enum class Making {
+    Idle,     // nothing to make, or the one made waits in `file`
+    Asked,    // the thread is to make one
+    Busy,     // the thread is making one: `dir` is in use
+    Refused,  // the thread could not: the run makes its own from then on
+  };
   /// A directory that entries go to, and the file made ahead there.
   struct Ahead {
     uint64_t opened = 0;  // the open of the directory it stands for; 0 for a free one
     int dir = -1;         // that directory, held open for the thread
     int file = -1;        // the file made ahead, or -1
-    bool asked = false;   // the thread is to make one
-    bool busy = false;    // the thread is making one: `dir` is in use
-    bool refused = false; // the thread could not: the run makes its own from then on
+    Making making = Making::Idle;
     uint64_t used = 0;    // when it was last taken from, for the least recently used to go
+  };
+  /// Where the thread stands, as the run sees it under the lock.
+  enum class Thread {
+    Awake,        // started and at work, or not started yet
+    Asleep,       // waits to be woken
+    Ending,       // ends at the next chance
+    Unstartable,  // no thread could be started
   };
 
   /// Starts the thread where it has not been; false where it cannot be.
@@ -67,9 +79,7 @@ class Background {
   std::vector<Ahead> ahead_;  // as many as its share of open files allows
   uint64_t takes_ = 0;
   std::atomic<bool> work_{false};  // work was handed over since the thread last looked
-  bool idle_ = false;    // the thread waits to be woken
-  bool ending_ = false;  // the thread ends at the next chance
-  bool failed_ = false;  // no thread could be started
+  Thread state_ = Thread::Awake;
   std::thread thread_;
 };
 

@@ -5,6 +5,7 @@
 
 #include "names/code_page_decoder.h"
 #include "host/code_page_converter.h"
+#include "names/little_endian.h"
 
 namespace morvik {
 namespace {
@@ -84,11 +85,10 @@ class IconvDecoder final : public CodePageDecoder {
   }
 
   std::optional<std::string> encode(char32_t c) override {
-    const unsigned char unit[4] = {static_cast<unsigned char>(c), static_cast<unsigned char>(c >> 8),
-                                   static_cast<unsigned char>(c >> 16),
-                                   static_cast<unsigned char>(c >> 24)};
+    char unit[4];
+    little_endian::write(unit, c, 4);
     std::string bytes(8, '\0');
-    if (!convert(fromUnicode_, std::string_view(reinterpret_cast<const char*>(unit), 4), bytes)) {
+    if (!convert(fromUnicode_, std::string_view(unit, 4), bytes)) {
       return std::nullopt;
     }
     return bytes;
@@ -96,8 +96,7 @@ class IconvDecoder final : public CodePageDecoder {
 
  private:
   static char32_t codePointAt(const char* unit) {
-    auto byte = [unit](int i) { return char32_t{static_cast<unsigned char>(unit[i])}; };
-    return byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24;
+    return static_cast<char32_t>(little_endian::read(unit, 4));
   }
 
   /// Converts all of `in` into `out`, shrinking `out` to what it took; false, with the converter

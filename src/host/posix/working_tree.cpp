@@ -29,7 +29,7 @@ void endIfOutOfDescriptors(Site site) {
 }  // namespace
 
 std::size_t WorkingTree::KeyHash::operator()(const Key& key) const {
-  return text(key.name) ^ (std::hash<const void*>{}(key.parent) * 0x9E3779B97F4A7C15ull);
+  return text(key.name) ^ (std::hash<const void*>{}(key.parent) * kGoldenGamma);
 }
 
 WorkingTree::WorkingTree(const UnfinishedFiles& unfinished, std::size_t bound)
