@@ -40,8 +40,14 @@ function(wrap text width out)
 endfunction()
 
 # A line of prose without its inline markup: a link keeps its text (and a web address after
-# it), bold text and code spans their letters.
+# it), bold text and code spans their letters. A link named after a document that the .zip
+# holds as text (docs/json.md, doc/morvik.1) is named as the .zip has it (docs\json.txt,
+# morvik.txt).
 function(plain line out)
+  string(REGEX REPLACE "${open}docs/([a-z_]+)\\.md${close}\\(docs/[a-z_]+\\.md\\)"
+         "docs${backslash}\\1.txt" line "${line}")
+  string(REGEX REPLACE "${open}doc/morvik\\.1${close}\\(doc/morvik\\.1\\)" "morvik.txt"
+         line "${line}")
   string(REGEX REPLACE "${open}([^${close}]*)${close}\\(([a-z]+://[^)]*)\\)" "\\1 (\\2)"
          line "${line}")
   string(REGEX REPLACE "${open}([^${close}]*)${close}\\([^)]*\\)" "\\1" line "${line}")
