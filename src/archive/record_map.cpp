@@ -32,12 +32,12 @@ std::optional<RecordMap> mapRecords(InputFile& input, const Verdict& verdict) {
   map.dataStart = verdict.dataStart;
   map.footerAt = input.fileLength() - kFileEnd;
   map.entriesStart = input.currentOffset();
-  // The lead records once more, for what validation does not ask of them.
+  // The two lead records once more, for what validation does not ask of them.
   input.seekTo(verdict.dataStart);
-  if (!passLeadRecord(input, map.footerAt) || !passLeadRecord(input, map.footerAt) ||
-      input.currentOffset() != map.entriesStart) {
-    return std::nullopt;
+  for (int lead = 0; lead < 2; ++lead) {
+    if (!passLeadRecord(input, map.footerAt)) return std::nullopt;
   }
+  if (input.currentOffset() != map.entriesStart) return std::nullopt;
 
   RecordReader reader(input, true);
   while (std::optional<EntryRecord> record = reader.next()) {

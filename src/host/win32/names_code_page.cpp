@@ -20,7 +20,7 @@ std::wstring NamesCodePage::wide(std::string_view name) const {
   constexpr DWORD kShortPath = MAX_PATH - 12;
   if (spelt.empty() || spelt.starts_with(L"\\\\?\\")) return spelt;
   DWORD units = GetFullPathNameW(spelt.c_str(), 0, nullptr, nullptr);
-  if (units == 0 || units < kShortPath) return spelt;
+  if (units < kShortPath) return spelt;  // 0 too, where Windows cannot tell
   std::wstring full(units, L'\0');
   units = GetFullPathNameW(spelt.c_str(), units, full.data(), nullptr);
   full.resize(units);
