@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "host/host_error_posix.h"
-#include "names/temp_name.h"
 #include "host/output_files_posix.h"
 #include "host/posix_io.h"
 #include "host/posix_read_file.h"
@@ -355,6 +354,17 @@ class PosixOutputFiles final : public OutputFiles {
     }
     ::closedir(dir);
     return found;
+  }
+
+  std::optional<FileId> identityOf(const std::string& name) override {
+    Place place = tree_.locate(name, Site::TempOpen);
+    if (place.standing != Standing::Found) return std::nullopt;
+    struct stat info {};
+    if (::fstatat(place.dir, place.leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(info.st_mode)) {
+      return std::nullopt;
+    }
+    return FileId{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
   }
 
  private:
