@@ -167,7 +167,7 @@ EditedTree::Found EditedTree::find(const EntryName& name, int64_t index) {
     if (below == NameTable::kNone) {
       // A link where the directory should be is told apart from nothing at all.
       const Item item = leaves_.find(folder, leafKey(made(part->text)));
-      if (item == NameTable::kNone) return findSameFile(name, index);
+      if (item == NameTable::kNone) return findSameFile(name, index, NameTable::kNone);
       if (items_[item].kind != ItemKind::Other) return {Lookup::NoFile};
       items_[item].claimedBy = static_cast<int32_t>(index);
       return {Lookup::NotRegular, item};
@@ -176,7 +176,7 @@ EditedTree::Found EditedTree::find(const EntryName& name, int64_t index) {
   }
   list(folder);
   const Item item = leaves_.find(folder, leafKey(made(name.leaf().text)));
-  if (item == NameTable::kNone) return findSameFile(name, index);
+  if (item == NameTable::kNone) return findSameFile(name, index, folder);
   ItemRecord& record = items_[item];
   const int32_t before = std::exchange(record.claimedBy, static_cast<int32_t>(index));
   const bool sameFile = std::exchange(record.claimedAsSameFile, false);
@@ -189,7 +189,8 @@ EditedTree::Found EditedTree::find(const EntryName& name, int64_t index) {
   return found;
 }
 
-EditedTree::Found EditedTree::findSameFile(const EntryName& name, int64_t index) {
+EditedTree::Found EditedTree::findSameFile(const EntryName& name, int64_t index,
+                                           uint32_t folder) {
   // Asked of the name as extraction made it; on a file system that tells each name its own
   // file, nothing stands there.
   std::vector<std::string_view> path;
@@ -203,12 +204,19 @@ EditedTree::Found EditedTree::findSameFile(const EntryName& name, int64_t index)
     for (std::size_t i = 0; i < items_.size(); ++i) {
       if (items_[i].kind != ItemKind::File) continue;
       const auto item = static_cast<Item>(i);
-      if (const std::optional<FileId> its = tree_.identify(partsOf(items_[i].directory), nameOf(item))) {
+      if (const std::optional<FileId> its =
+              tree_.identify(partsOf(items_[i].directory), nameOf(item))) {
         identities_.insert(0, its->key(), item);
       }
+      foldedLeaves_.insert(folderOf(item), foldCase(nameOf(item)), item);
     }
   }
-  const Item item = identities_.find(0, id->key());
+  Item item = identities_.find(0, id->key());
+  // A file system that numbers a file anew for each name it is asked by (FUSE's exFAT does)
+  // tells nothing by the identity: the file is the one of the name, letter case aside.
+  if (item == NameTable::kNone && folder != NameTable::kNone) {
+    item = foldedLeaves_.find(folder, foldCase(made(name.leaf().text)));
+  }
   if (item == NameTable::kNone) return {Lookup::NoFile};
   ItemRecord& record = items_[item];
   const int32_t before = std::exchange(record.claimedBy, static_cast<int32_t>(index));

@@ -144,10 +144,12 @@ class EditedTree {
   std::string_view made(std::string_view part) const;
   std::string leafKey(std::string_view leaf) const;
   /// The listed file that the entry's name reaches under another name, claimed for entry
-  /// `index`, if there is one; else NoFile.
-  Found findSameFile(const EntryName& name, int64_t index);
+  /// `index`, if there is one; else NoFile. `folder` is the one its directory part names, if
+  /// the listing has it.
+  Found findSameFile(const EntryName& name, int64_t index, uint32_t folder);
 
   NameTable identities_;     // (0, FileId::key) -> item: every regular file, once asked for
+  NameTable foldedLeaves_;   // (folder, folded name) -> item: the same files
   bool identified_ = false;
 
   SourceTree& tree_;

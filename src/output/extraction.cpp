@@ -216,8 +216,11 @@ bool Extraction::placedEarlier(const std::string& target, std::optional<FileId> 
   if (!replaced_.empty()) return true;
   if (!index_.caseBlind(placedIn_) || identities_.size() == 0) return false;
   if (!id) id = out_.files.identityOf(target);
-  if (!id) return false;
-  const uint32_t earlier = identities_.find(0, id->key());
+  uint32_t earlier = id ? identities_.find(0, id->key()) : NameTable::kNone;
+  // A file system that numbers a file anew for each name it is asked by (FUSE's exFAT does)
+  // tells nothing by the identity: the earlier entry is the one of the name, letter case
+  // aside, in the same directory.
+  if (earlier == NameTable::kNone) earlier = identities_.find(placedIn_ + 1, foldCase(placedLeaf()));
   if (earlier == NameTable::kNone) return false;
   replaced_ = placedAs_[earlier];
   return true;
@@ -238,15 +241,18 @@ void Extraction::notePlaced(std::optional<FileId> id) {
     index_.markProbed(placedIn_, standing == Standing::Exists || standing == Standing::Directory);
   }
   if (!index_.caseBlind(placedIn_)) return;
+  const auto keep = [this](uint32_t parent, std::string_view key) {
+    const auto [at, added] =
+        identities_.insert(parent, key, static_cast<uint32_t>(placedAs_.size()));
+    if (added) {
+      placedAs_.push_back(placed_);
+    } else {
+      placedAs_[at] = placed_;
+    }
+  };
   if (!id) id = out_.files.identityOf(finalPath());
-  if (!id) return;
-  const auto [at, added] =
-      identities_.insert(0, id->key(), static_cast<uint32_t>(placedAs_.size()));
-  if (added) {
-    placedAs_.push_back(placed_);
-  } else {
-    placedAs_[at] = placed_;
-  }
+  if (id) keep(0, id->key());
+  keep(placedIn_ + 1, foldCase(placedLeaf()));
 }
 
 Placement Extraction::notMade(Standing standing) const {

@@ -49,7 +49,8 @@ namespace morvik {
 /// NTFS as Windows has it, casefolded ext4 folders), and FAT's, which drops a trailing dot
 /// besides. The first file placed in a directory tells whether its file system there does so:
 /// its name with the letter case of its ASCII letters turned is looked up once. Where it
-/// does, the identity of each file placed there is kept, and a name that turns out to be
+/// does, the identity of each file placed there is kept, and its name, letter case aside, for
+/// a file system that numbers a file anew for each name it is asked by; a name that turns out to be
 /// taken is looked at for whose file stands there: one that an earlier entry of the run placed
 /// is replaced, as for a name written twice, and told so, naming that entry. Elsewhere nothing
 /// more is looked at.
@@ -151,8 +152,9 @@ class Extraction final : public EntrySink {
   // The files written or found unchanged so far, each by its directory and its name as the
   // host compares names.
   NameTable written_;
-  // Where the file system takes two names for one: the identity of each file placed there,
-  // as 16 bytes, to the index in `placedAs_` of the path of the last entry placed in it.
+  // Where the file system takes two names for one: the identity of each file placed there
+  // (below 0, as 16 bytes) and its name folded (below its directory + 1), each to the index in
+  // `placedAs_` of the path of the last entry placed under it.
   NameTable identities_;
   std::vector<std::string> placedAs_;
   std::string replaced_;  // the earlier entry's path, where the open entry replaced its file
