@@ -275,7 +275,8 @@ Placement Extraction::finish() {
   // A file left as it is holds the entry as one written would: a later entry replaces it.
   if (placement == Placement::Written || placement == Placement::Unchanged) {
     const bool again = !written_.insert(placedIn_, writtenName(), 0).second;
-    if (again && replaced_.empty()) replaced_ = placed_;
+    // The earlier entry may have spelt the name otherwise, where the host folds names.
+    if (again && replaced_.empty() && !placedEarlier(finalPath())) replaced_ = placed_;
     if (!replaced_.empty()) placement = Placement::Rewritten;
     notePlaced(compared);
   } else {
