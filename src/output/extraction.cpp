@@ -220,7 +220,9 @@ bool Extraction::placedEarlier(const std::string& target, std::optional<FileId> 
   // A file system that numbers a file anew for each name it is asked by (FUSE's exFAT does)
   // tells nothing by the identity: the earlier entry is the one of the name, letter case
   // aside, in the same directory.
-  if (earlier == NameTable::kNone) earlier = identities_.find(placedIn_ + 1, foldCase(placedLeaf()));
+  if (earlier == NameTable::kNone) {
+    earlier = identities_.find(placedIn_ + 1, foldCase(placedLeaf()));
+  }
   if (earlier == NameTable::kNone) return false;
   replaced_ = placedAs_[earlier];
   return true;
