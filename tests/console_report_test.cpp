@@ -108,6 +108,35 @@ TEST(ConsoleReport, NotesBelowAnEntryAndWhichOfThemQuietModeShows) {
   }
 }
 
+TEST(ConsoleReport, AReplacedEarlierEntryIsNamedWhereItsNameWasAnother) {
+  // Plain mode keeps the DOS tool's silence over a name written twice, but not over a file
+  // that the file system took for another name's, whose entry is lost otherwise.
+  const std::string line = "        5 README.TXT";
+  const std::string twice = kIndent + "(replaces an earlier entry of the same name)";
+  const std::string other = kIndent + "(replaces an earlier entry of the same name: readme.txt)";
+  const struct {
+    const char* what;
+    bool dos;
+    std::string_view replaced;
+    std::string lines;
+  } cases[] = {
+      {"option mode, one name twice", false, "README.TXT", crlf({line, twice})},
+      {"option mode, another name", false, "readme.txt", crlf({line, other})},
+      {"plain mode, one name twice", true, "README.TXT", crlf({line})},
+      {"plain mode, another name", true, "readme.txt", crlf({line, other})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fakes::StringConsole device;
+    Console console(device);
+    ConsoleReport report(console, false, c.dos);
+    ReportedEntry upper{"README.TXT", "README.TXT", 5, 600, "README.TXT"};
+    upper.replaced = c.replaced;
+    entry(report, upper, Placement::Rewritten);
+    EXPECT_EQ(device.text, c.lines);
+  }
+}
+
 TEST(ConsoleReport, TestModeProblemsGetANoteEachQuietOrNot) {
   const ReportedEntry dup{"A.TXT", "A.TXT", 100, 600};
   const std::string line = "      100 A.TXT";

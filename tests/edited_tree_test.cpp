@@ -45,7 +45,34 @@ class NameTree final : public SourceTree {
     return nullptr;
   }
 
+  /// Where `blind` is set, as FAT's file systems: a name reaches the file whose name is the
+  /// same but for letter case and dots at the end of each part.
+  std::optional<FileId> identify(std::span<const std::string_view> path,
+                                 std::string_view leaf) override {
+    if (!blind) return std::nullopt;
+    const auto plain = [](std::string_view part) {
+      std::string made = foldCase(part);
+      while (!made.empty() && made.back() == '.') made.pop_back();
+      return made;
+    };
+    std::string asked;
+    for (std::string_view part : path) asked += plain(part) + "/";
+    asked += plain(leaf);
+    for (const auto& [name, size] : items_) {
+      std::string listed;
+      std::size_t from = 0;
+      for (std::size_t slash = name.find('/'); slash != std::string::npos;
+           from = slash + 1, slash = name.find('/', from)) {
+        listed += plain(std::string_view(name).substr(from, slash - from)) + "/";
+      }
+      listed += plain(std::string_view(name).substr(from));
+      if (listed == asked) return FileId{1, std::hash<std::string>{}(name)};
+    }
+    return std::nullopt;
+  }
+
   int listings = 0;
+  bool blind = false;
 
  private:
   std::map<std::string, int64_t> items_;
@@ -131,6 +158,38 @@ TEST(EditedTree, TheLastEntryOfANameTakesItsFileAndTheRestIsNew) {
   EXPECT_EQ(rest, (std::vector<std::string>{"Dir\\b 4", "MEDIA\\Sounds\\click.wav 52",
                                             "Readme.txt 1", "dir\\a 3", "link 0", "linked 0",
                                             "unseen\\deep\\new.dat 5"}));
+}
+
+TEST(EditedTree, ANameTheFileSystemTookForAnotherFindsItsFileByItsIdentity) {
+  // exFAT kept readme.txt for README.TXT, and made dotdir. as dotdir: the later entry takes
+  // the file, which is then no new one. A file system that tells names apart has none there.
+  for (const bool blind : {true, false}) {
+    SCOPED_TRACE(blind ? "case-blind" : "telling case");
+    NameTree names({{"readme.txt", 5}, {"dotdir/", 0}, {"dotdir/x.txt", 1}, {"other.txt", 2}});
+    names.blind = blind;
+    EditedTree tree(names, {});
+    EXPECT_EQ(find(tree, "readme.txt", 0), (Found{Lookup::Found, "readme.txt"}));
+    const EditedTree::Found upper = tree.find(EntryName("README.TXT", nullptr), 1);
+    const EditedTree::Found dotted = tree.find(EntryName("dotdir.\\x.txt", nullptr), 2);
+    EXPECT_EQ(find(tree, "gone.txt", 3), (Found{Lookup::NoFile}));
+    std::vector<std::string> rest;
+    for (EditedTree::Item item : tree.unclaimed()) rest.push_back(tree.pathOf(item));
+    std::sort(rest.begin(), rest.end());
+    if (blind) {
+      EXPECT_EQ(upper.lookup, Lookup::Found);
+      EXPECT_EQ(tree.pathOf(upper.item), "readme.txt");
+      EXPECT_EQ(upper.taken, 0);
+      EXPECT_TRUE(upper.sameFile);
+      EXPECT_EQ(dotted.lookup, Lookup::Found);
+      EXPECT_EQ(tree.pathOf(dotted.item), "dotdir\\x.txt");
+      EXPECT_FALSE(dotted.taken);
+      EXPECT_EQ(rest, std::vector<std::string>{"other.txt"});
+    } else {
+      EXPECT_EQ(upper.lookup, Lookup::NoFile);
+      EXPECT_EQ(dotted.lookup, Lookup::NoFile);
+      EXPECT_EQ(rest, (std::vector<std::string>{"dotdir\\x.txt", "other.txt"}));
+    }
+  }
 }
 
 TEST(EditedTree, PathsCompareInTheByteOrderOfTheWholePathWithoutBeingBuilt) {

@@ -292,5 +292,60 @@ TEST(Extraction, ANamePartIsAsLongAsTheOutputDirectorysFileSystemCountsIt) {
   }
 }
 
+TEST(Extraction, AFileThatACaseBlindFileSystemTookForAnEarlierEntrysIsReplacedAndTold) {
+  // readme.txt, README.TXT and ReadMe.Txt are one file there: each later entry replaces the
+  // one before, named, and the name stays as first spelt. A file system that tells them
+  // apart keeps three files, and nothing more is looked at.
+  struct Case {
+    const char* what;
+    bool dos;
+    Extraction::Existing existing;
+    bool outputMade;
+    bool unnamed;
+  };
+  const Case cases[] = {
+      {"plain mode, through the copy line", true, Extraction::Existing::Replace, false, false},
+      {"option mode, files without a name", false, Extraction::Existing::Compare, true, true},
+      {"option mode, temp files beside", false, Extraction::Existing::Compare, true, false},
+      {"option mode, into a directory that stood", false, Extraction::Existing::Compare, false,
+       true},
+  };
+  const std::pair<const char*, const char*> entries[] = {
+      {"readme.txt", "lower"}, {"README.TXT", "UPPER"}, {"ReadMe.Txt", "mixed"}};
+  for (const Case& c : cases) {
+    for (const bool caseBlind : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (caseBlind ? ", case-blind" : ", telling case"));
+      fakes::OutputRig rig;
+      rig.out.dosLimits = c.dos;
+      rig.out.outputDirMade = c.outputMade;
+      rig.disk.caseBlind = caseBlind;
+      rig.disk.unnamedFiles = c.unnamed;
+      Extraction extraction(rig.out, c.existing);
+      extraction.start();
+      std::vector<Placement> placements;
+      std::vector<std::string> replaced;
+      for (const auto& [stored, bytes] : entries) {
+        const EntryName name(stored, nullptr);
+        extraction.prepare(name);
+        const Destination destination = extraction.open(name, 5);
+        ASSERT_NE(destination.file, nullptr);
+        destination.file->append(std::span<const char>(bytes, 5));
+        placements.push_back(extraction.finish());
+        replaced.emplace_back(extraction.replacedPath());
+      }
+      if (caseBlind) {
+        EXPECT_EQ(placements, (std::vector{Placement::Written, Placement::Rewritten,
+                                           Placement::Rewritten}));
+        EXPECT_EQ(replaced, (std::vector<std::string>{"", "readme.txt", "README.TXT"}));
+        EXPECT_EQ(rig.disk.files, (Files{{"GAME.dir\\readme.txt", "mixed"}}));
+      } else {
+        EXPECT_EQ(placements, std::vector(3, Placement::Written));
+        EXPECT_EQ(replaced, std::vector<std::string>(3));
+        EXPECT_EQ(rig.disk.files.size(), 3u);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace morvik

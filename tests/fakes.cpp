@@ -82,15 +82,36 @@ Standing MemoryFileSystem::standingOf(const std::string& name) {
     if (files.contains(path.substr(0, slash))) return Standing::NoDirectory;
   }
   if (directories.contains(path)) return Standing::Directory;
-  if (files.contains(path) || links.contains(path)) return Standing::Exists;
+  if (files.contains(onDisk(path)) || links.contains(path)) return Standing::Exists;
   return Standing::Free;
+}
+
+std::string MemoryFileSystem::onDisk(const std::string& path) const {
+  if (!caseBlind) return path;
+  const auto lower = [](std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+    return text;
+  };
+  const std::string folded = lower(path);
+  for (const auto& [name, bytes] : files) {
+    if (lower(name) == folded) return name;
+  }
+  return path;
+}
+
+std::optional<FileId> MemoryFileSystem::identityOf(const std::string& name) {
+  if (!caseBlind) return std::nullopt;
+  const std::string path = onDisk(cwd + name);
+  if (!files.contains(path)) return std::nullopt;
+  return FileId{1, std::hash<std::string>{}(path)};
 }
 
 ExistingFile MemoryFileSystem::openExisting(const std::string& name) {
   ++looks;
   const Standing standing = standingOf(name);
   if (standing != Standing::Exists) return {standing};
-  const auto found = files.find(cwd + name);
+  const auto found = files.find(onDisk(cwd + name));
   if (found == files.end() || links.contains(cwd + name)) return {Standing::Exists};
   return {Standing::Exists, std::make_unique<MemoryFile>(found->second), true};
 }
@@ -136,12 +157,14 @@ Standing MemoryFileSystem::moveNew(const std::string& from, const std::string& t
   files.erase(source);
   unfinished.erase(cwd + from);
   links.erase(cwd + to);
-  files[cwd + to] = std::move(bytes);
+  files[onDisk(cwd + to)] = std::move(bytes);
   return Standing::Created;
 }
 
 void MemoryFileSystem::removeFile(const std::string& name) {
-  if (files.erase(cwd + name) == 0) throw Failure(ErrorNumber::FileNotFound, Site::TempDelete);
+  if (files.erase(onDisk(cwd + name)) == 0) {
+    throw Failure(ErrorNumber::FileNotFound, Site::TempDelete);
+  }
   unfinished.erase(cwd + name);
 }
 
@@ -204,7 +227,7 @@ bool RecordingInterpreter::run(const CommandLine& line) {
       disk_->files.erase(source);
       disk_->unfinished.erase(cwd + line.source);
       disk_->links.erase(cwd + line.name);
-      disk_->files[cwd + line.name] = std::move(bytes);
+      disk_->files[disk_->onDisk(cwd + line.name)] = std::move(bytes);
       return true;
     }
   }

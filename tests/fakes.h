@@ -99,6 +99,11 @@ class MemoryFileSystem final : public HostFiles, public OutputFiles {
   /// The directories that hold a file or stand in `directories`, and the files of the temp
   /// names' shape.
   Listing listDirectory(const std::string& name) override;
+  /// Where `caseBlind` is set, the same for every spelling of the file's name; else none.
+  std::optional<FileId> identityOf(const std::string& name) override;
+  /// The key in `files` of the file that `path` (from the start directory) names: itself,
+  /// or where `caseBlind` is set, the one that stands under its name in another letter case.
+  std::string onDisk(const std::string& path) const;
 
   std::map<std::string, std::string> files;
   std::set<std::string> directories;  // directories that stand in the way of a file
@@ -115,6 +120,9 @@ class MemoryFileSystem final : public HostFiles, public OutputFiles {
   int unnamed = 0;                    // files without a name made
   int looks = 0;                      // calls of openExisting
   bool outputMade = false;            // what enterOutputDirectory answers
+  /// As FAT and exFAT: a name in another letter case (ASCII) reaches the file that stands,
+  /// whose name stays as first spelt.
+  bool caseBlind = false;
 };
 
 /// Keeps every byte written, and the complaints apart; never interactive.

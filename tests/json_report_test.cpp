@@ -46,6 +46,21 @@ std::string extractRun(bool quiet) {
   return out.text;
 }
 
+TEST(JsonReport, ARewrittenEntryNamesTheEntryWhoseFileItReplaced) {
+  fakes::StringConsole out;
+  JsonReport report(out, true, false);
+  ReportedEntry upper{"README.TXT", "README.TXT", 5, 600, "README.TXT"};
+  upper.replaced = "readme.txt";
+  report.entryFound(upper);
+  report.entryDone(upper, Placement::Rewritten, 0);
+  const std::vector<json> lines = objects(out.text);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]["written"], true);
+  EXPECT_EQ(lines[0]["replaces_earlier"], true);
+  EXPECT_EQ(lines[0]["path"], "README.TXT");
+  EXPECT_EQ(lines[0]["replaces"], "readme.txt");
+}
+
 TEST(JsonReport, ExtractModeSaysWhetherEachEntryWasWrittenAndWhyNot) {
   const std::string text = extractRun(false);
   const std::vector<json> lines = objects(text);

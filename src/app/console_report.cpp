@@ -43,6 +43,8 @@ std::string_view repackNote(Repacked what, KeptBecause why) {
     case KeptBecause::LeftOut: return "(kept: left out by a pattern)";
     case KeptBecause::NotPlaced: return "(kept: extraction does not place the name)";
     case KeptBecause::LaterSameName: return "(kept: a later entry has the same name)";
+    case KeptBecause::LaterSameFile:
+      return "(kept: a later entry's name reaches the same file in the tree)";
     case KeptBecause::None: break;
   }
   return "(kept)";
@@ -153,10 +155,17 @@ void ConsoleReport::entryDone(const ReportedEntry& entry, Placement placement, i
   }
   if (missing > 0) cutShortLine(entry, missing);
   cutShortShown_ = false;
-  std::string_view note = notWrittenNote(placement);
-  // Plain mode's report stays as the DOS tool's, which did not know.
-  if (placement == Placement::Rewritten && !dos_ && !quiet_) {
-    note = "(replaces an earlier entry of the same name)";
+  std::string note(notWrittenNote(placement));
+  // Plain mode's report stays as the DOS tool's, which did not know, but for a file that the
+  // file system took for an earlier entry's under another name: that entry is lost otherwise.
+  const bool otherName = !entry.replaced.empty() && entry.replaced != entry.path;
+  if (placement == Placement::Rewritten && (otherName || !dos_) && !quiet_) {
+    note = "(replaces an earlier entry of the same name";
+    if (otherName) {
+      note += ": ";
+      note += entry.replaced;
+    }
+    note += ')';
   }
   // Keeping an existing file is what was asked: quiet mode does not show it.
   if (!note.empty() && !(quiet_ && (placement == Placement::Kept))) {

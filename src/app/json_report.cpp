@@ -80,6 +80,7 @@ const char* textOf(KeptBecause why) {
     case KeptBecause::LeftOut: return "left out by a pattern";
     case KeptBecause::NotPlaced: return "name not placed";
     case KeptBecause::LaterSameName: return "later entry of the same name";
+    case KeptBecause::LaterSameFile: return "later entry of the same file";
     case KeptBecause::None: break;
   }
   return nullptr;
@@ -158,7 +159,10 @@ void JsonReport::entryDone(const ReportedEntry& entry, Placement placement, int6
     line["written"] = reason == nullptr;
     if (reason) line["reason"] = reason;
     if (!entry.path.empty()) line.path("path", entry.path);
-    if (placement == Placement::Rewritten) line["replaces_earlier"] = true;
+    if (placement == Placement::Rewritten) {
+      line["replaces_earlier"] = true;
+      if (!entry.replaced.empty()) line.path("replaces", entry.replaced);
+    }
   }
   if (missing > 0) line["missing"] = missing;
   line.write();

@@ -491,7 +491,7 @@ EntriesPlan planEntries(const RepackSettings& settings, const RecordMap& map,
       earlier.staysInTree = false;  // the file is this entry's now
       if (earlier.what != Repacked::Removed) {
         earlier.what = Repacked::Kept;
-        earlier.why = KeptBecause::LaterSameName;
+        earlier.why = found.sameFile ? KeptBecause::LaterSameFile : KeptBecause::LaterSameName;
       }
     }
     entries.push_back(entry);

@@ -17,6 +17,9 @@ struct ReportedEntry {
   /// Once written or kept, or where a file of the user's was kept back, its path below the
   /// output directory as it stands on disk, "\" between parts; else empty.
   std::string_view path = {};
+  /// Where it replaced a file that an earlier entry of the run placed (Placement::Rewritten):
+  /// that entry's path, as `path` gives one; the same as `path` for a name written twice.
+  std::string_view replaced = {};
 };
 
 /// A problem that test mode finds in a file.
@@ -63,6 +66,7 @@ enum class KeptBecause : uint8_t {
   LeftOut,        // --include or --exclude left it out
   NotPlaced,      // extraction does not place its name
   LaterSameName,  // a later entry of the same name takes the file
+  LaterSameFile,  // a later entry's name reaches the same file, which it takes
 };
 
 /// What went wrong in the host's words, for option mode: the path that the user can act on

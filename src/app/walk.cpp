@@ -45,6 +45,7 @@ void walkEntries(InputFile& input, int32_t dataStart, const WalkSettings& settin
     ReportedEntry done = entry;
     if (sink != nullptr && (isDone(placement) || isKeptBack(placement))) {
       done.path = sink->placedPath();
+      done.replaced = sink->replacedPath();
     }
     report.entryDone(done, placement, record->missing);
     at.recordIndex = -1;

@@ -108,6 +108,10 @@ class OutputFiles {
   virtual void removeFile(const std::string& name) = 0;
   /// What stands directly inside the directory `name` (see Listing). Throws nothing else.
   virtual Listing listDirectory(const std::string& name) = 0;
+  /// Which file the regular file at `name` is, as the host tells files apart whatever names
+  /// they have: on a file system that takes two names for one, both give the same. None for
+  /// anything else, or where the host cannot tell; throws nothing else. The default tells none.
+  virtual std::optional<FileId> identityOf(const std::string& /*name*/) { return std::nullopt; }
 };
 
 }  // namespace morvik

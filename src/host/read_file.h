@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <optional>
 #include <span>
 
@@ -22,6 +23,15 @@ struct FileId {
   uint64_t device = 0;
   uint64_t number = 0;
   friend bool operator==(const FileId&, const FileId&) = default;
+  /// Its 16 bytes, as a key of a table of names.
+  std::string key() const {
+    std::string bytes(16, '\0');
+    for (std::size_t i = 0; i < 8; ++i) {
+      bytes[i] = static_cast<char>(device >> (8 * i));
+      bytes[8 + i] = static_cast<char>(number >> (8 * i));
+    }
+    return bytes;
+  }
 };
 
 /// A file open for reading raw bytes.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -55,6 +56,14 @@ class SourceTree {
   /// a device (CON, NUL, COM1 and the like, with any extension) for the device; POSIX hosts
   /// refuse none.
   virtual bool refuses(std::string_view) const { return false; }
+  /// Which file the regular file `leaf` of the directory `path` is, reached as `open` reaches
+  /// it, as the host tells files apart whatever names they have: on a file system that takes
+  /// two names for one, both give the same. None when no regular file stands there, or where
+  /// the host cannot tell; throws nothing else. The default tells none.
+  virtual std::optional<FileId> identify(std::span<const std::string_view> /*path*/,
+                                         std::string_view /*leaf*/) {
+    return std::nullopt;
+  }
 };
 
 }  // namespace morvik

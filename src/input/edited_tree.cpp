@@ -118,7 +118,7 @@ void EditedTree::listOnDisk(uint32_t directory, uint32_t folder) {
       }
       items_.push_back({directory, names_.keep(item.name),
                         static_cast<uint16_t>(item.name.size()), item.kind, item.spelt,
-                        kUnclaimed, item.size});
+                        false, kUnclaimed, item.size});
     });
   } catch (const Failure&) {
     if (listing_ != nullptr) {
@@ -167,9 +167,8 @@ EditedTree::Found EditedTree::find(const EntryName& name, int64_t index) {
     if (below == NameTable::kNone) {
       // A link where the directory should be is told apart from nothing at all.
       const Item item = leaves_.find(folder, leafKey(made(part->text)));
-      if (item == NameTable::kNone || items_[item].kind != ItemKind::Other) {
-        return {Lookup::NoFile};
-      }
+      if (item == NameTable::kNone) return findSameFile(name, index, NameTable::kNone);
+      if (items_[item].kind != ItemKind::Other) return {Lookup::NoFile};
       items_[item].claimedBy = static_cast<int32_t>(index);
       return {Lookup::NotRegular, item};
     }
@@ -177,12 +176,56 @@ EditedTree::Found EditedTree::find(const EntryName& name, int64_t index) {
   }
   list(folder);
   const Item item = leaves_.find(folder, leafKey(made(name.leaf().text)));
+  if (item == NameTable::kNone) return findSameFile(name, index, folder);
+  ItemRecord& record = items_[item];
+  const int32_t before = std::exchange(record.claimedBy, static_cast<int32_t>(index));
+  const bool sameFile = std::exchange(record.claimedAsSameFile, false);
+  if (record.kind != ItemKind::File) return {Lookup::NotRegular, item};
+  Found found{Lookup::Found, item};
+  if (before != kUnclaimed) {
+    found.taken = before;
+    found.sameFile = sameFile;
+  }
+  return found;
+}
+
+EditedTree::Found EditedTree::findSameFile(const EntryName& name, int64_t index,
+                                           uint32_t folder) {
+  // Asked of the name as extraction made it; on a file system that tells each name its own
+  // file, nothing stands there.
+  std::vector<std::string_view> path;
+  const std::vector<NamePiece>& parts = name.parts();
+  for (auto part = parts.begin(); part + 1 != parts.end(); ++part) path.push_back(made(part->text));
+  const std::optional<FileId> id = tree_.identify(path, made(name.leaf().text));
+  if (!id) return {Lookup::NoFile};
+  if (!identified_) {
+    identified_ = true;
+    for (uint32_t folder = 0; folder < folders_.size(); ++folder) list(folder);
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+      if (items_[i].kind != ItemKind::File) continue;
+      const auto item = static_cast<Item>(i);
+      if (const std::optional<FileId> its =
+              tree_.identify(partsOf(items_[i].directory), nameOf(item))) {
+        identities_.insert(0, its->key(), item);
+      }
+      foldedLeaves_.insert(folderOf(item), foldCase(nameOf(item)), item);
+    }
+  }
+  Item item = identities_.find(0, id->key());
+  // A file system that numbers a file anew for each name it is asked by (FUSE's exFAT does)
+  // tells nothing by the identity: the file is the one of the name, letter case aside.
+  if (item == NameTable::kNone && folder != NameTable::kNone) {
+    item = foldedLeaves_.find(folder, foldCase(made(name.leaf().text)));
+  }
   if (item == NameTable::kNone) return {Lookup::NoFile};
   ItemRecord& record = items_[item];
   const int32_t before = std::exchange(record.claimedBy, static_cast<int32_t>(index));
-  if (record.kind != ItemKind::File) return {Lookup::NotRegular, item};
+  record.claimedAsSameFile = true;
   Found found{Lookup::Found, item};
-  if (before != kUnclaimed) found.taken = before;
+  if (before != kUnclaimed) {
+    found.taken = before;
+    found.sameFile = true;
+  }
   return found;
 }
 

@@ -32,6 +32,12 @@ enum class Lookup {
 /// entry first reaches it, nothing is reached through a link, and nothing walks the tree by
 /// calling itself.
 ///
+/// Where a file system takes two names for one (one that ignores letter case, or drops a
+/// trailing dot), a file extraction wrote under one name is listed under the other: an entry
+/// that finds no file under its name asks the tree whether the name reaches one, and if it
+/// does, finds it among the listed files by its identity. The identities are looked up once,
+/// for the whole tree, the first time that happens.
+///
 /// What it keeps is what the tree holds, once: each name below its directory, with no path
 /// kept per directory or per file.
 class EditedTree {
@@ -50,6 +56,9 @@ class EditedTree {
     Lookup lookup = Lookup::NoFile;
     Item item = 0;                  // what stood there, for Found
     std::optional<int64_t> taken = {};  // the entry that had claimed the file before, if any
+    /// It was found, or claimed before, by its identity under a name that extraction gave it
+    /// but the tree's listing does not show: the file system took two names for one.
+    bool sameFile = false;
   };
 
   /// When a directory cannot be listed, `listing` is given its path below the top, `separator`
@@ -122,6 +131,7 @@ class EditedTree {
     uint16_t nameLength;
     ItemKind kind;
     bool spelt;
+    bool claimedAsSameFile;  // the entry that claimed it found it by its identity
     int32_t claimedBy;    // the entry that claimed it, or kUnclaimed
     int64_t size;
   };
@@ -133,6 +143,14 @@ class EditedTree {
   /// A name of an entry's path as the host made it.
   std::string_view made(std::string_view part) const;
   std::string leafKey(std::string_view leaf) const;
+  /// The listed file that the entry's name reaches under another name, claimed for entry
+  /// `index`, if there is one; else NoFile. `folder` is the one its directory part names, if
+  /// the listing has it.
+  Found findSameFile(const EntryName& name, int64_t index, uint32_t folder);
+
+  NameTable identities_;     // (0, FileId::key) -> item: every regular file, once asked for
+  NameTable foldedLeaves_;   // (folder, folded name) -> item: the same files
+  bool identified_ = false;
 
   SourceTree& tree_;
   HostNames host_;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -24,6 +25,8 @@ class ComparingFile final : public WriteFile {
   /// one read back alike, and nothing left over. One that could not be read counts as
   /// differing.
   bool same() const { return !differs_ && offset_ == size_; }
+  /// Which file the existing file is, while it is held (see ReadFile::id).
+  std::optional<FileId> id() const { return existing_ ? existing_->id() : std::nullopt; }
 
  private:
   static constexpr std::size_t kStep = 65536;

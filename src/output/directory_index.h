@@ -50,12 +50,21 @@ class DirectoryIndex {
   /// It did not stand when the run began: nothing in it is older than the run.
   bool fresh(Id id) const { return (records_[id].flags & kFresh) != 0; }
   void markFresh(Id id) { records_[id].flags |= kFresh; }
+  /// Whether its file system has been asked if it takes two names for one there (see
+  /// Extraction), and what it answered.
+  bool probed(Id id) const { return (records_[id].flags & kProbed) != 0; }
+  bool caseBlind(Id id) const { return (records_[id].flags & kCaseBlind) != 0; }
+  void markProbed(Id id, bool caseBlind) {
+    records_[id].flags |= caseBlind ? kProbed | kCaseBlind : kProbed;
+  }
 
  private:
   static constexpr uint8_t kPrepared = 1;
   static constexpr uint8_t kListed = 2;
   static constexpr uint8_t kComplete = 4;
   static constexpr uint8_t kFresh = 8;
+  static constexpr uint8_t kProbed = 16;
+  static constexpr uint8_t kCaseBlind = 32;
 
   struct Record {
     Id parent = kTop;

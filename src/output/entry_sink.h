@@ -58,6 +58,9 @@ class EntrySink {
   /// The entry's path below the output directory as it stands there, "\" between parts, once
   /// it was written or kept, or a file was kept back there.
   virtual std::string_view placedPath() const = 0;
+  /// Where the entry replaced a file that an earlier entry of the run placed (Rewritten): that
+  /// entry's path below the output directory as it stands there; else empty.
+  virtual std::string_view replacedPath() const { return {}; }
 };
 
 }  // namespace morvik

@@ -116,6 +116,7 @@ void Extraction::prepare(const EntryName& name) {
 
 Destination Extraction::open(const EntryName& name, int64_t size) {
   making_.clear();
+  replaced_.clear();
   if (!isPlaceableEntryName(name.text())) return {nullptr, Placement::UnsafeName};
   if (!fitsLimits(name.text(), out_.limits)) return {nullptr, Placement::TooLong};
   // The name must fit the copy line, whichever way the entry is then written.
@@ -136,6 +137,7 @@ Destination Extraction::open(const EntryName& name, int64_t size) {
         break;
       case Standing::Exists:
         if (keep) return {nullptr, Placement::Kept};
+        if (!writtenEarlier()) placedEarlier(target);
         way_ = Way::ThroughOutput;
         return {&temp_.open(out_, placed_)};
       default:
@@ -147,6 +149,8 @@ Destination Extraction::open(const EntryName& name, int64_t size) {
       case Standing::Free:
         break;
       case Standing::Exists:
+        // A file that an earlier entry of the run placed under another name is replaced.
+        if (found.file && placedEarlier(target, found.file->id())) break;
         return compareWith(std::move(found), size);
       case Standing::Directory:
         return {nullptr, Placement::CouldNotBeMade};
@@ -191,6 +195,68 @@ bool Extraction::writtenEarlier() const {
   return written_.find(placedIn_, writtenName()) != NameTable::kNone;
 }
 
+namespace {
+
+/// `name` with the letter case of its ASCII letters turned; itself when it has none.
+std::string caseTurned(std::string_view name) {
+  std::string turned(name);
+  for (char& c : turned) {
+    if (c >= 'a' && c <= 'z') {
+      c = static_cast<char>(c - 'a' + 'A');
+    } else if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  return turned;
+}
+
+}  // namespace
+
+bool Extraction::placedEarlier(const std::string& target, std::optional<FileId> id) {
+  if (!replaced_.empty()) return true;
+  if (!index_.caseBlind(placedIn_) || identities_.size() == 0) return false;
+  if (!id) id = out_.files.identityOf(target);
+  uint32_t earlier = id ? identities_.find(0, id->key()) : NameTable::kNone;
+  // A file system that numbers a file anew for each name it is asked by (FUSE's exFAT does)
+  // tells nothing by the identity: the earlier entry is the one of the name, letter case
+  // aside, in the same directory.
+  if (earlier == NameTable::kNone) {
+    earlier = identities_.find(placedIn_ + 1, foldCase(placedLeaf()));
+  }
+  if (earlier == NameTable::kNone) return false;
+  replaced_ = placedAs_[earlier];
+  return true;
+}
+
+void Extraction::notePlaced(std::optional<FileId> id) {
+  if (!index_.probed(placedIn_)) {
+    const std::string turned = caseTurned(placedLeaf());
+    if (turned == placedLeaf()) return;  // asked at the next name that has a letter
+    std::string path = out_.outputDir;
+    path += '\\';
+    if (!placedDirectory().empty()) {
+      path += placedDirectory();
+      path += '\\';
+    }
+    path += turned;
+    const Standing standing = out_.files.standingOf(path);
+    index_.markProbed(placedIn_, standing == Standing::Exists || standing == Standing::Directory);
+  }
+  if (!index_.caseBlind(placedIn_)) return;
+  const auto keep = [this](uint32_t parent, std::string_view key) {
+    const auto [at, added] =
+        identities_.insert(parent, key, static_cast<uint32_t>(placedAs_.size()));
+    if (added) {
+      placedAs_.push_back(placed_);
+    } else {
+      placedAs_[at] = placed_;
+    }
+  };
+  if (!id) id = out_.files.identityOf(finalPath());
+  if (id) keep(0, id->key());
+  keep(placedIn_ + 1, foldCase(placedLeaf()));
+}
+
 Placement Extraction::notMade(Standing standing) const {
   if (standing == Standing::LinkInTheWay) return Placement::LinkInTheWay;
   if (standing == Standing::Refused) return Placement::NameRefused;
@@ -203,11 +269,21 @@ Placement Extraction::notMade(Standing standing) const {
 }
 
 Placement Extraction::finish() {
+  // The file compared with is the one left in place, if it is.
+  const std::optional<FileId> compared = way_ == Way::Compared && index_.caseBlind(placedIn_)
+                                            ? compared_.id()
+                                            : std::nullopt;
   Placement placement = place();
   making_.clear();
   // A file left as it is holds the entry as one written would: a later entry replaces it.
   if (placement == Placement::Written || placement == Placement::Unchanged) {
-    if (!written_.insert(placedIn_, writtenName(), 0).second) placement = Placement::Rewritten;
+    const bool again = !written_.insert(placedIn_, writtenName(), 0).second;
+    // The earlier entry may have spelt the name otherwise, where the host folds names.
+    if (again && replaced_.empty() && !placedEarlier(finalPath())) replaced_ = placed_;
+    if (!replaced_.empty()) placement = Placement::Rewritten;
+    notePlaced(compared);
+  } else {
+    replaced_.clear();
   }
   return placement;
 }
@@ -250,6 +326,7 @@ Placement Extraction::placeFromBeside() {
     if (existing_ == Existing::Keep) {
       placement = Placement::Kept;
     } else {
+      if (!writtenEarlier()) placedEarlier(to);
       placement = replace(from, to);
     }
     if (placement != Placement::Written) out_.files.removeFile(from);
@@ -281,6 +358,7 @@ Placement Extraction::placeUnnamed() {
   if (linked == Standing::Exists && existing_ == Existing::Keep) {
     placement = Placement::Kept;
   } else if (linked == Standing::Exists) {
+    if (!writtenEarlier()) placedEarlier(to);
     // Something stands at the name: the file takes it from there by way of a temp name, in
     // one step, so that the name holds the old bytes or all the new ones at every instant.
     placement = Placement::CouldNotBeMade;

@@ -44,6 +44,16 @@ namespace morvik {
 /// case: a directory part that differs from one met before (or one already in the output
 /// tree) only in letter case (see foldCase) is that directory, under the first spelling.
 /// File names are kept as stored.
+///
+/// Some file systems take two names for one file: those that ignore letter case (FAT, exFAT,
+/// NTFS as Windows has it, casefolded ext4 folders), and FAT's, which drops a trailing dot
+/// besides. The first file placed in a directory tells whether its file system there does so:
+/// its name with the letter case of its ASCII letters turned is looked up once. Where it
+/// does, the identity of each file placed there is kept, and its name, letter case aside, for
+/// a file system that numbers a file anew for each name it is asked by; a name that turns out to be
+/// taken is looked at for whose file stands there: one that an earlier entry of the run placed
+/// is replaced, as for a name written twice, and told so, naming that entry. Elsewhere nothing
+/// more is looked at.
 class Extraction final : public EntrySink {
  public:
   /// The longest entry written to a file without a name. A longer one's temp
@@ -70,6 +80,7 @@ class Extraction final : public EntrySink {
   /// entry being prepared, or the entry's file; empty between entries.
   std::string_view making() const { return making_; }
   std::string_view placedPath() const override { return placed_; }
+  std::string_view replacedPath() const override { return replaced_; }
 
  private:
   OutputTree& out_;
@@ -95,6 +106,14 @@ class Extraction final : public EntrySink {
   /// was written there.
   std::string writtenName() const;
   bool writtenEarlier() const;
+  /// Whether what stands at the open entry's final name `target` is a file that an earlier
+  /// entry of the run placed, where the directory's file system takes two names for one (see
+  /// above): if so, that entry's path is kept in `replaced_`. `id` is its identity when known.
+  bool placedEarlier(const std::string& target, std::optional<FileId> id = std::nullopt);
+  /// After the open entry was placed: asks its directory's file system whether it takes two
+  /// names for one, the first time that can be asked there, and keeps the file's identity
+  /// where it does. `id` is its identity when known.
+  void notePlaced(std::optional<FileId> id);
   /// Moves the complete file into place.
   Placement place();
   /// The same, from a temp file beside the final name.
@@ -133,6 +152,12 @@ class Extraction final : public EntrySink {
   // The files written or found unchanged so far, each by its directory and its name as the
   // host compares names.
   NameTable written_;
+  // Where the file system takes two names for one: the identity of each file placed there
+  // (below 0, as 16 bytes) and its name folded (below its directory + 1), each to the index in
+  // `placedAs_` of the path of the last entry placed under it.
+  NameTable identities_;
+  std::vector<std::string> placedAs_;
+  std::string replaced_;  // the earlier entry's path, where the open entry replaced its file
 };
 
 }  // namespace morvik

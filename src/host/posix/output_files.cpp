@@ -361,6 +361,17 @@ class PosixOutputFiles final : public OutputFiles {
     return found;
   }
 
+  std::optional<FileId> identityOf(const std::string& name) override {
+    Place place = tree_.locate(name, Site::TempOpen);
+    if (place.standing != Standing::Found) return std::nullopt;
+    struct stat info {};
+    if (::fstatat(place.dir, place.leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(info.st_mode)) {
+      return std::nullopt;
+    }
+    return FileId{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+  }
+
  private:
   const SystemCalls& calls_;
   WorkingTree& tree_;

@@ -119,6 +119,19 @@ class PosixSourceTree final : public SourceTree {
  private:
   static Failure unreadable() { return hostFailure(Site::TreeRead, ErrorNumber::PathFileAccessError); }
 
+  std::optional<FileId> identify(std::span<const std::string_view> path,
+                                 std::string_view leafName) override {
+    if (!isEntryName(leafName)) return std::nullopt;
+    const int at = reach(path);
+    if (at < 0) return std::nullopt;
+    const std::string leaf(leafName);
+    struct stat info {};
+    if (::fstatat(at, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) {
+      return std::nullopt;
+    }
+    return FileId{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+  }
+
   // The directory `path` below the top, opened without following a link: a descriptor that
   // the tree owns, or -1 with errno set (0 for a name that cannot be a directory's).
   int reach(std::span<const std::string_view> path) {

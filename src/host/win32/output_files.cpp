@@ -95,6 +95,22 @@ class Win32OutputFiles final : public OutputFiles {
     return isPlainDirectory(attributes) ? Standing::Directory : Standing::Exists;
   }
 
+  std::optional<FileId> identityOf(const std::string& name) override {
+    if (standingOf(name) != Standing::Exists) return std::nullopt;
+    // Opened for its attributes alone, the link itself rather than what it points to.
+    HANDLE handle = CreateFileW(names_.wide(name).c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = GetFileInformationByHandle(handle, &info) != 0 &&
+                       (info.dwFileAttributes &
+                        (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+    CloseHandle(handle);
+    if (!known) return std::nullopt;
+    return win32::idOf(info);
+  }
+
   ExistingFile openExisting(const std::string& name) override {
     const Standing standing = standingOf(name);
     if (standing != Standing::Exists) return {standing};
