@@ -310,11 +310,20 @@ TEST(Extraction, AFileThatACaseBlindFileSystemTookForAnEarlierEntrysIsReplacedAn
       {"option mode, into a directory that stood", false, Extraction::Existing::Compare, false,
        true},
   };
-  const std::pair<const char*, const char*> entries[] = {
-      {"readme.txt", "lower"}, {"README.TXT", "UPPER"}, {"ReadMe.Txt", "mixed"}};
+  // Names with ASCII letters, and names with none (Cyrillic), whose case is turned otherwise.
+  using Entries = std::vector<std::pair<const char*, const char*>>;
+  const Entries ascii = {{"readme.txt", "lower"}, {"README.TXT", "UPPER"}, {"ReadMe.Txt", "mixed"}};
+  const Entries cyrillic = {{"\xd0\xb4\xd0\xbe\xd0\xbc", "lower"},
+                            {"\xd0\x94\xd0\x9e\xd0\x9c", "UPPER"},
+                            {"\xd0\x94\xd0\xbe\xd0\xbc", "mixed"}};
   for (const Case& c : cases) {
     for (const bool caseBlind : {true, false}) {
-      SCOPED_TRACE(std::string(c.what) + (caseBlind ? ", case-blind" : ", telling case"));
+    for (const Entries* set : {&ascii, &cyrillic}) {
+      const Entries& entries = *set;
+      const std::string first = entries[0].first;
+      const std::string second = entries[1].first;
+      SCOPED_TRACE(std::string(c.what) + (caseBlind ? ", case-blind" : ", telling case") +
+                   (set == &ascii ? "" : ", no ASCII letter"));
       fakes::OutputRig rig;
       rig.out.dosLimits = c.dos;
       rig.out.outputDirMade = c.outputMade;
@@ -336,13 +345,14 @@ TEST(Extraction, AFileThatACaseBlindFileSystemTookForAnEarlierEntrysIsReplacedAn
       if (caseBlind) {
         EXPECT_EQ(placements, (std::vector{Placement::Written, Placement::Rewritten,
                                            Placement::Rewritten}));
-        EXPECT_EQ(replaced, (std::vector<std::string>{"", "readme.txt", "README.TXT"}));
-        EXPECT_EQ(rig.disk.files, (Files{{"GAME.dir\\readme.txt", "mixed"}}));
+        EXPECT_EQ(replaced, (std::vector<std::string>{"", first, second}));
+        EXPECT_EQ(rig.disk.files, (Files{{"GAME.dir\\" + first, "mixed"}}));
       } else {
         EXPECT_EQ(placements, std::vector(3, Placement::Written));
         EXPECT_EQ(replaced, std::vector<std::string>(3));
         EXPECT_EQ(rig.disk.files.size(), 3u);
       }
+    }
     }
   }
 }

@@ -1,5 +1,7 @@
 #include "fakes.h"
 
+#include "names/case_fold.h"
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -88,14 +90,10 @@ Standing MemoryFileSystem::standingOf(const std::string& name) {
 
 std::string MemoryFileSystem::onDisk(const std::string& path) const {
   if (!caseBlind) return path;
-  const auto lower = [](std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
-    return text;
-  };
-  const std::string folded = lower(path);
+  // Letter case folded as Windows compares names.
+  const std::string folded = foldCase(path);
   for (const auto& [name, bytes] : files) {
-    if (lower(name) == folded) return name;
+    if (foldCase(name) == folded) return name;
   }
   return path;
 }

@@ -197,7 +197,8 @@ bool Extraction::writtenEarlier() const {
 
 namespace {
 
-/// `name` with the letter case of its ASCII letters turned; itself when it has none.
+/// `name` with the letter case of its ASCII letters turned, or where it has none, its small
+/// letters beyond ASCII made capital; itself when it has neither.
 std::string caseTurned(std::string_view name) {
   std::string turned(name);
   for (char& c : turned) {
@@ -207,7 +208,7 @@ std::string caseTurned(std::string_view name) {
       c = static_cast<char>(c - 'A' + 'a');
     }
   }
-  return turned;
+  return turned == name ? foldCase(name) : turned;
 }
 
 }  // namespace
