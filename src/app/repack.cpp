@@ -349,7 +349,7 @@ AddedFiles newFiles(const RepackSettings& settings, const RecordMap& map,
   std::vector<EditedTree::Item> found = edited.unclaimed();
   if (found.empty()) return added;
   if (!entryNames) {
-    entryNames.emplace(true);
+    entryNames.emplace(FoldedNames::Spellings::Kept);
     for (const MappedRecord& record : map.records) {
       entryNames->add(EntryName(map.name(record), settings.decoding).text());
     }
@@ -445,7 +445,7 @@ EntriesPlan planEntries(const RepackSettings& settings, const RecordMap& map,
                         std::optional<FoldedNames>& names) {
   EntriesPlan plan;
   std::deque<EntryPlan>& entries = plan.entries;
-  if (settings.prune) names.emplace(true);
+  if (settings.prune) names.emplace(FoldedNames::Spellings::Kept);
   for (const MappedRecord& record : map.records) {
     const EntryName name(map.name(record), settings.decoding);
     const FoldedNames::Clash clash = names ? names->add(name.text()) : FoldedNames::Clash{};
