@@ -706,7 +706,7 @@ void repackInput(const RepackSettings& settings, std::unique_ptr<ReadFile> input
   EntriesPlan planned = planEntries(settings, *map, edited, *tree, names);
   std::deque<EntryPlan>& plan = planned.entries;
   const AddedFiles added =
-      settings.addNew ? newFiles(settings, *map, names, edited, game, progress) : AddedFiles{};
+      !settings.noNew ? newFiles(settings, *map, names, edited, game, progress) : AddedFiles{};
   planned.match.newBeyondAscii = added.foundBeyondAscii;
   if (refusedAsMismatched(settings, planned.match, report)) return;
   for (const Unpruned& entry : planned.unpruned) {
