@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <utility>
+
 #include "version.h"
 
 namespace morvik {
@@ -156,6 +159,59 @@ TEST(Options, NamesTheProblemInOneLine) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(refusal(c.words), c.message) << testing::PrintToString(c.words);
+  }
+}
+
+// Every two options given together, in either order: the pairs that cannot take effect
+// together are told by the same option first, and every other pair is taken.
+TEST(Options, EachPairThatCannotGoTogetherIsToldTheSameInEitherOrder) {
+  const std::vector<std::vector<std::string>> options = {
+      {"--list"},          {"--test"},          {"--stdout"},        {"--json"},
+      {"--quiet"},         {"--skip-existing"}, {"--overwrite"},     {"--output-dir", "o"},
+      {"--include", "p"},  {"--exclude", "p"},  {"--charset", "c"},
+      {"--repack", "t", "--output", "n"},
+  };
+  // The option told first, then the other.
+  const std::set<std::pair<std::string, std::string>> refused = {
+      {"--list", "--test"},
+      {"--stdout", "--list"},
+      {"--stdout", "--test"},
+      {"--stdout", "--json"},
+      {"--stdout", "--skip-existing"},
+      {"--stdout", "--overwrite"},
+      {"--stdout", "--output-dir"},
+      {"--skip-existing", "--list"},
+      {"--skip-existing", "--test"},
+      {"--overwrite", "--list"},
+      {"--overwrite", "--test"},
+      {"--overwrite", "--skip-existing"},
+      {"--output-dir", "--list"},
+      {"--output-dir", "--test"},
+      {"--repack", "--list"},
+      {"--repack", "--test"},
+      {"--repack", "--stdout"},
+      {"--repack", "--skip-existing"},
+      {"--repack", "--overwrite"},
+      {"--repack", "--output-dir"},
+  };
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    for (std::size_t j = i + 1; j < options.size(); ++j) {
+      const std::string& a = options[i].front();
+      const std::string& b = options[j].front();
+      std::string expected = "(accepted)";
+      for (const auto& [first, second] : {std::pair(a, b), std::pair(b, a)}) {
+        if (refused.contains({first, second})) {
+          expected = "morvik: option '" + first + "' cannot go with '" + second + "'";
+        }
+      }
+      for (const bool swapped : {false, true}) {
+        std::vector<std::string> words = swapped ? options[j] : options[i];
+        const std::vector<std::string>& other = swapped ? options[i] : options[j];
+        words.insert(words.end(), other.begin(), other.end());
+        words.push_back("a.exe");
+        EXPECT_EQ(refusal(words), expected) << testing::PrintToString(words);
+      }
+    }
   }
 }
 
