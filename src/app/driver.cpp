@@ -257,9 +257,14 @@ void readInput(Run& run, const Host& host, SummaryNotes& report) {
   EntrySink* sink = run.toStdout ? static_cast<EntrySink*>(&run.toStdout->sink)
                   : run.extracting ? static_cast<EntrySink*>(&*run.extracting->extraction)
                                    : nullptr;
-  WalkSettings settings{sink,
-                        run.selection ? &*run.selection : nullptr, run.decoding(),
-                        &run.progress, request.mode() == Mode::Test, !request.plain};
+  const WalkSettings settings{
+      .sink = sink,
+      .selection = run.selection ? &*run.selection : nullptr,
+      .codec = run.decoding(),
+      .progress = &run.progress,
+      .readData = request.mode() == Mode::Test,
+      .unreadable = request.plain ? RecordReader::Unreadable::EndsRun
+                                  : RecordReader::Unreadable::EndsRecords};
   // A status line on a terminal while entries are written or read through; a listing is
   // over at once.
   std::optional<Progress> progress;
@@ -419,15 +424,18 @@ InputEnd runInput(const Request& request, const std::string& input, const Host& 
   std::optional<ConsoleReport> lines;
   // Names kept as the host's bytes are its text in its own code page.
   const std::unique_ptr<NameCodec> hostText = request.charset ? nullptr : hostTextCodec();
+  const Quiet quiet = request.quiet ? Quiet::Yes : Quiet::No;
   if (request.json) {
-    json.emplace(host.console, !request.readsOnly(), request.quiet,
+    using JsonRun = JsonReport::Run;
+    json.emplace(host.console, request.readsOnly() ? JsonRun::ReadsOnly : JsonRun::Writes, quiet,
                  several ? input : std::string(), host.traits.separator, hostText.get());
   } else {
     using Lines = ConsoleReport::Lines;
     const Lines shown = request.mode() == Mode::ToStdout                 ? Lines::None
                         : request.quiet && request.mode() == Mode::List ? Lines::Names
                                                                         : Lines::Entries;
-    lines.emplace(console, request.quiet, request.plain, shown);
+    using Words = ConsoleReport::Words;
+    lines.emplace(console, quiet, request.plain ? Words::Dos : Words::Options, shown);
     if (several) {
       if (heading == Heading::Later) console.endLine();
       console.line(visibleName(input) + ":");
