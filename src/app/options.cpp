@@ -51,6 +51,7 @@ constexpr OptionForm kOptionForms[] = {
     {"--output-dir", Name::OutputDir, true, only(Mode::Extract), Choice::None, true},
     {"--list", Name::List, false, only(Mode::List), Choice::Mode},
     {"--test", Name::Test, false, only(Mode::Test), Choice::Mode},
+    // Standard output carries the entries' bytes alone.
     {"--json", Name::Json, false, kEveryMode & ~only(Mode::ToStdout)},
     {"--quiet", Name::Quiet, false, kEveryMode},
     {"--include", Name::Include, true, kEveryMode},
@@ -85,12 +86,12 @@ const OptionForm& formOf(Name name) {
   return kOptionForms[0];  // every name has its form
 }
 
-/// The option that chooses `mode`, if one does (extraction is the mode none chooses).
-const OptionForm* chooserOf(Mode mode) {
+/// The option that chooses the first of `modes` that one chooses (none chooses extraction).
+const OptionForm& chooserOf(Modes modes) {
   for (const OptionForm& form : kOptionForms) {
-    if (form.choice == Choice::Mode && form.modes == only(mode)) return &form;
+    if (form.choice == Choice::Mode && (form.modes & modes) != 0) return form;
   }
-  return nullptr;
+  return kOptionForms[0];  // every mode but extraction has its option
 }
 
 OptionError error(std::string_view text) { return {"morvik: " + std::string(text)}; }
@@ -106,6 +107,13 @@ class Given {
  public:
   void add(Name name) { bits_ |= 1u << static_cast<unsigned>(name); }
   bool has(Name name) const { return (bits_ & (1u << static_cast<unsigned>(name))) != 0; }
+  /// Whether an option that chooses one of `modes` is given.
+  bool chooses(Modes modes) const {
+    for (const OptionForm& form : kOptionForms) {
+      if (form.choice == Choice::Mode && (form.modes & modes) != 0 && has(form.name)) return true;
+    }
+    return false;
+  }
 
  private:
   unsigned bits_ = 0;
@@ -157,19 +165,9 @@ bool clash(const OptionForm& a, const OptionForm& b) {
 std::optional<OptionError> conflict(const Read& read) {
   const Given& given = read.given;
   for (const OptionForm& form : kOptionForms) {
-    if (!given.has(form.name) || (form.modes & only(Mode::Extract)) != 0) continue;
-    const OptionForm* needed = nullptr;
-    for (Mode mode : {Mode::List, Mode::Test, Mode::ToStdout, Mode::Repack}) {
-      const OptionForm* chooser = chooserOf(mode);
-      if ((form.modes & only(mode)) == 0 || chooser == nullptr) continue;
-      if (given.has(chooser->name)) {
-        needed = nullptr;
-        break;
-      }
-      if (needed == nullptr) needed = chooser;
-    }
-    if (needed != nullptr) {
-      return error("option " + quoted(form.word) + " needs " + quoted(needed->word));
+    if (given.has(form.name) && (form.modes & only(Mode::Extract)) == 0 &&
+        !given.chooses(form.modes)) {
+      return error("option " + quoted(form.word) + " needs " + quoted(chooserOf(form.modes).word));
     }
   }
   for (const OptionForm* a = std::begin(kOptionForms); a != std::end(kOptionForms); ++a) {
@@ -188,9 +186,8 @@ std::optional<OptionError> conflict(const Read& read) {
     }
   }
   for (const Needed& needed : kNeeded) {
-    const OptionForm* chooser = chooserOf(needed.mode);
-    if (chooser != nullptr && given.has(chooser->name) && !given.has(needed.option)) {
-      return error("option " + quoted(chooser->word) + " needs " +
+    if (given.chooses(only(needed.mode)) && !given.has(needed.option)) {
+      return error("option " + quoted(chooserOf(only(needed.mode)).word) + " needs " +
                    quoted(formOf(needed.option).word));
     }
   }
