@@ -117,7 +117,7 @@ TEST(WalkEntries, OptionModeReportsAnUnreadableRecordAndKeepsWhatCameBefore) {
     WalkRun run(exe, false);
     WalkSettings settings{&run.rig.extraction};
     settings.unreadable = RecordReader::Unreadable::EndsRecords;
-    Console console(run.device, "\r\n", false, false);
+    Console console(run.device, "\r\n", TextSpelling::HostCodePage, Console::Columns::Free);
     ConsoleReport lines(console, Quiet::No);
     walkEntries(run.input, run.verdict.dataStart, settings, lines);
     EXPECT_TRUE(run.device.text.starts_with(
@@ -142,7 +142,7 @@ TEST(WalkEntries, TestModeReadsEveryByteAndTellsWhereAReadFailed) {
     InputFile input(std::make_unique<fakes::MemoryFile>(exe.bytes(), bad));
     const Verdict verdict = validateAppendedData(input);
     fakes::StringConsole device;
-    Console console(device, "\n", false, false);
+    Console console(device, "\n", TextSpelling::HostCodePage, Console::Columns::Free);
     ConsoleReport lines(console, Quiet::No);
     ProblemFinder finder(lines);
     WalkSettings settings;

@@ -416,10 +416,11 @@ InputEnd runInput(const Request& request, const std::string& input, const Host& 
 
   // Decoded names are UTF-8, names kept as stored the host's own text: the console reads the
   // whole run's text so, standard error's lines included.
-  host.console.spellText(run.decoding() != nullptr ? TextSpelling::Utf8
-                                                   : TextSpelling::HostCodePage);
+  const TextSpelling spelling =
+      run.decoding() != nullptr ? TextSpelling::Utf8 : TextSpelling::HostCodePage;
+  host.console.spellText(spelling);
   Console console(host.console, request.plain ? std::string_view("\r\n") : host.traits.lineEnd,
-                  run.decoding() != nullptr, request.plain);
+                  spelling, request.plain ? Console::Columns::Broken : Console::Columns::Free);
   std::optional<JsonReport> json;
   std::optional<ConsoleReport> lines;
   // Names kept as the host's bytes are its text in its own code page.

@@ -619,8 +619,10 @@ int32_t writeEntry(const RepackSettings& settings, const RecordMap& map,
       writer.copy(record.recordOffset, dataOffset);
       if (!writer.copiesUnread(record.recordOffset, at)) {
         // The input's bytes would be read anyway: the file's go on the way, read once.
-        if (writer.compare(*file, dataOffset, size, true)) entry.what = Repacked::Same;
-      } else if (writer.compare(*file, dataOffset, size, false)) {
+        if (writer.compare(*file, dataOffset, size, RepackWriter::Copying::Yes)) {
+          entry.what = Repacked::Same;
+        }
+      } else if (writer.compare(*file, dataOffset, size, RepackWriter::Copying::No)) {
         // The data from the input, which the host copies unread.
         entry.what = Repacked::Same;
         writer.copy(dataOffset, dataOffset + size);
