@@ -33,7 +33,7 @@ void walkInMemory(benchmark::State& state, const std::string& bytes, int entries
   for (auto _ : state) {
     fakes::StringConsole device;
     Console console(device);
-    ConsoleReport report(console, false);
+    ConsoleReport report(console, Quiet::No);
     InputFile input(std::make_unique<fakes::ViewFile>(bytes));
     Verdict verdict = validateAppendedData(input);
     walkEntries(input, verdict.dataStart, {}, report);
@@ -68,7 +68,7 @@ void BM_ExtractToDisk(benchmark::State& state) {
   const Host& host = real->host();
   fakes::StringConsole device;
   Console console(device);
-  ConsoleReport report(console, false);
+  ConsoleReport report(console, Quiet::No);
   for (auto _ : state) {
     InputFile input(std::make_unique<fakes::ViewFile>(bytes));
     BuiltinInterpreter interpreter(host.steps);

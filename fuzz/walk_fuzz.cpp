@@ -68,7 +68,7 @@ void walk(const std::string& bytes, bool listOnly, HostFiles& files, OutputFiles
   CheckingInterpreter checking(interpreter);
   fakes::StringConsole device;
   Console console(device);
-  ConsoleReport report(console, false);
+  ConsoleReport report(console, Quiet::No);
   InputFile input(std::make_unique<fakes::MemoryFile>(bytes));
   OutputTree out{"GAME.dir", outputFiles, checking};
   Extraction extraction(out, Extraction::Existing::Replace);

@@ -31,7 +31,11 @@ TEST(CommandTail, SelectsModeAndName) {
     SCOPED_TRACE(std::string(c.raw));
     const Request request = readCommandTail(c.raw);
     EXPECT_TRUE(request.plain);
-    EXPECT_EQ(request.mode == Mode::List, c.listOnly);
+    EXPECT_EQ(request.mode() == Mode::List, c.listOnly);
+    // The DOS tool replaced what stood at an entry's name.
+    if (const ExtractRequest* extract = request.as<ExtractRequest>()) {
+      EXPECT_EQ(extract->existing, Extraction::Existing::Replace);
+    }
     EXPECT_EQ(request.inputs, (std::vector<std::string>{std::string(c.name)}));
   }
 }

@@ -25,7 +25,7 @@ std::string crlf(std::initializer_list<std::string> texts) {
 std::string shown(bool quiet, const Events& events) {
   fakes::StringConsole device;
   Console console(device);
-  ConsoleReport report(console, quiet, true);
+  ConsoleReport report(console, quiet ? Quiet::Yes : Quiet::No, ConsoleReport::Words::Dos);
   events(report);
   return device.text;
 }

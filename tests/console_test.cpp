@@ -33,7 +33,7 @@ TEST(Console, MeasuresWhatWrappedOntoTheLastScreenLine) {
 
 TEST(Console, CountsCharactersOfUtf8Text) {
   fakes::StringConsole device;
-  Console console(device, "\n", true);
+  Console console(device, "\n", TextSpelling::Utf8);
   const std::string wide = std::string(10, 'x') + std::string(60, 'x').replace(0, 2, "\xC3\xA9");
   console.put(wide);  // 69 characters in 70 bytes
   console.put(std::string(11, 'y'));

@@ -51,7 +51,8 @@ class MemoryUnnamedFile final : public UnnamedFile {
       : disk_(disk), directory_(std::move(directory)) {}
   void append(std::span<const char> bytes) override { bytes_.append(bytes.data(), bytes.size()); }
   void close() override {}
-  Standing link(const std::string& name, bool unfinished) override {
+  Standing link(const std::string& name, LinkedAs as) override {
+    const bool unfinished = as == LinkedAs::Temp;
     const std::string path = disk_.cwd + name;
     if (path.substr(0, path.rfind('\\') + 1) != directory_) return Standing::NoDirectory;
     const Standing standing = disk_.standingOf(name);
@@ -143,10 +144,10 @@ UnnamedNew MemoryFileSystem::createUnnamed(const std::string& name) {
 }
 
 Standing MemoryFileSystem::moveNew(const std::string& from, const std::string& to,
-                                   bool replace) {
-  if (replace) ++replacing;
+                                   Replace replace) {
+  if (replace == Replace::Yes) ++replacing;
   const Standing standing = standingOf(to);
-  if (standing != Standing::Free && !(replace && standing == Standing::Exists)) {
+  if (standing != Standing::Free && !(replace == Replace::Yes && standing == Standing::Exists)) {
     return Standing::Exists;
   }
   auto source = files.find(cwd + from);

@@ -94,7 +94,7 @@ class MemoryFileSystem final : public HostFiles, public OutputFiles {
   Standing standingOf(const std::string& name) override;
   /// A file of `files` is regular; a link of `links` is not.
   ExistingFile openExisting(const std::string& name) override;
-  Standing moveNew(const std::string& from, const std::string& to, bool replace) override;
+  Standing moveNew(const std::string& from, const std::string& to, Replace replace) override;
   void removeFile(const std::string& name) override;
   /// The directories that hold a file or stand in `directories`, and the files of the temp
   /// names' shape.

@@ -12,7 +12,7 @@ namespace morvik {
 namespace {
 
 TEST(FoldedNames, TellsWhatANameWouldMeetAndSpellsItsDirectoriesAsFirstAdded) {
-  FoldedNames names(true);
+  FoldedNames names(FoldedNames::Spellings::Kept);
   for (const char* name : {"Media\\Title.bmp", "media\\SOUNDS\\click.wav", "readme.txt"}) {
     const FoldedNames::Clash clash = names.add(name);
     EXPECT_FALSE(clash.sameName || clash.fileAndDirectory) << name;
@@ -85,7 +85,7 @@ TEST(FoldedNames, TellsOfNamesLongerThan64KiB) {
   // 22,000 euro signs, each 3 bytes of UTF-8: a part of 66,000 bytes.
   std::string euros;
   for (int i = 0; i < 22000; ++i) euros += "\xE2\x82\xAC";
-  FoldedNames names(true);
+  FoldedNames names(FoldedNames::Spellings::Kept);
   EXPECT_FALSE(names.add(euros).sameName);
   EXPECT_TRUE(names.add(euros).sameName);
   EXPECT_FALSE(names.add(euros + "\\inner").sameName);

@@ -33,7 +33,7 @@ const Summary kSummary{512, 199, 5, 1};
 /// Every placement of one entry, then the summary, as a run would report them.
 std::string extractRun(bool quiet) {
   fakes::StringConsole out;
-  JsonReport report(out, true, quiet);
+  JsonReport report(out, JsonReport::Run::Writes, quiet ? Quiet::Yes : Quiet::No);
   const Placement placements[] = {Placement::Written, Placement::Kept, Placement::UnsafeName,
                                   Placement::CouldNotBeMade, Placement::LinkInTheWay};
   for (Placement placement : placements) {
@@ -100,7 +100,7 @@ TEST(JsonReport, QuietKeepsWhatWentWrongAndTheSummary) {
 TEST(JsonReport, ListAndTestModeHaveNoWrittenFieldsAndReportProblems) {
   for (bool quiet : {false, true}) {
     fakes::StringConsole out;
-    JsonReport report(out, false, quiet);
+    JsonReport report(out, JsonReport::Run::ReadsOnly, quiet ? Quiet::Yes : Quiet::No);
     const ReportedEntry twice{"A.TXT", "A.TXT", -3, 600};
     report.entryDone(kTitle, Placement::Listed, 0);
     report.entryDone(twice, Placement::Listed, 7);
@@ -133,7 +133,7 @@ TEST(JsonReport, ListAndTestModeHaveNoWrittenFieldsAndReportProblems) {
 
 TEST(JsonReport, NameThatIsNotUtf8StaysValidJsonAndTheHexKeepsItsBytes) {
   fakes::StringConsole out;
-  JsonReport report(out, true, false);
+  JsonReport report(out, JsonReport::Run::Writes, Quiet::No);
   // CP437 bytes kept raw: 0x82 is e-acute there, and a lone lead byte at the end.
   const ReportedEntry raw{"caf\x82\\\"q\"\t\xc3", "caf\x82\\\"q\"\t\xc3", 1, 2};
   report.entryDone(raw, Placement::Written, 0);
@@ -146,14 +146,15 @@ TEST(JsonReport, NameThatIsNotUtf8StaysValidJsonAndTheHexKeepsItsBytes) {
   }
   // Valid UTF-8 goes out as it is, not as \u escapes.
   fakes::StringConsole utf8;
-  JsonReport(utf8, false, false).entryDone({"\xc3\xa9", "\xc3\xa9", 0, 0}, Placement::Listed, 0);
+  JsonReport(utf8, JsonReport::Run::ReadsOnly, Quiet::No)
+      .entryDone({"\xc3\xa9", "\xc3\xa9", 0, 0}, Placement::Listed, 0);
   EXPECT_NE(utf8.text.find("\"name\":\"\xc3\xa9\""), std::string::npos) << utf8.text;
 }
 
 TEST(JsonReport, RefusalsAndTheFailureAreOneObjectEachQuietOrNot) {
   for (bool quiet : {false, true}) {
     fakes::StringConsole out;
-    JsonReport report(out, true, quiet);
+    JsonReport report(out, JsonReport::Run::Writes, quiet ? Quiet::Yes : Quiet::No);
     report.refused(RefusalKind::DriveOrPath, "C:\\GAME.EXE", {});
     report.refused(RefusalKind::PermissionDenied, "game.exe", {"game.exe", "Permission denied"});
     report.refused(RefusalKind::NotDarkBasic, "game.exe", {});
@@ -212,7 +213,7 @@ TEST(JsonReport, EveryNameAndPathIsReadAsTheHostsTextAndEachTroubleHasItsLineOnS
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fakes::StringConsole out;
-    JsonReport report(out, true, false, path, '\\', hostText.get());
+    JsonReport report(out, JsonReport::Run::Writes, Quiet::No, path, '\\', hostText.get());
     c.event(report);
     const std::vector<json> lines = objects(out.text);
     ASSERT_EQ(lines.size(), 1u);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <utility>
+
 #include "version.h"
 
 namespace morvik {
@@ -26,35 +29,43 @@ TEST(Options, ReadsEveryOptionInBothValueForms) {
   const Request options =
       parsed({"--list", "--json", "--quiet", "--include=*.BMP", "--include", "media\\*",
               "--exclude", "*.WAV", "--exclude=x=y", "--charset", "cp437", "game.exe"});
-  EXPECT_EQ(options.mode, Mode::List);
+  EXPECT_EQ(options.mode(), Mode::List);
   EXPECT_TRUE(options.json);
   EXPECT_TRUE(options.quiet);
-  EXPECT_FALSE(options.skipExisting);
+  EXPECT_EQ(options.as<ExtractRequest>(), nullptr);  // nor an output directory, nor its files
   EXPECT_EQ(options.include, (std::vector<std::string>{"*.BMP", "media\\*"}));
   EXPECT_EQ(options.exclude, (std::vector<std::string>{"*.WAV", "x=y"}));  // first "=" only
   EXPECT_EQ(options.charset, "cp437");
-  EXPECT_EQ(options.outputDir, std::nullopt);
   EXPECT_EQ(options.inputs, (std::vector<std::string>{"game.exe"}));
   EXPECT_EQ(options.action, Request::Action::Run);
 
-  const Request extract = parsed({"--output-dir", "out dir", "--skip-existing", "--", "--test"});
+  const Request extracting =
+      parsed({"--output-dir", "out dir", "--skip-existing", "--", "--test"});
+  EXPECT_EQ(extracting.mode(), Mode::Extract);  // after "--" it is the input
+  ASSERT_NE(extracting.as<ExtractRequest>(), nullptr);
+  const ExtractRequest& extract = *extracting.as<ExtractRequest>();
   EXPECT_EQ(extract.outputDir, "out dir");
-  EXPECT_TRUE(extract.skipExisting);
-  EXPECT_EQ(extract.mode, Mode::Extract);  // after "--" it is the input
-  EXPECT_EQ(extract.inputs, (std::vector<std::string>{"--test"}));
-  EXPECT_FALSE(extract.overwrite);
-  EXPECT_TRUE(parsed({"--overwrite", "game.exe"}).overwrite);
+  EXPECT_EQ(extract.existing, Extraction::Existing::Keep);
+  EXPECT_EQ(extracting.inputs, (std::vector<std::string>{"--test"}));
+  EXPECT_EQ(std::get<ExtractRequest>(parsed({"--overwrite", "game.exe"}).settings).existing,
+            Extraction::Existing::Replace);
+  EXPECT_EQ(std::get<ExtractRequest>(parsed({"game.exe"}).settings).existing,
+            Extraction::Existing::Compare);
 
-  const Request repack = parsed({"--repack", "game.dir", "--output=new.exe", "--no-new", "g"});
-  EXPECT_EQ(repack.mode, Mode::Repack);
+  const Request repacking = parsed({"--repack", "game.dir", "--output=new.exe", "--no-new", "g"});
+  EXPECT_EQ(repacking.mode(), Mode::Repack);
+  ASSERT_NE(repacking.as<RepackRequest>(), nullptr);
+  const RepackRequest& repack = *repacking.as<RepackRequest>();
   EXPECT_EQ(repack.tree, "game.dir");
   EXPECT_EQ(repack.output, "new.exe");
   EXPECT_TRUE(repack.noNew);
   EXPECT_FALSE(repack.prune || repack.force || repack.dryRun);
   EXPECT_TRUE(repack.remove.empty());
 
-  const Request removing = parsed({"--repack=t", "--output", "n", "--remove", "saves\\*",
-                                   "--prune", "--remove=*.bak", "--force", "--dry-run", "g"});
+  const Request removal = parsed({"--repack=t", "--output", "n", "--remove", "saves\\*",
+                                  "--prune", "--remove=*.bak", "--force", "--dry-run", "g"});
+  ASSERT_NE(removal.as<RepackRequest>(), nullptr);
+  const RepackRequest& removing = *removal.as<RepackRequest>();
   EXPECT_EQ(removing.remove, (std::vector<std::string>{"saves\\*", "*.bak"}));
   EXPECT_TRUE(removing.prune);
   EXPECT_TRUE(removing.force);
@@ -64,7 +75,8 @@ TEST(Options, ReadsEveryOptionInBothValueForms) {
 TEST(Options, LeavesSingleDashWordsAndLaterWordsAlone) {
   EXPECT_EQ(parsed({"--list", "-L"}).inputs.front(), "-L");
   EXPECT_EQ(parsed({"--list", "-D GAME.EXE"}).inputs.front(), "-D GAME.EXE");
-  EXPECT_EQ(parsed({"--output-dir", "-", "a.exe"}).outputDir, "-");
+  EXPECT_EQ(std::get<ExtractRequest>(parsed({"--output-dir", "-", "a.exe"}).settings).outputDir,
+            "-");
   EXPECT_EQ(parsed({"--list", "--", "--"}).inputs.front(), "--");
 }
 
@@ -150,6 +162,59 @@ TEST(Options, NamesTheProblemInOneLine) {
   }
 }
 
+// Every two options given together, in either order: the pairs that cannot take effect
+// together are told by the same option first, and every other pair is taken.
+TEST(Options, EachPairThatCannotGoTogetherIsToldTheSameInEitherOrder) {
+  const std::vector<std::vector<std::string>> options = {
+      {"--list"},          {"--test"},          {"--stdout"},        {"--json"},
+      {"--quiet"},         {"--skip-existing"}, {"--overwrite"},     {"--output-dir", "o"},
+      {"--include", "p"},  {"--exclude", "p"},  {"--charset", "c"},
+      {"--repack", "t", "--output", "n"},
+  };
+  // The option told first, then the other.
+  const std::set<std::pair<std::string, std::string>> refused = {
+      {"--list", "--test"},
+      {"--stdout", "--list"},
+      {"--stdout", "--test"},
+      {"--stdout", "--json"},
+      {"--stdout", "--skip-existing"},
+      {"--stdout", "--overwrite"},
+      {"--stdout", "--output-dir"},
+      {"--skip-existing", "--list"},
+      {"--skip-existing", "--test"},
+      {"--overwrite", "--list"},
+      {"--overwrite", "--test"},
+      {"--overwrite", "--skip-existing"},
+      {"--output-dir", "--list"},
+      {"--output-dir", "--test"},
+      {"--repack", "--list"},
+      {"--repack", "--test"},
+      {"--repack", "--stdout"},
+      {"--repack", "--skip-existing"},
+      {"--repack", "--overwrite"},
+      {"--repack", "--output-dir"},
+  };
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    for (std::size_t j = i + 1; j < options.size(); ++j) {
+      const std::string& a = options[i].front();
+      const std::string& b = options[j].front();
+      std::string expected = "(accepted)";
+      for (const auto& [first, second] : {std::pair(a, b), std::pair(b, a)}) {
+        if (refused.contains({first, second})) {
+          expected = "morvik: option '" + first + "' cannot go with '" + second + "'";
+        }
+      }
+      for (const bool swapped : {false, true}) {
+        std::vector<std::string> words = swapped ? options[j] : options[i];
+        const std::vector<std::string>& other = swapped ? options[i] : options[j];
+        words.insert(words.end(), other.begin(), other.end());
+        words.push_back("a.exe");
+        EXPECT_EQ(refusal(words), expected) << testing::PrintToString(words);
+      }
+    }
+  }
+}
+
 TEST(Options, InputsThatWouldShareAnOutputDirectoryGoTogetherWhereNoneIsMade) {
   for (const std::string mode : {"--list", "--test"}) {
     const std::vector<std::string> words = {mode, "GAME.EXE", "game.exe", "x/Game.bin"};
@@ -160,7 +225,7 @@ TEST(Options, InputsThatWouldShareAnOutputDirectoryGoTogetherWhereNoneIsMade) {
 
 TEST(Options, TakeOptionsAmongTheInputsUntilTheirEnd) {
   const Request request = parsed({"a.exe", "--list", "b.exe", "--", "--json", "c.exe"});
-  EXPECT_EQ(request.mode, Mode::List);
+  EXPECT_EQ(request.mode(), Mode::List);
   EXPECT_FALSE(request.json);
   EXPECT_EQ(request.inputs, (std::vector<std::string>{"a.exe", "b.exe", "--json", "c.exe"}));
 }
@@ -168,7 +233,7 @@ TEST(Options, TakeOptionsAmongTheInputsUntilTheirEnd) {
 TEST(Options, LaterValueWins) {
   const Request options = parsed({"--output-dir=a", "--output-dir=b", "--charset", "x",
                                   "--charset=y", "in"});
-  EXPECT_EQ(options.outputDir, "b");
+  EXPECT_EQ(std::get<ExtractRequest>(options.settings).outputDir, "b");
   EXPECT_EQ(options.charset, "y");
 }
 

@@ -58,7 +58,7 @@ TEST_F(UnnamedOnDisk, IsSeenOnlyOnceLinkedAndIsGoneWhenClosedWithoutAName) {
   std::unique_ptr<UnnamedFile> file = made("all of it");
   if (!file) GTEST_SKIP() << "no files without a name on this host";
   EXPECT_EQ(treeOf("GAME.dir"), (Tree{{"media/", ""}}));
-  EXPECT_EQ(file->link("GAME.dir\\media\\x.bin", false), Standing::Created);
+  EXPECT_EQ(file->link("GAME.dir\\media\\x.bin", LinkedAs::Final), Standing::Created);
   file->close();
   EXPECT_EQ(treeOf("GAME.dir"), (Tree{{"media/", ""}, {"media/x.bin", "all of it"}}));
 
@@ -91,7 +91,7 @@ TEST_F(UnnamedOnDisk, ALinkNeverReplacesWhatStandsThere) {
     const Tree before = treeOf("GAME.dir");
     std::unique_ptr<UnnamedFile> file = made("new");
     if (!file) GTEST_SKIP() << "no files without a name on this host";
-    EXPECT_EQ(file->link("GAME.dir\\media\\taken", false), Standing::Exists);
+    EXPECT_EQ(file->link("GAME.dir\\media\\taken", LinkedAs::Final), Standing::Exists);
     file->close();
     EXPECT_EQ(treeOf("GAME.dir"), before);
     EXPECT_EQ(sandbox::readFile(outside), "outside");
@@ -114,7 +114,7 @@ TEST_F(UnnamedOnDisk, UnderATempNameAnEarlyEndRemovesOnlyTheFileItMade) {
                    (takenMeanwhile ? ", its name taken by another's file" : ""));
       std::unique_ptr<UnnamedFile> file = made("temp");
       if (!file) GTEST_SKIP() << "no files without a name on this host";
-      EXPECT_EQ(file->link("GAME.dir\\media\\tmp.tmp", true), Standing::Created);
+      EXPECT_EQ(file->link("GAME.dir\\media\\tmp.tmp", LinkedAs::Temp), Standing::Created);
       if (takenMeanwhile) {
         fs::rename("GAME.dir/media/tmp.tmp", "GAME.dir/media/aside");
         std::ofstream("GAME.dir/media/tmp.tmp") << "another's";

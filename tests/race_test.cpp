@@ -121,8 +121,8 @@ class HookedFiles final : public HostFiles, public OutputFiles {
   ExistingFile openExisting(const std::string& name) override {
     return output_->openExisting(name);
   }
-  Standing moveNew(const std::string& from, const std::string& to, bool replace) override {
-    if (replace && beforeReplace) beforeReplace(to);
+  Standing moveNew(const std::string& from, const std::string& to, Replace replace) override {
+    if (replace == Replace::Yes && beforeReplace) beforeReplace(to);
     return output_->moveNew(from, to, replace);
   }
   void removeFile(const std::string& name) override { output_->removeFile(name); }

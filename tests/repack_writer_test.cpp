@@ -35,7 +35,8 @@ TEST(RepackWriter, WatchedALongFileGoesInPiecesEachToldOf) {
   EXPECT_EQ(out.text, long_);
 
   // A comparison tells of each of its reads, whether it copies or not.
-  for (const bool copying : {false, true}) {
+  using Copying = RepackWriter::Copying;
+  for (const Copying copying : {Copying::No, Copying::Yes}) {
     watcher.told.clear();
     EXPECT_TRUE(writer.compare(same, 0, same.size(), copying));
     EXPECT_EQ(watcher.told, (std::vector<int64_t>{1 << 20, 2 << 20, 3 << 20}));

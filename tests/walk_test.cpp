@@ -26,7 +26,7 @@ struct WalkRun {
 
   std::string report() {
     Console console(device);
-    ConsoleReport lines(console, false);
+    ConsoleReport lines(console, Quiet::No);
     walkEntries(input, verdict.dataStart, {listOnly ? nullptr : &rig.extraction}, lines);
     return device.text;
   }
@@ -116,9 +116,9 @@ TEST(WalkEntries, OptionModeReportsAnUnreadableRecordAndKeepsWhatCameBefore) {
                                                fixture::recordBytes(exe.entries[0]).size());
     WalkRun run(exe, false);
     WalkSettings settings{&run.rig.extraction};
-    settings.stopAtUnreadable = true;
-    Console console(run.device, "\r\n", false, false);
-    ConsoleReport lines(console, false);
+    settings.unreadable = RecordReader::Unreadable::EndsRecords;
+    Console console(run.device, "\r\n", TextSpelling::HostCodePage, Console::Columns::Free);
+    ConsoleReport lines(console, Quiet::No);
     walkEntries(run.input, run.verdict.dataStart, settings, lines);
     EXPECT_TRUE(run.device.text.starts_with(
         "        1 first.txt\r\n          (problem: the record at offset " +
@@ -142,8 +142,8 @@ TEST(WalkEntries, TestModeReadsEveryByteAndTellsWhereAReadFailed) {
     InputFile input(std::make_unique<fakes::MemoryFile>(exe.bytes(), bad));
     const Verdict verdict = validateAppendedData(input);
     fakes::StringConsole device;
-    Console console(device, "\n", false, false);
-    ConsoleReport lines(console, false);
+    Console console(device, "\n", TextSpelling::HostCodePage, Console::Columns::Free);
+    ConsoleReport lines(console, Quiet::No);
     ProblemFinder finder(lines);
     WalkSettings settings;
     settings.readData = true;

@@ -20,9 +20,12 @@ Request readCommandTail(std::string_view raw) {
 
   Request request;
   request.plain = true;
+  // The DOS tool replaced whatever stood at an entry's name.
+  request.settings =
+      ExtractRequest{.outputDir = std::nullopt, .existing = Extraction::Existing::Replace};
   std::string_view name = trimBlanks(text);
   if (name.starts_with("-L ")) {
-    request.mode = Mode::List;
+    request.settings = ListRequest{};
     name = trimBlanks(name.substr(3));
   }
   request.inputs = {std::string(name)};

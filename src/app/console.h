@@ -13,12 +13,17 @@ class Console {
  public:
   static constexpr std::size_t kWidth = 80;
 
-  /// Lines end in `lineEnd`: CR LF for the report as DOS wrote it. With `utf8`, texts are
-  /// UTF-8 and their width is counted in characters, else in bytes. Without `columns`, no line
-  /// is broken (option mode).
-  explicit Console(ConsoleDevice& device, std::string_view lineEnd = "\r\n", bool utf8 = false,
-                   bool columns = true)
-      : device_(device), lineEnd_(lineEnd), utf8_(utf8), columns_(columns) {}
+  /// Whether a line that would pass the 80 columns is broken (the DOS tool's report), or not
+  /// (option mode).
+  enum class Columns { Free, Broken };
+
+  /// Lines end in `lineEnd`: CR LF for the report as DOS wrote it. Texts spelt in UTF-8 are
+  /// counted in characters, else in bytes.
+  explicit Console(ConsoleDevice& device, std::string_view lineEnd = "\r\n",
+                   TextSpelling spelling = TextSpelling::HostCodePage,
+                   Columns columns = Columns::Broken)
+      : device_(device), lineEnd_(lineEnd), utf8_(spelling == TextSpelling::Utf8),
+        columns_(columns == Columns::Broken) {}
 
   /// Writes one item, first breaking the line when the item does not fit behind the text
   /// already on it.

@@ -17,9 +17,13 @@ namespace morvik {
 class ConsoleReport final : public Report {
  public:
   enum class Lines { Entries, Names, None };
+  /// Whose words the lines are in: option mode's, or the DOS tool's (plain mode).
+  enum class Words { Options, Dos };
 
-  ConsoleReport(Console& console, bool quiet, bool dos = false, Lines lines = Lines::Entries)
-      : console_(console), quiet_(quiet), dos_(dos), lines_(lines) {}
+  ConsoleReport(Console& console, Quiet quiet, Words words = Words::Options,
+                Lines lines = Lines::Entries)
+      : console_(console), quiet_(quiet == Quiet::Yes), dos_(words == Words::Dos),
+        lines_(lines) {}
 
   void banner() override;
   void entryFound(const ReportedEntry& entry) override;

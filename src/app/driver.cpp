@@ -74,7 +74,19 @@ struct StdoutSide {
 /// How one run goes, in either mode: what was asked, and what the run made of it.
 struct Run {
   /// The run of `input`, one of the request's: neither is copied, whose inputs may be many.
-  Run(const Request& request, const std::string& input) : request(request), input(input) {}
+  Run(const Request& request, const std::string& input)
+      : request(request), input(input),
+        codec(request.charset ? nameCodecFor(*request.charset) : nullptr) {
+    // Stored names reach the host as its own names: decoded where the host takes UTF-8.
+    if (!codec) codec = defaultNameCodec();
+    if (!request.include.empty() || !request.exclude.empty()) {
+      selection.emplace(request.include, request.exclude);
+    }
+    const RepackRequest* repack = request.as<RepackRequest>();
+    if (repack && !repack->remove.empty()) {
+      removal.emplace(repack->remove, std::vector<std::string>{});
+    }
+  }
 
   const Request& request;
   const std::string& input;     // as given
@@ -87,11 +99,14 @@ struct Run {
   std::optional<StdoutSide> toStdout;        // --stdout, once standard output is opened
   WalkProgress progress;
   RepackProgress repacking;
-  std::set<std::string>* usedOutputs = nullptr;  // the output directories of earlier inputs
-  SummaryNotes* notes = nullptr;                 // what its summary adds
 
   /// The codec when it decodes names, else none: names then stay bytes.
   const NameCodec* decoding() const { return codec && codec->decodes() ? codec.get() : nullptr; }
+  /// Extract mode's output directory as the user names it: the one asked for, else the input's.
+  std::string shownOutputDir() const {
+    const ExtractRequest* extract = request.as<ExtractRequest>();
+    return extract && extract->outputDir ? *extract->outputDir : outputDir;
+  }
 };
 
 /// The cause of a failure in the host's words where the host gave one.
@@ -123,7 +138,7 @@ RefusalKind refusalFor(const Failure& failure) {
 /// files, a read error).
 std::optional<RefusalKind> refusalOf(const Run& run, const Failure& failure) {
   if (run.request.plain) return std::nullopt;
-  const bool repacking = run.request.mode == Mode::Repack;
+  const bool repacking = run.request.mode() == Mode::Repack;
   switch (failure.site) {
     case Site::OutputDirectory: break;
     case Site::TreeRead:
@@ -151,7 +166,7 @@ std::optional<std::string> repackPathOf(const Run& run, const Failure& failure, 
     case Site::TreeRead:
     case Site::TreeChanged: {
       if (!run.repacking.reading.empty()) return run.repacking.reading;
-      std::string path = run.request.tree;
+      std::string path = run.request.as<RepackRequest>()->tree;
       if (!run.repacking.listing.empty()) path += separator + run.repacking.listing;
       return path;
     }
@@ -159,7 +174,7 @@ std::optional<std::string> repackPathOf(const Run& run, const Failure& failure, 
     case Site::TempWrite:
     case Site::TempClose:
     case Site::TempMove:
-    case Site::TempDelete: return *run.request.output;
+    case Site::TempDelete: return run.request.as<RepackRequest>()->output;
     default: return std::nullopt;
   }
 }
@@ -167,7 +182,7 @@ std::optional<std::string> repackPathOf(const Run& run, const Failure& failure, 
 /// Where a failure happened, as the user can act on it: the input, the output directory, or
 /// the file or directory being made in it; a repack's tree or new file.
 std::string pathOf(const Run& run, const Failure& failure, char separator) {
-  if (run.request.mode == Mode::Repack) {
+  if (run.request.mode() == Mode::Repack) {
     if (std::optional<std::string> path = repackPathOf(run, failure, separator)) return *path;
   }
   switch (failure.site) {
@@ -178,25 +193,25 @@ std::string pathOf(const Run& run, const Failure& failure, char separator) {
     case Site::InputChanged:
     case Site::NameText: return run.input;
     case Site::OutputDirectory:
-      return run.extracting ? run.extracting->shown
-                            : run.request.outputDir.value_or(run.outputDir);
+      return run.extracting ? run.extracting->shown : run.shownOutputDir();
     default: break;
   }
   return run.extracting ? run.extracting->pathOf(separator) : run.input;
 }
 
 /// Extract mode's output side, for the output directory named by the run.
-void openOutput(Run& run, const Host& host) {
+void openOutput(Run& run, const Host& host, SummaryNotes& notes) {
   const Request& request = run.request;
-  const std::string shown = request.outputDir.value_or(run.outputDir);
+  const ExtractRequest& asked = *request.as<ExtractRequest>();
+  const std::string shown = run.shownOutputDir();
   // Option mode makes and enters its output directory at once, so that what stands in the
   // way is told in the host's words; plain mode makes it through its command lines.
   bool made = false;  // the run made the output directory
-  if (!request.plain || request.outputDir) {
+  if (!request.plain || asked.outputDir) {
     made = host.files.enterOutputDirectory(shown);
     run.outputDir.assign(1, '.');  // GCC 12 misreads a plain assignment (-Wrestrict)
   }
-  if (run.notes != nullptr) run.notes->madeOutputDir(shown);
+  notes.madeOutputDir(shown);
   if (run.decoding() != nullptr) run.outputDir = host.takeUtf8Names(run.outputDir);
   ExtractionSide& side = run.extracting.emplace(shown, run.outputDir, host);
   OutputTree& out = side.out;
@@ -219,13 +234,10 @@ void openOutput(Run& run, const Host& host) {
     limits.path -= std::min(limits.path, shown.size() + 1);
     out.limits = limits;
   }
-  using Existing = Extraction::Existing;
-  side.extraction.emplace(out, request.skipExisting ? Existing::Keep
-                               : request.overwrite || request.plain ? Existing::Replace
-                                                                    : Existing::Compare);
+  side.extraction.emplace(out, asked.existing);
 }
 
-void readInput(Run& run, const Host& host, Report& report) {
+void readInput(Run& run, const Host& host, SummaryNotes& report) {
   const Request& request = run.request;
   InputFile input(host.files.openRead(run.inputName));
   const Verdict verdict = validateAppendedData(input);
@@ -237,21 +249,26 @@ void readInput(Run& run, const Host& host, Report& report) {
     return;
   }
 
-  if (request.mode == Mode::ToStdout) {
+  if (request.mode() == Mode::ToStdout) {
     run.toStdout.emplace(host.files.openStandardOutput());
-  } else if (request.mode == Mode::Extract) {
-    openOutput(run, host);
+  } else if (request.mode() == Mode::Extract) {
+    openOutput(run, host, report);
   }
   EntrySink* sink = run.toStdout ? static_cast<EntrySink*>(&run.toStdout->sink)
                   : run.extracting ? static_cast<EntrySink*>(&*run.extracting->extraction)
                                    : nullptr;
-  WalkSettings settings{sink,
-                        run.selection ? &*run.selection : nullptr, run.decoding(),
-                        &run.progress, request.mode == Mode::Test, !request.plain};
+  const WalkSettings settings{
+      .sink = sink,
+      .selection = run.selection ? &*run.selection : nullptr,
+      .codec = run.decoding(),
+      .progress = &run.progress,
+      .readData = request.mode() == Mode::Test,
+      .unreadable = request.plain ? RecordReader::Unreadable::EndsRun
+                                  : RecordReader::Unreadable::EndsRecords};
   // A status line on a terminal while entries are written or read through; a listing is
   // over at once.
   std::optional<Progress> progress;
-  if (!request.plain && !request.quiet && !request.json && request.mode != Mode::List &&
+  if (!request.plain && !request.quiet && !request.json && request.mode() != Mode::List &&
       host.console.canShowStatus()) {
     progress.emplace(report, host.console, input.fileLength());
     input.watch(&*progress);
@@ -263,15 +280,15 @@ void readInput(Run& run, const Host& host, Report& report) {
     kept.emplace(shown, run.extracting->shown, host.traits.separator);
   }
   Report& told = kept ? static_cast<Report&>(*kept) : shown;
-  if (request.mode != Mode::Test) {
+  if (request.mode() != Mode::Test) {
     walkEntries(input, verdict.dataStart, settings, told);
     return;
   }
-  ProblemFinder finder(told, request.outputDir.value_or(run.outputDir), host.traits.limits);
+  ProblemFinder finder(told, run.outputDir, host.traits.limits);
   walkEntries(input, verdict.dataStart, settings, finder);
 }
 
-void drivePlain(Run& run, const Host& host, Report& report, Console& console) {
+void drivePlain(Run& run, const Host& host, SummaryNotes& report, Console& console) {
   report.banner();
   const std::string& given = run.input;
   if (given.empty()) {
@@ -297,10 +314,10 @@ void drivePlain(Run& run, const Host& host, Report& report, Console& console) {
 /// The input written anew from its edited tree.
 void repack(Run& run, const Host& host, Report& report) {
   const Request& request = run.request;
-  RepackSettings settings;
+  RepackSettings settings(*request.as<RepackRequest>());
   settings.input = run.input;
   std::unique_ptr<ReadFile> input = host.files.openRead(run.inputName);
-  std::vector<std::string> paths{request.tree, *request.output};
+  std::vector<std::string> paths{settings.tree, settings.output};
   // Where names are decoded, the host takes them as UTF-8 from here on: the input is opened
   // under its name as given, the tree and the new file under their names respelt.
   if (run.decoding() != nullptr) paths = host.takeUtf8Names(paths);
@@ -312,10 +329,6 @@ void repack(Run& run, const Host& host, Report& report) {
   settings.charset = request.charset.value_or("windows-1252");
   settings.selection = run.selection ? &*run.selection : nullptr;
   settings.removal = run.removal ? &*run.removal : nullptr;
-  settings.prune = request.prune;
-  settings.addNew = !request.noNew;
-  settings.force = request.force;
-  settings.dryRun = request.dryRun;
   settings.host = host.traits;
   // A status line on a terminal while the new file is written, as for an extraction.
   std::optional<Progress> progress;
@@ -327,7 +340,9 @@ void repack(Run& run, const Host& host, Report& report) {
               run.repacking);
 }
 
-void driveOptions(Run& run, const Host& host, Report& report) {
+/// `usedOutputs`: the output directories of the request's earlier inputs.
+void driveOptions(Run& run, const Host& host, SummaryNotes& report,
+                  std::set<std::string>& usedOutputs) {
   report.banner();
   const Request& request = run.request;
   const std::string& given = run.input;
@@ -338,10 +353,10 @@ void driveOptions(Run& run, const Host& host, Report& report) {
     return report.refused(why ? refusalFor(*why) : RefusalKind::NotFound, given, {given, cause});
   }
   run.inputName = std::move(*found);
-  if (request.mode == Mode::Repack) return repack(run, host, report);
+  if (request.mode() == Mode::Repack) return repack(run, host, report);
   run.outputDir = outputDirFor(run.inputName);
   // Names found by a look-up can lead two inputs to one directory, which the words did not show.
-  if (request.mode == Mode::Extract && !run.usedOutputs->insert(foldCase(run.outputDir)).second) {
+  if (request.mode() == Mode::Extract && !usedOutputs.insert(foldCase(run.outputDir)).second) {
     const std::string cause = "its output directory " + run.outputDir + " is an earlier input's";
     return report.refused(RefusalKind::OutputTaken, given, {given, cause});
   }
@@ -389,55 +404,52 @@ struct InputEnd {
   bool summarised;
 };
 
-/// One input's run, start to end: `several` when it is one of several, each report then
-/// headed by its input's name.
+/// Where an input stands among the request's: of several, each report is headed by its
+/// input's name, and each but the first's set off by an empty line.
+enum class Heading { None, First, Later };
+
+/// One input's run, start to end.
 InputEnd runInput(const Request& request, const std::string& input, const Host& host,
-                    bool first, bool several, std::set<std::string>& usedOutputs) {
+                  Heading heading, std::set<std::string>& usedOutputs) {
   Run run(request, input);
-  run.usedOutputs = &usedOutputs;
-  if (request.charset) run.codec = nameCodecFor(*request.charset);
-  // Stored names reach the host as its own names: decoded where the host takes UTF-8.
-  if (!run.codec) run.codec = defaultNameCodec();
-  if (!request.include.empty() || !request.exclude.empty()) {
-    run.selection.emplace(request.include, request.exclude);
-  }
-  if (!request.remove.empty()) run.removal.emplace(request.remove, std::vector<std::string>{});
+  const bool several = heading != Heading::None;
 
   // Decoded names are UTF-8, names kept as stored the host's own text: the console reads the
   // whole run's text so, standard error's lines included.
-  host.console.spellText(run.decoding() != nullptr ? TextSpelling::Utf8
-                                                   : TextSpelling::HostCodePage);
+  const TextSpelling spelling =
+      run.decoding() != nullptr ? TextSpelling::Utf8 : TextSpelling::HostCodePage;
+  host.console.spellText(spelling);
   Console console(host.console, request.plain ? std::string_view("\r\n") : host.traits.lineEnd,
-                  run.decoding() != nullptr, request.plain);
+                  spelling, request.plain ? Console::Columns::Broken : Console::Columns::Free);
   std::optional<JsonReport> json;
   std::optional<ConsoleReport> lines;
   // Names kept as the host's bytes are its text in its own code page.
   const std::unique_ptr<NameCodec> hostText = request.charset ? nullptr : hostTextCodec();
+  const Quiet quiet = request.quiet ? Quiet::Yes : Quiet::No;
   if (request.json) {
-    json.emplace(host.console, !request.readsOnly(), request.quiet,
+    using JsonRun = JsonReport::Run;
+    json.emplace(host.console, request.readsOnly() ? JsonRun::ReadsOnly : JsonRun::Writes, quiet,
                  several ? input : std::string(), host.traits.separator, hostText.get());
   } else {
     using Lines = ConsoleReport::Lines;
-    const Lines shown = request.mode == Mode::ToStdout                 ? Lines::None
-                        : request.quiet && request.mode == Mode::List ? Lines::Names
-                                                                      : Lines::Entries;
-    lines.emplace(console, request.quiet, request.plain, shown);
+    const Lines shown = request.mode() == Mode::ToStdout                 ? Lines::None
+                        : request.quiet && request.mode() == Mode::List ? Lines::Names
+                                                                        : Lines::Entries;
+    using Words = ConsoleReport::Words;
+    lines.emplace(console, quiet, request.plain ? Words::Dos : Words::Options, shown);
     if (several) {
-      if (!first) console.endLine();
+      if (heading == Heading::Later) console.endLine();
       console.line(visibleName(input) + ":");
     }
   }
   Tally tally(json ? static_cast<Report&>(*json) : *lines);
-  std::optional<SummaryNotes> notes;
-  notes.emplace(tally, request.charset ? charsetName(*codePageOf(*request.charset))
-                                       : defaultCharsetName(),
-                run.selection ? &*run.selection : nullptr,
-                run.removal ? &*run.removal : nullptr, request.plain);
-  run.notes = &*notes;
-  Report& report = *notes;
+  SummaryNotes report(tally, request.charset ? charsetName(*codePageOf(*request.charset))
+                                             : defaultCharsetName(),
+                      run.selection ? &*run.selection : nullptr,
+                      run.removal ? &*run.removal : nullptr, request.plain);
   try {
     if (request.plain) drivePlain(run, host, report, console);
-    else driveOptions(run, host, report);
+    else driveOptions(run, host, report, usedOutputs);
   } catch (const Failure& failure) {
     host.files.removeUnfinished();
     fail(run, host, failure, report);
@@ -474,8 +486,10 @@ ExitStatus runRequest(const Request& request, const Host& host) {
       // Each input in turn from the start directory; one's trouble does not stop the next.
       for (std::size_t i = 0; i < inputs.size(); ++i) {
         at = i;
-        const InputEnd end =
-            runInput(request, inputs[i], host, i == 0, inputs.size() > 1, usedOutputs);
+        const Heading heading = inputs.size() == 1 ? Heading::None
+                                : i == 0           ? Heading::First
+                                                   : Heading::Later;
+        const InputEnd end = runInput(request, inputs[i], host, heading, usedOutputs);
         worst = std::max(worst, end.status);
         summarised = end.summarised;
         host.files.leaveOutputDirectory();
@@ -514,7 +528,8 @@ ExitStatus runMorvik(const Invocation& invocation, const Host& host) {
   if (const auto game = droppedGame(host.console.consoleProcesses(), invocation.tail, isFile)) {
     Request request;
     request.inputs = {game->path};
-    request.outputDir = game->outputDir;
+    request.settings = ExtractRequest{.outputDir = game->outputDir,
+                                      .existing = Extraction::Existing::Compare};
     // Names in another code page than the system's are offered it, before anything is made.
     if (const std::optional<std::string> charset = charsetForDroppedGame(game->path, host)) {
       host.console.complain(charsetQuestion(*charset));

@@ -50,7 +50,7 @@ std::optional<DroppedGame> droppedGame(unsigned consoleProcesses, std::string_vi
 std::optional<std::string> offeredCharset(InputFile& input, std::string_view inUse) {
   if (!validateAppendedData(input).accepted()) return std::nullopt;
   CharsetGuess guess;
-  RecordReader records(input, true);
+  RecordReader records(input, RecordReader::Unreadable::EndsRecords);
   while (std::optional<EntryRecord> record = records.next()) {
     guess.add(record->name());
     records.passData(nullptr);

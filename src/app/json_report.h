@@ -17,16 +17,20 @@ namespace morvik {
 // objects and their keys are the program's interface to scripts, and README.md ("JSON Lines")
 // is where they are described; a change here is a change there.
 
-/// The report as JSON Lines through `out`. `extracting` adds the "written" fields; `quiet`
-/// keeps only what went wrong.
+/// The report as JSON Lines through `out`. An extraction's objects have the "written" fields;
+/// a quiet report keeps only what went wrong.
 class JsonReport final : public Report {
  public:
+  /// Whether the run writes files, whose objects then tell what was written.
+  enum class Run { ReadsOnly, Writes };
+
   /// With an `input`, every object names it (one of several inputs). Paths are written with
   /// the host's `separator` between parts. Names and paths are the host's text: where the host
   /// keeps them as bytes of its code page, `hostText` reads them as such.
-  JsonReport(ConsoleDevice& out, bool extracting, bool quiet, std::string input = {},
+  JsonReport(ConsoleDevice& out, Run run, Quiet quiet, std::string input = {},
              char separator = '/', const NameCodec* hostText = nullptr)
-      : out_(out), extracting_(extracting), quiet_(quiet), hostText_(hostText),
+      : out_(out), extracting_(run == Run::Writes), quiet_(quiet == Quiet::Yes),
+        hostText_(hostText),
         input_(std::move(input)), separator_(separator) {}
 
   /// JSON Lines have no banner.

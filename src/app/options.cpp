@@ -2,7 +2,6 @@
 
 #include <map>
 #include <optional>
-#include <span>
 #include <string_view>
 
 #include "names/case_fold.h"
@@ -13,44 +12,86 @@ namespace morvik {
 namespace {
 
 enum class Name {
-  Help, Version, List, Test, Json, Quiet, SkipExisting, Overwrite, Stdout, OutputDir, Include, Exclude,
-  Charset, Repack, Output, NoNew, Remove, Prune, Force, DryRun
+  Help, Version, Repack, Stdout, Overwrite, SkipExisting, OutputDir, List, Test, Json, Quiet,
+  Include, Exclude, Charset, Output, NoNew, Remove, Prune, Force, DryRun
+};
+
+/// A set of modes, one bit each.
+using Modes = unsigned;
+constexpr Modes only(Mode mode) { return 1u << static_cast<unsigned>(mode); }
+constexpr Modes kEveryMode = only(Mode::Extract) | only(Mode::List) | only(Mode::Test) |
+                             only(Mode::ToStdout) | only(Mode::Repack);
+
+/// Options that set one choice: two of a kind cannot go together.
+enum class Choice {
+  None,
+  Mode,      // the option chooses its one mode
+  Existing,  // what becomes of a file at an entry's name
 };
 
 struct OptionForm {
   std::string_view word;
   Name name;
   bool takesValue;
+  Modes modes;  // the modes the option takes effect in
+  Choice choice = Choice::None;
+  bool oneInput = false;  // the option cannot go with more than one input
 };
 
+// In the order conflicts are told: of two options that cannot go together, the one earlier
+// here is named first, "option 'A' cannot go with 'B'", and of several such pairs, the pair
+// whose first is earliest, then whose second is.
 constexpr OptionForm kOptionForms[] = {
-    {"--help", Name::Help, false},
-    {"--version", Name::Version, false},
-    {"--list", Name::List, false},
-    {"--test", Name::Test, false},
-    {"--json", Name::Json, false},
-    {"--quiet", Name::Quiet, false},
-    {"--skip-existing", Name::SkipExisting, false},
-    {"--overwrite", Name::Overwrite, false},
-    {"--stdout", Name::Stdout, false},
-    {"--output-dir", Name::OutputDir, true},
-    {"--include", Name::Include, true},
-    {"--exclude", Name::Exclude, true},
-    {"--charset", Name::Charset, true},
-    {"--repack", Name::Repack, true},
-    {"--output", Name::Output, true},
-    {"--no-new", Name::NoNew, false},
-    {"--remove", Name::Remove, true},
-    {"--prune", Name::Prune, false},
-    {"--force", Name::Force, false},
-    {"--dry-run", Name::DryRun, false},
+    {"--help", Name::Help, false, kEveryMode},
+    {"--version", Name::Version, false, kEveryMode},
+    {"--repack", Name::Repack, true, only(Mode::Repack), Choice::Mode, true},
+    {"--stdout", Name::Stdout, false, only(Mode::ToStdout), Choice::Mode, true},
+    {"--overwrite", Name::Overwrite, false, only(Mode::Extract), Choice::Existing},
+    {"--skip-existing", Name::SkipExisting, false, only(Mode::Extract), Choice::Existing},
+    {"--output-dir", Name::OutputDir, true, only(Mode::Extract), Choice::None, true},
+    {"--list", Name::List, false, only(Mode::List), Choice::Mode},
+    {"--test", Name::Test, false, only(Mode::Test), Choice::Mode},
+    // Standard output carries the entries' bytes alone.
+    {"--json", Name::Json, false, kEveryMode & ~only(Mode::ToStdout)},
+    {"--quiet", Name::Quiet, false, kEveryMode},
+    {"--include", Name::Include, true, kEveryMode},
+    {"--exclude", Name::Exclude, true, kEveryMode},
+    {"--charset", Name::Charset, true, kEveryMode},
+    {"--output", Name::Output, true, only(Mode::Repack)},
+    {"--no-new", Name::NoNew, false, only(Mode::Repack)},
+    {"--remove", Name::Remove, true, only(Mode::Repack)},
+    {"--prune", Name::Prune, false, only(Mode::Repack)},
+    {"--force", Name::Force, false, only(Mode::Repack)},
+    {"--dry-run", Name::DryRun, false, only(Mode::Repack)},
 };
+
+/// An option that a mode cannot go without.
+struct Needed {
+  Mode mode;
+  Name option;
+};
+constexpr Needed kNeeded[] = {{Mode::Repack, Name::Output}};
 
 const OptionForm* findOptionForm(std::string_view word) {
   for (const OptionForm& form : kOptionForms) {
     if (form.word == word) return &form;
   }
   return nullptr;
+}
+
+const OptionForm& formOf(Name name) {
+  for (const OptionForm& form : kOptionForms) {
+    if (form.name == name) return form;
+  }
+  return kOptionForms[0];  // every name has its form
+}
+
+/// The option that chooses the first of `modes` that one chooses (none chooses extraction).
+const OptionForm& chooserOf(Modes modes) {
+  for (const OptionForm& form : kOptionForms) {
+    if (form.choice == Choice::Mode && (form.modes & modes) != 0) return form;
+  }
+  return kOptionForms[0];  // every mode but extraction has its option
 }
 
 OptionError error(std::string_view text) { return {"morvik: " + std::string(text)}; }
@@ -66,20 +107,29 @@ class Given {
  public:
   void add(Name name) { bits_ |= 1u << static_cast<unsigned>(name); }
   bool has(Name name) const { return (bits_ & (1u << static_cast<unsigned>(name))) != 0; }
+  /// Whether an option that chooses one of `modes` is given.
+  bool chooses(Modes modes) const {
+    for (const OptionForm& form : kOptionForms) {
+      if (form.choice == Choice::Mode && (form.modes & modes) != 0 && has(form.name)) return true;
+    }
+    return false;
+  }
 
  private:
   unsigned bits_ = 0;
 };
 
-std::string_view wordOf(Name name) {
-  for (const OptionForm& form : kOptionForms) {
-    if (form.name == name) return form.word;
-  }
-  return {};
-}
+/// What the words set, before the mode is known: the common fields and each mode's own.
+struct Read {
+  Request request;
+  ExtractRequest extract;
+  RepackRequest repack;
+  Given given;
+};
 
-void apply(Request& options, Given& given, Name name, std::string value) {
-  given.add(name);
+void apply(Read& read, Name name, std::string value) {
+  Request& options = read.request;
+  read.given.add(name);
   switch (name) {
     case Name::Help: options.action = Request::Action::Help; break;
     case Name::Version: options.action = Request::Action::Version; break;
@@ -88,96 +138,79 @@ void apply(Request& options, Given& given, Name name, std::string value) {
     case Name::Stdout: break;  // the mode, once all are read
     case Name::Json: options.json = true; break;
     case Name::Quiet: options.quiet = true; break;
-    case Name::SkipExisting: options.skipExisting = true; break;
-    case Name::Overwrite: options.overwrite = true; break;
-    case Name::OutputDir: options.outputDir = std::move(value); break;
+    case Name::SkipExisting: read.extract.existing = Extraction::Existing::Keep; break;
+    case Name::Overwrite: read.extract.existing = Extraction::Existing::Replace; break;
+    case Name::OutputDir: read.extract.outputDir = std::move(value); break;
     case Name::Include: options.include.push_back(std::move(value)); break;
     case Name::Exclude: options.exclude.push_back(std::move(value)); break;
     case Name::Charset: options.charset = std::move(value); break;
-    case Name::Repack: options.tree = std::move(value); break;
-    case Name::Output: options.output = std::move(value); break;
-    case Name::NoNew: options.noNew = true; break;
-    case Name::Remove: options.remove.push_back(std::move(value)); break;
-    case Name::Prune: options.prune = true; break;
-    case Name::Force: options.force = true; break;
-    case Name::DryRun: options.dryRun = true; break;
+    case Name::Repack: read.repack.tree = std::move(value); break;
+    case Name::Output: read.repack.output = std::move(value); break;
+    case Name::NoNew: read.repack.noNew = true; break;
+    case Name::Remove: read.repack.remove.push_back(std::move(value)); break;
+    case Name::Prune: read.repack.prune = true; break;
+    case Name::Force: read.repack.force = true; break;
+    case Name::DryRun: read.repack.dryRun = true; break;
   }
 }
 
-/// The run's mode from the options that choose one; of several, the first of these.
-Mode modeOf(const Given& given) {
-  if (given.has(Name::Repack)) return Mode::Repack;
-  if (given.has(Name::Stdout)) return Mode::ToStdout;
-  if (given.has(Name::List)) return Mode::List;
-  if (given.has(Name::Test)) return Mode::Test;
-  return Mode::Extract;
-}
-
-/// Options that cannot take effect together, in the order they are looked for: the first pair
-/// given is told as "option 'A' cannot go with 'B'". An option that chooses the mode comes
-/// first in its pairs, but for what --list and --test leave out, which is told as that
-/// option's.
-struct Conflict {
-  Name option;
-  Name other;
-};
-constexpr Conflict kRepackConflicts[] = {
-    {Name::Repack, Name::List},      {Name::Repack, Name::Test},
-    {Name::Repack, Name::Stdout},    {Name::Repack, Name::OutputDir},
-    {Name::Repack, Name::SkipExisting}, {Name::Repack, Name::Overwrite},
-};
-constexpr Conflict kOtherConflicts[] = {
-    {Name::List, Name::Test},           {Name::OutputDir, Name::List},
-    {Name::OutputDir, Name::Test},      {Name::SkipExisting, Name::List},
-    {Name::SkipExisting, Name::Test},   {Name::Stdout, Name::List},
-    {Name::Stdout, Name::Test},         {Name::Stdout, Name::Json},
-    {Name::Stdout, Name::OutputDir},    {Name::Stdout, Name::SkipExisting},
-    {Name::Overwrite, Name::List},      {Name::Overwrite, Name::Test},
-    {Name::Stdout, Name::Overwrite},    {Name::Overwrite, Name::SkipExisting},
-};
-
-std::optional<OptionError> firstOf(std::span<const Conflict> conflicts, const Given& given) {
-  for (const Conflict& c : conflicts) {
-    if (given.has(c.option) && given.has(c.other)) {
-      return error("option " + quoted(wordOf(c.option)) + " cannot go with " +
-                   quoted(wordOf(c.other)));
-    }
-  }
-  return std::nullopt;
-}
-
-OptionError severalInputs(Name option) {
-  return error("option " + quoted(wordOf(option)) + " cannot go with more than one input file");
+/// Whether two options cannot take effect together: they share no mode, or set one choice.
+bool clash(const OptionForm& a, const OptionForm& b) {
+  return (a.modes & b.modes) == 0 || (a.choice != Choice::None && a.choice == b.choice);
 }
 
 /// The first of the options given that cannot take effect together, if any, or that lack the
-/// option they need.
-std::optional<OptionError> conflict(const Request& options, const Given& given) {
-  const bool several = options.inputs.size() > 1;
-  if (!given.has(Name::Repack)) {
-    // Each of these acts on a repack alone.
-    for (Name option : {Name::Output, Name::NoNew, Name::Remove, Name::Prune, Name::Force,
-                        Name::DryRun}) {
-      if (given.has(option)) {
-        return error("option " + quoted(wordOf(option)) + " needs '--repack'");
+/// option they need. An option of modes that only options choose needs one of them; then come
+/// the pairs that clash; then an option of one input given several; then a mode's needs.
+std::optional<OptionError> conflict(const Read& read) {
+  const Given& given = read.given;
+  for (const OptionForm& form : kOptionForms) {
+    if (given.has(form.name) && (form.modes & only(Mode::Extract)) == 0 &&
+        !given.chooses(form.modes)) {
+      return error("option " + quoted(form.word) + " needs " + quoted(chooserOf(form.modes).word));
+    }
+  }
+  for (const OptionForm* a = std::begin(kOptionForms); a != std::end(kOptionForms); ++a) {
+    if (!given.has(a->name)) continue;
+    for (const OptionForm* b = a + 1; b != std::end(kOptionForms); ++b) {
+      if (given.has(b->name) && clash(*a, *b)) {
+        return error("option " + quoted(a->word) + " cannot go with " + quoted(b->word));
       }
     }
-  } else {
-    if (std::optional<OptionError> refused = firstOf(kRepackConflicts, given)) return refused;
-    if (several) return severalInputs(Name::Repack);
-    if (!given.has(Name::Output)) return error("option '--repack' needs '--output'");
   }
-  if (std::optional<OptionError> refused = firstOf(kOtherConflicts, given)) return refused;
-  if (given.has(Name::Stdout) && several) return severalInputs(Name::Stdout);
-  if (given.has(Name::OutputDir) && several) return severalInputs(Name::OutputDir);
+  if (read.request.inputs.size() > 1) {
+    for (const OptionForm& form : kOptionForms) {
+      if (form.oneInput && given.has(form.name)) {
+        return error("option " + quoted(form.word) + " cannot go with more than one input file");
+      }
+    }
+  }
+  for (const Needed& needed : kNeeded) {
+    if (given.chooses(only(needed.mode)) && !given.has(needed.option)) {
+      return error("option " + quoted(chooserOf(only(needed.mode)).word) + " needs " +
+                   quoted(formOf(needed.option).word));
+    }
+  }
   return std::nullopt;
+}
+
+/// The mode's settings from the options read, once none conflict: at most one chose a mode.
+Request::ModeSettings settingsOf(Read& read) {
+  for (const OptionForm& form : kOptionForms) {
+    if (form.choice != Choice::Mode || !read.given.has(form.name)) continue;
+    if (form.modes == only(Mode::Repack)) return std::move(read.repack);
+    if (form.modes == only(Mode::ToStdout)) return ToStdoutRequest{};
+    if (form.modes == only(Mode::List)) return ListRequest{};
+    if (form.modes == only(Mode::Test)) return TestRequest{};
+  }
+  return std::move(read.extract);
 }
 
 }  // namespace
 
 std::variant<Request, OptionError> parseOptions(const std::vector<std::string>& words) {
-  Request options;
-  Given seen;
+  Read read;
+  Request& options = read.request;
   std::size_t next = 0;
   bool endMarked = false;
   while (next < words.size()) {
@@ -208,15 +241,15 @@ std::variant<Request, OptionError> parseOptions(const std::vector<std::string>& 
     if (form->takesValue && value.empty()) {
       return error("option " + quoted(given) + " needs a value");
     }
-    apply(options, seen, form->name, std::move(value));
-    if (options.action != Request::Action::Run) return options;
+    apply(read, form->name, std::move(value));
+    if (options.action != Request::Action::Run) return std::move(options);
   }
 
   if (options.inputs.empty()) return error("no input file given");
-  if (std::optional<OptionError> refused = conflict(options, seen)) return *refused;
-  options.mode = modeOf(seen);
+  if (std::optional<OptionError> refused = conflict(read)) return *refused;
+  options.settings = settingsOf(read);
   // Only an extraction makes a directory for each input.
-  if (options.mode != Mode::Extract) return options;
+  if (options.mode() != Mode::Extract) return std::move(options);
   // Each input's entries go to a directory named after it: no two may share one.
   std::map<std::string, const std::string*> outputs;
   for (const std::string& input : options.inputs) {
@@ -226,7 +259,7 @@ std::variant<Request, OptionError> parseOptions(const std::vector<std::string>& 
                    " would share the output directory " + quoted(outputDirFor(input)));
     }
   }
-  return options;
+  return std::move(options);
 }
 
 std::string helpText() {

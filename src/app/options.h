@@ -22,11 +22,13 @@ struct OptionError {
 /// Reads the words after the program's name. "--help" and "--version" end the reading where
 /// they stand, so they win over anything after them and over a missing input. A value that
 /// is empty or that would be the next word beginning with "--" counts as missing (write
-/// "--name=VALUE" for such a value). Refuses options that cannot take effect together:
-/// "--list" with "--test", "--output-dir", "--skip-existing" or "--overwrite" with either,
-/// "--overwrite" with "--skip-existing", "--output-dir" with
-/// more than one input, and two inputs whose output directories would be one in a run that
-/// extracts (neither "--list" nor "--test", which make none).
+/// "--name=VALUE" for such a value). Refuses options that cannot take effect together: each
+/// option takes effect in some modes, and two that share none, or that set one choice (the
+/// mode; what becomes of an existing file), cannot go together; nor can an option of one
+/// input go with several, and an option of a mode that another option chooses needs that
+/// one. So "--list" and "--test" exclude each other and "--output-dir", "--skip-existing"
+/// and "--overwrite". Refuses too two inputs whose output directories would be one in a run
+/// that extracts (neither "--list" nor "--test", which make none).
 std::variant<Request, OptionError> parseOptions(const std::vector<std::string>& words);
 
 /// The usage of both modes with every option; each line ends in "\n".

@@ -349,7 +349,7 @@ AddedFiles newFiles(const RepackSettings& settings, const RecordMap& map,
   std::vector<EditedTree::Item> found = edited.unclaimed();
   if (found.empty()) return added;
   if (!entryNames) {
-    entryNames.emplace(true);
+    entryNames.emplace(FoldedNames::Spellings::Kept);
     for (const MappedRecord& record : map.records) {
       entryNames->add(EntryName(map.name(record), settings.decoding).text());
     }
@@ -445,7 +445,7 @@ EntriesPlan planEntries(const RepackSettings& settings, const RecordMap& map,
                         std::optional<FoldedNames>& names) {
   EntriesPlan plan;
   std::deque<EntryPlan>& entries = plan.entries;
-  if (settings.prune) names.emplace(true);
+  if (settings.prune) names.emplace(FoldedNames::Spellings::Kept);
   for (const MappedRecord& record : map.records) {
     const EntryName name(map.name(record), settings.decoding);
     const FoldedNames::Clash clash = names ? names->add(name.text()) : FoldedNames::Clash{};
@@ -619,8 +619,10 @@ int32_t writeEntry(const RepackSettings& settings, const RecordMap& map,
       writer.copy(record.recordOffset, dataOffset);
       if (!writer.copiesUnread(record.recordOffset, at)) {
         // The input's bytes would be read anyway: the file's go on the way, read once.
-        if (writer.compare(*file, dataOffset, size, true)) entry.what = Repacked::Same;
-      } else if (writer.compare(*file, dataOffset, size, false)) {
+        if (writer.compare(*file, dataOffset, size, RepackWriter::Copying::Yes)) {
+          entry.what = Repacked::Same;
+        }
+      } else if (writer.compare(*file, dataOffset, size, RepackWriter::Copying::No)) {
         // The data from the input, which the host copies unread.
         entry.what = Repacked::Same;
         writer.copy(dataOffset, dataOffset + size);
@@ -706,7 +708,7 @@ void repackInput(const RepackSettings& settings, std::unique_ptr<ReadFile> input
   EntriesPlan planned = planEntries(settings, *map, edited, *tree, names);
   std::deque<EntryPlan>& plan = planned.entries;
   const AddedFiles added =
-      settings.addNew ? newFiles(settings, *map, names, edited, game, progress) : AddedFiles{};
+      !settings.noNew ? newFiles(settings, *map, names, edited, game, progress) : AddedFiles{};
   planned.match.newBeyondAscii = added.foundBeyondAscii;
   if (refusedAsMismatched(settings, planned.match, report)) return;
   for (const Unpruned& entry : planned.unpruned) {

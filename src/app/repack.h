@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/report.h"
+#include "app/request.h"
 #include "archive/repack_writer.h"
 #include "archive/selection.h"
 #include "host/host_files.h"
@@ -25,11 +26,12 @@ class RepackWatcher : public CopyWatcher {
   virtual void passed(int64_t offset) = 0;
 };
 
-/// What a repack is asked to do. Paths are the host's spelling of them.
-struct RepackSettings {
+/// What a repack is asked to do: the request, with its paths as the host spells them, and
+/// what the run works out for it.
+struct RepackSettings : RepackRequest {
+  explicit RepackSettings(RepackRequest asked) : RepackRequest(std::move(asked)) {}
+
   std::string input;    // the executable whose entries are written anew, as given
-  std::string tree;     // an extraction of it, edited
-  std::string output;   // the new executable; it may be the input itself
   /// Turns stored names into the host's, as extraction did; none when they stay bytes.
   const NameCodec* decoding = nullptr;
   /// Turns the names of new files back into stored bytes, in the code page named so.
@@ -40,10 +42,6 @@ struct RepackSettings {
   /// The entries taken out of the game, whatever else holds, and the new files never added:
   /// those it selects. None removes none.
   Selection* removal = nullptr;
-  bool prune = false;   // an entry taken that finds no file in the tree is taken out
-  bool addNew = true;   // files of the tree that no entry names are added
-  bool force = false;   // written even from a tree that does not look like the input's
-  bool dryRun = false;  // all of it planned, checked and reported, and nothing written
   HostTraits host = kPosixTraits;  // how the host spells and compares the tree's names
   RepackWatcher* watcher = nullptr;  // told how far the writing has come, if any
 };

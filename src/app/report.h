@@ -103,6 +103,9 @@ struct Summary {
   std::string_view hintOutputDir = {};
 };
 
+/// Whether a report shows only what went wrong (--quiet), or everything.
+enum class Quiet { No, Yes };
+
 /// The report of a whole run, in the order things happen: the banner; then either a refusal,
 /// or for each entry `entryFound` and, once its data has been moved or stepped over,
 /// `entryDone`, and then the summary; and the failure, wherever the run ends through one.

@@ -12,7 +12,7 @@ void walkEntries(InputFile& input, int32_t dataStart, const WalkSettings& settin
   EntrySink* sink = settings.sink;
   if (sink != nullptr) sink->start();
 
-  RecordReader records(input, settings.stopAtUnreadable);
+  RecordReader records(input, settings.unreadable);
   WalkProgress progress;
   WalkProgress& at = settings.progress != nullptr ? *settings.progress : progress;
   for (int64_t index = 0; std::optional<EntryRecord> record = records.next(); ++index) {

@@ -5,6 +5,7 @@
 
 #include "app/report.h"
 #include "archive/input_file.h"
+#include "archive/record_reader.h"
 #include "archive/selection.h"
 #include "names/name_codec.h"
 #include "output/entry_sink.h"
@@ -32,9 +33,9 @@ struct WalkSettings {
   WalkProgress* progress = nullptr;
   /// Test mode: the data of every entry is read, and a part that cannot be read is a problem.
   bool readData = false;
-  /// A record that cannot be read is reported as such, ending the records but not the run
-  /// (option mode); else it ends the run through the failure report.
-  bool stopAtUnreadable = false;
+  /// A record that cannot be read ends the run through the failure report, or is reported as
+  /// such, ending the records but not the run (option mode).
+  RecordReader::Unreadable unreadable = RecordReader::Unreadable::EndsRun;
 };
 
 /// Reads every entry record from the current offset and reports each, then the summary.

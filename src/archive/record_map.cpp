@@ -39,7 +39,7 @@ std::optional<RecordMap> mapRecords(InputFile& input, const Verdict& verdict) {
   }
   if (input.currentOffset() != map.entriesStart) return std::nullopt;
 
-  RecordReader reader(input, true);
+  RecordReader reader(input, RecordReader::Unreadable::EndsRecords);
   while (std::optional<EntryRecord> record = reader.next()) {
     const std::size_t nameLength = record->storedName.size();
     if (record->dataLength < 0 || record->missing > 0 || nameLength == 0 ||

@@ -28,10 +28,11 @@ struct EntryRecord {
 /// wherever the data left the offset. It knows nothing of what becomes of the entries.
 class RecordReader {
  public:
-  /// With `stopAtUnreadable`, a record that cannot be read ends the records rather than the
-  /// run (see `next`).
-  explicit RecordReader(InputFile& input, bool stopAtUnreadable = false)
-      : input_(input), stopAtUnreadable_(stopAtUnreadable) {}
+  /// What a record that cannot be read ends (see `next`).
+  enum class Unreadable { EndsRun, EndsRecords };
+
+  explicit RecordReader(InputFile& input, Unreadable unreadable = Unreadable::EndsRun)
+      : input_(input), stopAtUnreadable_(unreadable == Unreadable::EndsRecords) {}
 
   /// The next record, while more than 8 bytes remain before the end; none after the last, once
   /// the input is found as it was opened (see InputFile).

@@ -34,7 +34,8 @@ void RepackWriter::appendFile(ReadFile& file, int64_t size) {
   unchanged(file);
 }
 
-bool RepackWriter::compare(ReadFile& file, int64_t offset, int64_t count, bool copying) {
+bool RepackWriter::compare(ReadFile& file, int64_t offset, int64_t count, Copying copies) {
+  const bool copying = copies == Copying::Yes;
   if (copying) flush();
   const auto chunk = static_cast<std::size_t>(std::min<int64_t>(count, int64_t{1} << 20));
   std::vector<char> mine(chunk);

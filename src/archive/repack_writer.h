@@ -34,10 +34,13 @@ class RepackWriter {
   void append(std::string_view bytes);
   /// All of `file`'s `size` bytes, which must be as many as when it was listed.
   void appendFile(ReadFile& file, int64_t size);
-  /// Whether `file` holds the input's `count` bytes from `offset` on. With `copying`, its
-  /// bytes are appended on the way: where the host would bring the input's bytes into the
-  /// program anyway, so they are read once, not twice.
-  bool compare(ReadFile& file, int64_t offset, int64_t count, bool copying);
+  /// Whether a comparison appends the file's bytes on the way.
+  enum class Copying { No, Yes };
+
+  /// Whether `file` holds the input's `count` bytes from `offset` on. Copying, its bytes are
+  /// appended on the way: where the host would bring the input's bytes into the program
+  /// anyway, so they are read once, not twice.
+  bool compare(ReadFile& file, int64_t offset, int64_t count, Copying copying);
   /// Whether the host takes the input's bytes from `offset` on to `at` in the new file
   /// without the program.
   bool copiesUnread(int64_t offset, int64_t at) { return input_.copiesUnread(out_, offset, at); }

@@ -17,6 +17,13 @@ struct NewFile {
   Standing standing = Standing::Created;
 };
 
+/// Whether a name that a new file is given is its final one, or a temp name that it stays
+/// unfinished under (see OutputFiles::createNew).
+enum class LinkedAs { Final, Temp };
+
+/// Whether a new file given its final name replaces what stands there.
+enum class Replace { No, Yes };
+
 /// A file made by `OutputFiles::createUnnamed`, open for writing. It has no name until `link`
 /// gives it one, so nothing sees it before it is complete, and nothing is left of it when the
 /// run ends first, however it ends (SIGKILL and a loss of power included): it needs no temp
@@ -27,12 +34,12 @@ class UnnamedFile : public WriteFile {
   /// made in (a name as OutputFiles takes it), and returns Created; the file stays open. What
   /// stands at the name is never touched: Exists for anything there, a directory included;
   /// Refused for a name the file system will not take; NoDirectory for a directory gone
-  /// meanwhile. With
-  /// `unfinished`, the name is a temp name: the file is unfinished under it (see createNew)
+  /// meanwhile. As
+  /// LinkedAs::Temp, the name is a temp name: the file is unfinished under it (see createNew)
   /// until `moveNew` moves it or `removeFile` removes it. Throws Failure at Site::TempMove when
   /// the host cannot link it for another reason ("Disk full" when the directory has no room
   /// for the name).
-  virtual Standing link(const std::string& name, bool unfinished) = 0;
+  virtual Standing link(const std::string& name, LinkedAs as) = 0;
 };
 
 /// A file made by `OutputFiles::createUnnamed`, or why there is none.
@@ -97,13 +104,13 @@ class OutputFiles {
   /// opened for good. Throws nothing else.
   virtual ExistingFile openExisting(const std::string& name) = 0;
   /// Gives the closed unfinished file `from` the name `to` in the same directory, and returns
-  /// Created. Without `replace`, nothing that stands at `to` is touched: Exists, and `from`
-  /// stays. With it, whatever stands there but a directory is replaced as the directory steps'
-  /// copy replaces it. Exists as well, `from` staying, where no file can take the name (a
-  /// directory, or a device's name on Windows); Refused, `from` staying, where the file system
-  /// will not take the name. Throws Failure at Site::TempMove when the host cannot rename
+  /// Created. With Replace::No, nothing that stands at `to` is touched: Exists, and `from`
+  /// stays. With Replace::Yes, whatever stands there but a directory is replaced as the
+  /// directory steps' copy replaces it. Exists as well, `from` staying, where no file can take
+  /// the name (a directory, or a device's name on Windows); Refused, `from` staying, where the
+  /// file system will not take the name. Throws Failure at Site::TempMove when the host cannot rename
   /// ("Disk full" when out of room).
-  virtual Standing moveNew(const std::string& from, const std::string& to, bool replace) = 0;
+  virtual Standing moveNew(const std::string& from, const std::string& to, Replace replace) = 0;
   /// Deletes a file. Throws Failure at Site::TempDelete ("File not found" when there is none).
   virtual void removeFile(const std::string& name) = 0;
   /// What stands directly inside the directory `name` (see Listing). Throws nothing else.

@@ -7,7 +7,8 @@
 
 namespace morvik {
 
-FoldedNames::FoldedNames(bool spellings) : keepSpellings_(spellings), spelt_{0} {}
+FoldedNames::FoldedNames(Spellings spellings)
+    : keepSpellings_(spellings == Spellings::Kept), spelt_{0} {}
 
 template <typename Self>
 FoldedNames::Clash FoldedNames::meet(Self& self, std::string_view name) {

@@ -24,8 +24,10 @@ class FoldedNames {
     bool fileAndDirectory = false;  // it would be a file and a directory at once
   };
 
-  /// With `spellings`, each directory's spelling as first added is kept too, for `spell`.
-  explicit FoldedNames(bool spellings = false);
+  /// Whether each directory's spelling as first added is kept too, for `spell`.
+  enum class Spellings { Dropped, Kept };
+
+  explicit FoldedNames(Spellings spellings = Spellings::Dropped);
 
   /// What `name` ("\" between parts) would meet among the names added.
   Clash check(std::string_view name) const;

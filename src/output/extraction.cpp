@@ -319,7 +319,7 @@ Placement Extraction::placeFromBeside() {
   const std::string from = out_.outputDir + "\\" + temp_.name();
   const std::string to = finalPath();
   Placement placement = Placement::Written;
-  const Standing moved = out_.files.moveNew(from, to, false);
+  const Standing moved = out_.files.moveNew(from, to, Replace::No);
   if (moved == Standing::Refused || moved == Standing::TooLong) {
     placement = notMade(moved);
   } else if (moved != Standing::Created) {
@@ -342,7 +342,7 @@ Placement Extraction::replace(const std::string& from, const std::string& to) {
   // A directory found at the name is never moved, not even for the moment of a swap; one put
   // there after this look is swapped back by the host at once.
   if (out_.files.standingOf(to) == Standing::Directory) return Placement::CouldNotBeMade;
-  const Standing moved = out_.files.moveNew(from, to, true);
+  const Standing moved = out_.files.moveNew(from, to, Replace::Yes);
   switch (moved) {
     case Standing::Created: return Placement::Written;
     case Standing::Refused:
@@ -355,7 +355,7 @@ Placement Extraction::placeUnnamed() {
   gathered_->flush();  // every byte in the file before it has a name
   const std::string to = finalPath();
   Placement placement = Placement::Written;
-  const Standing linked = unnamed_->link(to, false);
+  const Standing linked = unnamed_->link(to, LinkedAs::Final);
   if (linked == Standing::Exists && existing_ == Existing::Keep) {
     placement = Placement::Kept;
   } else if (linked == Standing::Exists) {

@@ -113,7 +113,7 @@ Standing TempFile::openBeside(OutputTree& out, std::string_view directory, std::
 Standing TempFile::nameBeside(OutputTree& out, std::string_view directory, std::string_view leaf,
                               UnnamedFile& file) {
   return takeBeside(directory, leaf, [&](const std::string& name) {
-    return file.link(out.outputDir + "\\" + name, true);
+    return file.link(out.outputDir + "\\" + name, LinkedAs::Temp);
   });
 }
 

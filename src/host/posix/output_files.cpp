@@ -103,7 +103,8 @@ class PosixUnnamedFile final : public PosixFile<UnnamedFile> {
       : PosixFile(calls, fd), tree_(tree), unfinished_(unfinished), ways_(ways) {}
   ~PosixUnnamedFile() override { unfinished_.settle(fd_); }
 
-  Standing link(const std::string& name, bool unfinished) override {
+  Standing link(const std::string& name, LinkedAs as) override {
+    const bool unfinished = as == LinkedAs::Temp;
     Place place = tree_.locate(name, Site::TempMove);
     if (place.standing != Standing::Found) return place.standing;
     UnfinishedFiles::Step step(unfinished_);
@@ -287,13 +288,13 @@ class PosixOutputFiles final : public OutputFiles {
     return {Standing::Exists, std::make_unique<PosixReadFile>(fd, info, Site::TempOpen), true};
   }
 
-  Standing moveNew(const std::string& from, const std::string& to, bool replace) override {
+  Standing moveNew(const std::string& from, const std::string& to, Replace replace) override {
     Place source = tree_.locate(from, Site::TempMove);
     Place target = tree_.locate(to, Site::TempMove);
     if (source.standing != Standing::Found || target.standing != Standing::Found) {
       return Standing::Exists;
     }
-    if (replace) {
+    if (replace == Replace::Yes) {
       if (posix::replaceByRename(calls_, unfinished_, background_, source, target)) {
         return Standing::Created;
       }

@@ -135,7 +135,7 @@ class Win32OutputFiles final : public OutputFiles {
             std::make_unique<win32::Win32ReadFile>(handle, size, written, Site::TempOpen), true};
   }
 
-  Standing moveNew(const std::string& from, const std::string& to, bool replace) override {
+  Standing moveNew(const std::string& from, const std::string& to, Replace replace) override {
     // Neither a directory nor a device's name takes the file.
     const Standing standing = standingOf(to);
     if (standing == Standing::Directory || standing == Standing::NoDirectory) {
@@ -144,7 +144,7 @@ class Win32OutputFiles final : public OutputFiles {
     // Without MOVEFILE_REPLACE_EXISTING nothing that stands at the name is touched; with it,
     // the name is replaced, a link included, without writing through it.
     if (!MoveFileExW(names_.wide(from).c_str(), names_.wide(to).c_str(),
-                     replace ? MOVEFILE_REPLACE_EXISTING : 0)) {
+                     replace == Replace::Yes ? MOVEFILE_REPLACE_EXISTING : 0)) {
       DWORD error = GetLastError();
       if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ||
           error == ERROR_ACCESS_DENIED) {
