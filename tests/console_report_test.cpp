@@ -129,7 +129,7 @@ TEST(ConsoleReport, AReplacedEarlierEntryIsNamedWhereItsNameWasAnother) {
     SCOPED_TRACE(c.what);
     fakes::StringConsole device;
     Console console(device);
-    ConsoleReport report(console, false, c.dos);
+    ConsoleReport report(console, Quiet::No, c.dos ? ConsoleReport::Words::Dos : ConsoleReport::Words::Options);
     ReportedEntry upper{"README.TXT", "README.TXT", 5, 600, "README.TXT"};
     upper.replaced = c.replaced;
     entry(report, upper, Placement::Rewritten);

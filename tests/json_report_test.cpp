@@ -48,7 +48,7 @@ std::string extractRun(bool quiet) {
 
 TEST(JsonReport, ARewrittenEntryNamesTheEntryWhoseFileItReplaced) {
   fakes::StringConsole out;
-  JsonReport report(out, true, false);
+  JsonReport report(out, JsonReport::Run::Writes, Quiet::No);
   ReportedEntry upper{"README.TXT", "README.TXT", 5, 600, "README.TXT"};
   upper.replaced = "readme.txt";
   report.entryFound(upper);
