@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "host/failure.h"
 #include "host/write_file.h"
 #include "names/entry_name.h"
 
@@ -58,6 +59,8 @@ class EntrySink {
   /// The entry's path below the output directory as it stands there, "\" between parts, once
   /// it was written or kept, or a file was kept back there.
   virtual std::string_view placedPath() const = 0;
+  /// Names in `failure` what was being made when it came, if the sink knows what it concerns.
+  virtual void explain(Failure&) const {}
 };
 
 }  // namespace morvik

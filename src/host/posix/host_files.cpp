@@ -81,7 +81,7 @@ class PosixHostFiles final : public HostFiles {
     if (!S_ISREG(info.st_mode)) {
       ::close(fd);
       throw Failure(ErrorNumber::PathFileAccessError, Site::InputOpen,
-                    S_ISDIR(info.st_mode) ? kIsDirectory : kNotRegularFile);
+                    S_ISDIR(info.st_mode) ? Cause::IsDirectory : Cause::NotRegularFile);
     }
     return std::make_unique<PosixReadFile>(fd, info, Site::InputRead);
   }

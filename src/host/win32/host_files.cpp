@@ -74,7 +74,7 @@ class Win32HostFiles final : public HostFiles {
       const DWORD attributes = GetFileAttributesA(name.c_str());
       if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
           (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        throw Failure(ErrorNumber::PathFileAccessError, Site::InputOpen, kIsDirectory);
+        throw Failure(ErrorNumber::PathFileAccessError, Site::InputOpen, Cause::IsDirectory);
       }
       SetLastError(error);
       throw hostFailure(Site::InputOpen, ErrorNumber::FileNotFound);
@@ -84,7 +84,7 @@ class Win32HostFiles final : public HostFiles {
     FILETIME written{};
     if (GetFileType(handle) != FILE_TYPE_DISK) {
       CloseHandle(handle);
-      throw Failure(ErrorNumber::PathFileAccessError, Site::InputOpen, kNotRegularFile);
+      throw Failure(ErrorNumber::PathFileAccessError, Site::InputOpen, Cause::NotRegularFile);
     }
     if (!stateOf(handle, size, written)) {
       const DWORD error = GetLastError();
