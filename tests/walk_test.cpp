@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/console_report.h"
 #include "app/problem_finder.h"
 #include "archive/layout.h"
@@ -153,6 +155,54 @@ TEST(WalkEntries, TestModeReadsEveryByteAndTellsWhereAReadFailed) {
                                std::to_string(bad) + ")\n        1 c.txt\n" + kRule +
                                "\n 00000200h - data starting address\n   200006 bytes\n"
                                "        3 files\n1 problem found.\n");
+  }
+}
+
+TEST(WalkEntries, AFailureNamesItsEntryAndWhatTheExtractionWasMaking) {
+  struct Case {
+    const char* what;
+    Executable exe;
+    std::function<void(fakes::OutputRig&)> spoil;
+    bool badData;  // a read of the data "QQQQQ" fails
+    ErrorNumber number;
+    std::string path;  // empty for the input's, which its reader names
+    int64_t index;     // of the entry it names
+  };
+  const std::string deep(120, 'd');
+  Executable two;
+  two.entries = {entry("Media\\b.txt", "QQQQQ"), entry("a.txt", "1")};
+  Executable tooDeep;
+  tooDeep.entries = {entry("a.txt", "1"), entry(deep + "\\b.txt", "2")};
+  const std::vector<Case> cases = {
+      {"the disk fills", two, [](fakes::OutputRig& rig) { rig.disk.fullForAll = 0; }, false,
+       ErrorNumber::DiskFull, "GAME.dir/Media/b.txt", 0},
+      {"a directory's line is too long", tooDeep, nullptr, false,
+       ErrorNumber::IllegalFunctionCall, "GAME.dir/" + deep, 1},
+      {"the input cannot be read", two, nullptr, true, ErrorNumber::DeviceIoError, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fakes::OutputRig rig;
+    rig.out.shown = "GAME.dir";
+    rig.out.separator = '/';
+    if (c.spoil) c.spoil(rig);
+    const std::string bytes = c.exe.bytes();
+    const int64_t bad = c.badData ? static_cast<int64_t>(bytes.find("QQQQQ")) : -1;
+    InputFile input(std::make_unique<fakes::MemoryFile>(bytes, bad));
+    const Verdict verdict = validateAppendedData(input);
+    fakes::StringConsole device;
+    Console console(device);
+    ConsoleReport lines(console, false);
+    const std::optional<Failure> failure =
+        failureOf([&] { walkEntries(input, verdict.dataStart, {&rig.extraction}, lines); });
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->number, c.number);
+    EXPECT_EQ(failure->path, c.path);
+    ASSERT_TRUE(failure->entry);
+    EXPECT_EQ(failure->entry->index, c.index);
+    // As the host spells it: without the stored name's NUL.
+    const std::string& stored = c.exe.entries[c.index].name;
+    EXPECT_EQ(failure->entry->name, stored.substr(0, stored.size() - 1));
   }
 }
 

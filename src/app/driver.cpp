@@ -139,12 +139,7 @@ void openOutput(Run& run, const Host& host) {
   // way is told in the host's words; plain mode makes it through its command lines.
   bool made = false;  // the run made the output directory
   if (!request.plain || request.outputDir) {
-    try {
-      made = host.files.enterOutputDirectory(shown);
-    } catch (Failure& failure) {
-      failure.concerns(shown);
-      throw;
-    }
+    made = host.files.enterOutputDirectory(shown);
     run.outputDir.assign(1, '.');  // GCC 12 misreads a plain assignment (-Wrestrict)
   }
   if (run.notes != nullptr) run.notes->madeOutputDir(shown);

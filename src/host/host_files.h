@@ -49,7 +49,8 @@ class HostFiles {
   /// entered as it leads; a directory made here is entered only as the directory made, never
   /// through a link that took its place meanwhile. For a run whose entries go straight into a
   /// directory of the user's: the output files' names are then relative to it. Throws Failure
-  /// at Site::OutputDirectory ("Path not found", with the host's error code) when it cannot.
+  /// at Site::OutputDirectory ("Path not found", with the host's error code), naming `path`,
+  /// when it cannot.
   /// Returns whether it made the directory: then nothing stood in it before the run.
   virtual bool enterOutputDirectory(const std::string& path) = 0;
   /// The run is over: removes what it left unfinished, lets go of the output directory it

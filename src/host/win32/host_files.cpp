@@ -106,6 +106,16 @@ class Win32HostFiles final : public HostFiles {
   }
 
   bool enterOutputDirectory(const std::string& path) override {
+    try {
+      return enterOrMake(path);
+    } catch (Failure& failure) {
+      failure.concerns(path);
+      throw;
+    }
+  }
+
+  /// What enterOutputDirectory does, but for naming the directory in a failure.
+  bool enterOrMake(const std::string& path) {
     if (start_.empty()) {
       start_.resize(GetCurrentDirectoryW(0, nullptr));
       start_.resize(GetCurrentDirectoryW(static_cast<DWORD>(start_.size()), start_.data()));
