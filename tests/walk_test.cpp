@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 
 #include "app/console_report.h"
 #include "app/problem_finder.h"
@@ -204,6 +205,33 @@ TEST(WalkEntries, AFailureNamesItsEntryAndWhatTheExtractionWasMaking) {
     const std::string& stored = c.exe.entries[c.index].name;
     EXPECT_EQ(failure->entry->name, stored.substr(0, stored.size() - 1));
   }
+}
+
+TEST(WalkEntries, MemoryThatRunsOutInAnEntryIsAFailureThatNamesIt) {
+  // A sink whose second entry finds no memory for its directories.
+  struct Starved final : EntrySink {
+    void start() override {}
+    void prepare(const EntryName& name) override {
+      if (name.text() == "b.txt") throw std::bad_alloc();
+    }
+    Destination open(const EntryName&, int64_t) override { return {}; }
+    Placement finish() override { return Placement::Written; }
+    std::string_view placedPath() const override { return {}; }
+  } starved;
+  Executable exe;
+  exe.entries = {entry("a.txt", "1"), entry("b.txt", "2")};
+  WalkRun run(exe);
+  Console console(run.device);
+  ConsoleReport lines(console, false);
+  const std::optional<Failure> failure =
+      failureOf([&] { walkEntries(run.input, run.verdict.dataStart, {&starved}, lines); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->number, ErrorNumber::OutOfMemory);
+  EXPECT_EQ(failure->site, Site::Start);
+  EXPECT_EQ(failure->path, "");
+  ASSERT_TRUE(failure->entry);
+  EXPECT_EQ(failure->entry->index, 1);
+  EXPECT_EQ(failure->entry->name, "b.txt");
 }
 
 TEST(WalkEntries, CountsPastSixteenBits) {

@@ -1,5 +1,7 @@
 #include "app/walk.h"
 
+#include <new>
+
 #include "archive/record_reader.h"
 #include "names/entry_name.h"
 
@@ -54,6 +56,9 @@ void walkRecords(InputFile& input, int32_t dataStart, const WalkSettings& settin
     } catch (Failure& failure) {
       failure.within(index, name.text());
       throw;
+    } catch (const std::bad_alloc&) {
+      // Memory that ran out is the run's failure too, and names its entry as any other does.
+      throw Failure(ErrorNumber::OutOfMemory, Site::Start).within(index, name.text());
     }
   }
 
