@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
+
+#include "host/failure.h"
 
 #include "names/case_fold.h"
 
@@ -11,7 +14,8 @@ namespace morvik {
 namespace {
 
 /// A tree of names alone: "dir/" a directory, "name@" a link, "name" a file whose size is its
-/// value. Every listing is counted.
+/// value. Every listing is counted; a listing of a directory in `refused` ("" for the top)
+/// fails.
 class NameTree final : public SourceTree {
  public:
   explicit NameTree(std::map<std::string, int64_t> items) : items_(std::move(items)) {}
@@ -20,6 +24,7 @@ class NameTree final : public SourceTree {
     std::string prefix;
     for (std::string_view part : path) prefix += std::string(part) + "/";
     if (!prefix.empty() && !items_.contains(prefix)) return false;
+    if (refused.contains(prefix)) throw Failure(ErrorNumber::PermissionDenied, Site::TreeRead);
     ++listings;
     std::vector<std::pair<std::string, TreeItem>> found;
     for (const auto& [name, size] : items_) {
@@ -73,6 +78,7 @@ class NameTree final : public SourceTree {
 
   int listings = 0;
   bool blind = false;
+  std::set<std::string> refused;
 
  private:
   std::map<std::string, int64_t> items_;
@@ -209,6 +215,24 @@ TEST(EditedTree, PathsCompareInTheByteOrderOfTheWholePathWithoutBeingBuilt) {
   std::vector<std::string> byParts;
   for (EditedTree::Item item : items) byParts.push_back(tree.pathOf(item));
   EXPECT_EQ(byParts, byPath);
+}
+
+TEST(EditedTree, ADirectoryThatCannotBeListedIsNamedByItsPath) {
+  // The top's own failure is left for who opened the tree to name.
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"a/b/", "T/a/b"}, {"a/", "T/a"}, {"", ""}};
+  for (const auto& [refused, path] : cases) {
+    SCOPED_TRACE(refused);
+    NameTree tree({{"a/", 0}, {"a/b/", 0}, {"a/b/x", 1}, {"y", 2}});
+    tree.refused = {refused};
+    EditedTree edited(tree, {}, "T", '/');
+    try {
+      edited.unclaimed();
+      ADD_FAILURE() << "no failure";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.path, path);
+    }
+  }
 }
 
 }  // namespace

@@ -224,7 +224,7 @@ TEST_F(ReplacementTest, WhatIsNoRegularFileIsNeverReplaced) {
         failureOf([&] { files().createReplacement(at.string()); });
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->site, Site::TempOpen);
-    EXPECT_EQ(refused->detail, kNotRegularFile);
+    EXPECT_EQ(refused->cause, Cause::NotRegularFile);
     EXPECT_EQ(sandbox::treeOf(dir()), before);
     EXPECT_EQ(fs::symlink_status(at, none).type(), type);
     if (!c.plant) continue;
@@ -237,7 +237,7 @@ TEST_F(ReplacementTest, WhatIsNoRegularFileIsNeverReplaced) {
     refused = failureOf([&] { file->commit(std::nullopt); });
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->site, Site::TempMove);
-    EXPECT_EQ(refused->detail, kNotRegularFile);
+    EXPECT_EQ(refused->cause, Cause::NotRegularFile);
     file.reset();
     EXPECT_EQ(sandbox::treeOf(dir()), before);
     EXPECT_EQ(fs::symlink_status(at, none).type(), type);

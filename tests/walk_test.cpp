@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
+
 #include "app/console_report.h"
 #include "app/problem_finder.h"
 #include "archive/layout.h"
@@ -154,6 +157,81 @@ TEST(WalkEntries, TestModeReadsEveryByteAndTellsWhereAReadFailed) {
                                "\n 00000200h - data starting address\n   200006 bytes\n"
                                "        3 files\n1 problem found.\n");
   }
+}
+
+TEST(WalkEntries, AFailureNamesItsEntryAndWhatTheExtractionWasMaking) {
+  struct Case {
+    const char* what;
+    Executable exe;
+    std::function<void(fakes::OutputRig&)> spoil;
+    bool badData;  // a read of the data "QQQQQ" fails
+    ErrorNumber number;
+    std::string path;  // empty for the input's, which its reader names
+    int64_t index;     // of the entry it names
+  };
+  const std::string deep(120, 'd');
+  Executable two;
+  two.entries = {entry("Media\\b.txt", "QQQQQ"), entry("a.txt", "1")};
+  Executable tooDeep;
+  tooDeep.entries = {entry("a.txt", "1"), entry(deep + "\\b.txt", "2")};
+  const std::vector<Case> cases = {
+      {"the disk fills", two, [](fakes::OutputRig& rig) { rig.disk.fullForAll = 0; }, false,
+       ErrorNumber::DiskFull, "GAME.dir/Media/b.txt", 0},
+      {"a directory's line is too long", tooDeep, nullptr, false,
+       ErrorNumber::IllegalFunctionCall, "GAME.dir/" + deep, 1},
+      {"the input cannot be read", two, nullptr, true, ErrorNumber::DeviceIoError, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fakes::OutputRig rig;
+    rig.out.shown = "GAME.dir";
+    rig.out.separator = '/';
+    if (c.spoil) c.spoil(rig);
+    const std::string bytes = c.exe.bytes();
+    const int64_t bad = c.badData ? static_cast<int64_t>(bytes.find("QQQQQ")) : -1;
+    InputFile input(std::make_unique<fakes::MemoryFile>(bytes, bad));
+    const Verdict verdict = validateAppendedData(input);
+    fakes::StringConsole device;
+    Console console(device);
+    ConsoleReport lines(console, Quiet::No);
+    const std::optional<Failure> failure =
+        failureOf([&] { walkEntries(input, verdict.dataStart, {&rig.extraction}, lines); });
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->number, c.number);
+    EXPECT_EQ(failure->path, c.path);
+    ASSERT_TRUE(failure->entry);
+    EXPECT_EQ(failure->entry->index, c.index);
+    // As the host spells it: without the stored name's NUL.
+    const std::string& stored = c.exe.entries[c.index].name;
+    EXPECT_EQ(failure->entry->name, stored.substr(0, stored.size() - 1));
+  }
+}
+
+TEST(WalkEntries, MemoryThatRunsOutInAnEntryIsAFailureThatNamesIt) {
+  // A sink whose second entry finds no memory for its directories.
+  struct Starved final : EntrySink {
+    void start() override {}
+    void prepare(const EntryName& name) override {
+      if (name.text() == "b.txt") throw std::bad_alloc();
+    }
+    Destination open(const EntryName&, int64_t) override { return {}; }
+    Placement finish() override { return Placement::Written; }
+    std::string_view placedPath() const override { return {}; }
+  } starved;
+  Executable exe;
+  exe.entries = {entry("a.txt", "1"), entry("b.txt", "2")};
+  WalkRun run(exe);
+  Console console(run.device);
+  ConsoleReport lines(console, Quiet::No);
+  const std::optional<Failure> failure =
+      failureOf([&] { walkEntries(run.input, run.verdict.dataStart, {&starved}, lines); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->number, ErrorNumber::OutOfMemory);
+  EXPECT_EQ(failure->site, Site::Start);
+  EXPECT_EQ(failure->path, "");
+  ASSERT_TRUE(failure->entry);
+  EXPECT_EQ(failure->entry->index, 1);
+  EXPECT_EQ(failure->entry->name, "b.txt");
 }
 
 TEST(WalkEntries, CountsPastSixteenBits) {

@@ -42,20 +42,11 @@ ExitStatus complain(const Host& host, const std::string& line) {
 }
 
 /// Extract mode's output side: the interpreter of the command lines, the output tree and the
-/// extraction into it, kept with the run so that a failure can tell what was being made.
+/// extraction into it.
 struct ExtractionSide {
   ExtractionSide(std::string shown, std::string outputDir, const Host& host)
       : shown(std::move(shown)), interpreter(host.steps),
         out(std::move(outputDir), host.outputFiles, interpreter) {}
-
-  /// Where a failure of the output side happened, as the user names it: the output directory,
-  /// or the file or directory being made in it.
-  std::string pathOf(char separator) const {
-    std::string path = shown;
-    const std::string_view making = extraction ? extraction->making() : std::string_view();
-    if (!making.empty()) path += separator + hostPath(making, separator);
-    return path;
-  }
 
   std::string shown;  // the output directory as the user names it
   BuiltinInterpreter interpreter;
@@ -97,8 +88,6 @@ struct Run {
   std::optional<Selection> removal;  // --remove: each pattern an include pattern of its own
   std::optional<ExtractionSide> extracting;  // extract mode, once the output side is opened
   std::optional<StdoutSide> toStdout;        // --stdout, once standard output is opened
-  WalkProgress progress;
-  RepackProgress repacking;
 
   /// The codec when it decodes names, else none: names then stay bytes.
   const NameCodec* decoding() const { return codec && codec->decodes() ? codec.get() : nullptr; }
@@ -113,16 +102,16 @@ struct Run {
 std::string causeOf(const Failure& failure) {
   if (failure.site == Site::InputChanged) return "the input changed while it was read";
   if (failure.site == Site::TreeChanged) return "the file changed while it was read";
-  if (failure.detail == kNotRegularFile) return "not a regular file";
-  if (failure.detail == kIsDirectory) return "Is a directory";
+  if (failure.cause == Cause::NotRegularFile) return "not a regular file";
+  if (failure.cause == Cause::IsDirectory) return "Is a directory";
   if (failure.detail != 0) return hostErrorText(failure.detail);
   return std::string(messageFor(failure.number));
 }
 
 /// Why option mode cannot take an input that it could not open, the same on every host.
 RefusalKind refusalFor(const Failure& failure) {
-  if (failure.detail == kNotRegularFile) return RefusalKind::NotRegular;
-  if (failure.detail == kIsDirectory) return RefusalKind::IsDirectory;
+  if (failure.cause == Cause::NotRegularFile) return RefusalKind::NotRegular;
+  if (failure.cause == Cause::IsDirectory) return RefusalKind::IsDirectory;
   switch (failure.number) {
     case ErrorNumber::FileNotFound:
     case ErrorNumber::PathNotFound: return RefusalKind::NotFound;
@@ -143,9 +132,7 @@ std::optional<RefusalKind> refusalOf(const Run& run, const Failure& failure) {
     case Site::OutputDirectory: break;
     case Site::TreeRead:
       // Below the tree, a file or a directory of it: the repack is under way.
-      if (!repacking || !run.repacking.reading.empty() || !run.repacking.listing.empty()) {
-        return std::nullopt;
-      }
+      if (!repacking || failure.path != run.request.as<RepackRequest>()->tree) return std::nullopt;
       break;
     case Site::TempOpen:
       if (!repacking) return std::nullopt;
@@ -157,46 +144,6 @@ std::optional<RefusalKind> refusalOf(const Run& run, const Failure& failure) {
   const RefusalKind kind = refusalFor(failure);
   if (kind == RefusalKind::CannotOpen) return std::nullopt;
   return kind;
-}
-
-/// Where a repack's failure happened, as the user names it: the file or directory of the tree
-/// being read, or the new file; none for the input's own steps.
-std::optional<std::string> repackPathOf(const Run& run, const Failure& failure, char separator) {
-  switch (failure.site) {
-    case Site::TreeRead:
-    case Site::TreeChanged: {
-      if (!run.repacking.reading.empty()) return run.repacking.reading;
-      std::string path = run.request.as<RepackRequest>()->tree;
-      if (!run.repacking.listing.empty()) path += separator + run.repacking.listing;
-      return path;
-    }
-    case Site::TempOpen:
-    case Site::TempWrite:
-    case Site::TempClose:
-    case Site::TempMove:
-    case Site::TempDelete: return run.request.as<RepackRequest>()->output;
-    default: return std::nullopt;
-  }
-}
-
-/// Where a failure happened, as the user can act on it: the input, the output directory, or
-/// the file or directory being made in it; a repack's tree or new file.
-std::string pathOf(const Run& run, const Failure& failure, char separator) {
-  if (run.request.mode() == Mode::Repack) {
-    if (std::optional<std::string> path = repackPathOf(run, failure, separator)) return *path;
-  }
-  switch (failure.site) {
-    case Site::Start:
-    case Site::InputOpen:
-    case Site::InputRead:
-    case Site::InputSeek:
-    case Site::InputChanged:
-    case Site::NameText: return run.input;
-    case Site::OutputDirectory:
-      return run.extracting ? run.extracting->shown : run.shownOutputDir();
-    default: break;
-  }
-  return run.extracting ? run.extracting->pathOf(separator) : run.input;
 }
 
 /// Extract mode's output side, for the output directory named by the run.
@@ -215,6 +162,8 @@ void openOutput(Run& run, const Host& host, SummaryNotes& notes) {
   if (run.decoding() != nullptr) run.outputDir = host.takeUtf8Names(run.outputDir);
   ExtractionSide& side = run.extracting.emplace(shown, run.outputDir, host);
   OutputTree& out = side.out;
+  out.shown = shown;
+  out.separator = host.traits.separator;
   // Respelt as UTF-8 for the host, the name counts as many bytes as it takes as stored.
   if (const NameCodec* codec = run.decoding()) {
     out.outputDirStoredLength = codec->encode(run.outputDir).value_or(run.outputDir).size();
@@ -261,7 +210,6 @@ void readInput(Run& run, const Host& host, SummaryNotes& report) {
       .sink = sink,
       .selection = run.selection ? &*run.selection : nullptr,
       .codec = run.decoding(),
-      .progress = &run.progress,
       .readData = request.mode() == Mode::Test,
       .unreadable = request.plain ? RecordReader::Unreadable::EndsRun
                                   : RecordReader::Unreadable::EndsRecords};
@@ -336,8 +284,22 @@ void repack(Run& run, const Host& host, Report& report) {
     progress.emplace(report, host.console, input->size());
     settings.watcher = &*progress;
   }
-  repackInput(settings, std::move(input), host.files, progress ? *progress : report,
-              run.repacking);
+  try {
+    repackInput(settings, std::move(input), host.files, progress ? *progress : report);
+  } catch (Failure& failure) {
+    // The tree itself, or the new file; the input's own steps are the input's.
+    switch (failure.site) {
+      case Site::TreeRead:
+      case Site::TreeChanged: failure.concerns(request.as<RepackRequest>()->tree); break;
+      case Site::TempOpen:
+      case Site::TempWrite:
+      case Site::TempClose:
+      case Site::TempMove:
+      case Site::TempDelete: failure.concerns(request.as<RepackRequest>()->output); break;
+      default: break;
+    }
+    throw;
+  }
 }
 
 /// `usedOutputs`: the output directories of the request's earlier inputs.
@@ -365,13 +327,14 @@ void driveOptions(Run& run, const Host& host, SummaryNotes& report,
 
 /// Ends the run through the failure report, naming the path and the entry it happened at; in
 /// option mode, a failure before the run has begun is the refusal of the input, naming the path.
-void fail(const Run& run, const Host& host, const Failure& failure, Report& report) {
-  const std::string path = pathOf(run, failure, host.traits.separator);
+void fail(const Run& run, const Failure& failure, Report& report) {
+  const std::string& path = failure.path.empty() ? run.input : failure.path;
   const std::string cause = causeOf(failure);
   if (const std::optional<RefusalKind> kind = refusalOf(run, failure)) {
     return report.refused(*kind, run.input, {path, cause});
   }
-  report.failed(failure, {path, cause, run.progress.name, run.progress.recordIndex});
+  const FailedEntry entry = failure.entry.value_or(FailedEntry{-1, {}});
+  report.failed(failure, {path, cause, entry.name, entry.index});
 }
 
 /// The request of either command line; a status when the run ends there, for option mode's
@@ -452,10 +415,10 @@ InputEnd runInput(const Request& request, const std::string& input, const Host& 
     else driveOptions(run, host, report, usedOutputs);
   } catch (const Failure& failure) {
     host.files.removeUnfinished();
-    fail(run, host, failure, report);
+    fail(run, failure, report);
   } catch (const std::bad_alloc&) {
     host.files.removeUnfinished();
-    fail(run, host, Failure(ErrorNumber::OutOfMemory, Site::Start), report);
+    fail(run, Failure(ErrorNumber::OutOfMemory, Site::Start), report);
   }
   host.console.flush();
   return {tally.status(), tally.summarised()};

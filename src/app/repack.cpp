@@ -257,6 +257,19 @@ std::string treePath(const RepackSettings& settings, const EditedTree& edited,
   return settings.tree + settings.host.separator + edited.pathOf(file, settings.host.separator);
 }
 
+/// Runs `step` on the file of the tree at `path`: a failure to read it names the file.
+template <typename Step>
+auto readingTreeFile(const std::string& path, Step&& step) {
+  try {
+    return step();
+  } catch (Failure& failure) {
+    if (failure.site == Site::TreeRead || failure.site == Site::TreeChanged) {
+      failure.concerns(path);
+    }
+    throw;
+  }
+}
+
 /// A name too long to be shown whole, by its first and last bytes, cut where UTF-8 characters
 /// begin, and its length: "mod/dddd...dddd/x.txt (33741 bytes)". The end tells apart the
 /// files of one deep directory.
@@ -314,16 +327,14 @@ std::string causeOf(Unwritten why) {
 /// Whether a file of the tree is the input or the new file itself, if it is one of them: it
 /// is opened only when it has the size of one.
 std::optional<NotAdded> gameFileCause(const RepackSettings& settings, EditedTree& edited,
-                                      EditedTree::Item file, const TheGame& game,
-                                      RepackProgress& progress) {
+                                      EditedTree::Item file, const TheGame& game) {
   const int64_t size = edited.sizeOf(file);
   const auto sized = [size](const std::optional<StandingFile>& it) {
     return it && it->size == size;
   };
   if (!sized(game.input) && !sized(game.output)) return std::nullopt;
-  progress.reading = treePath(settings, edited, file);
-  const std::unique_ptr<ReadFile> opened = edited.open(file);
-  progress.reading.clear();
+  const std::unique_ptr<ReadFile> opened =
+      readingTreeFile(treePath(settings, edited, file), [&] { return edited.open(file); });
   const std::optional<FileId> id = opened ? opened->id() : std::nullopt;
   if (!id) return std::nullopt;
   if (sized(game.input) && *id == game.input->id) return NotAdded::Input;
@@ -344,7 +355,7 @@ std::optional<NotAdded> gameFileCause(const RepackSettings& settings, EditedTree
 /// it is looked at, and only their parts are kept.
 AddedFiles newFiles(const RepackSettings& settings, const RecordMap& map,
                     std::optional<FoldedNames>& entryNames, EditedTree& edited,
-                    const TheGame& game, RepackProgress& progress) {
+                    const TheGame& game) {
   AddedFiles added;
   std::vector<EditedTree::Item> found = edited.unclaimed();
   if (found.empty()) return added;
@@ -383,7 +394,7 @@ AddedFiles newFiles(const RepackSettings& settings, const RecordMap& map,
       continue;
     }
     if (const std::optional<NotAdded> itself =
-            gameFileCause(settings, edited, file, game, progress)) {
+            gameFileCause(settings, edited, file, game)) {
       leftOut(*itself);
       continue;
     }
@@ -575,9 +586,7 @@ bool refusedAsTooLarge(const RepackSettings& settings, const RecordMap& map, int
 }
 
 /// Opens a file of the tree that is to be written, which must be as it was listed.
-std::unique_ptr<ReadFile> openTreeFile(const RepackSettings& settings, EditedTree& edited,
-                                       EditedTree::Item item, RepackProgress& progress) {
-  progress.reading = treePath(settings, edited, item);
+std::unique_ptr<ReadFile> openTreeFile(EditedTree& edited, EditedTree::Item item) {
   std::unique_ptr<ReadFile> file = edited.open(item);
   if (!file || file->size() != edited.sizeOf(item)) RepackWriter::changed();
   return file;
@@ -588,7 +597,7 @@ std::unique_ptr<ReadFile> openTreeFile(const RepackSettings& settings, EditedTre
 /// those. A removed entry is reported with its length as stored, and nothing is written.
 int32_t writeEntry(const RepackSettings& settings, const RecordMap& map,
                    const MappedRecord& record, EntryPlan& entry, EditedTree& edited,
-                   RepackWriter& writer, Report& report, RepackProgress& progress) {
+                   RepackWriter& writer, Report& report) {
   const int64_t at = writer.offset();
   const int64_t dataOffset = record.dataOffset();
   int64_t dataLength = record.dataLength;
@@ -605,32 +614,33 @@ int32_t writeEntry(const RepackSettings& settings, const RecordMap& map,
   if (entry.what == Repacked::Kept) {
     writer.copy(record.recordOffset, record.end());
   } else {
-    std::unique_ptr<ReadFile> file = openTreeFile(settings, edited, entry.file, progress);
-    const int64_t size = edited.sizeOf(entry.file);
-    dataLength = size;
-    if (settings.watcher != nullptr) settings.watcher->writing(name.text(), size);
-    if (record.dataLength != size) {
-      // The name's length and bytes as stored, and the file's length.
-      writer.copy(record.recordOffset, dataOffset - kLengthField);
-      writer.append(lengthField(static_cast<int32_t>(size)));
-      writer.appendFile(*file, size);
-    } else {
-      // Of the same length, the entry keeps its head as stored, whatever its data.
-      writer.copy(record.recordOffset, dataOffset);
-      if (!writer.copiesUnread(record.recordOffset, at)) {
-        // The input's bytes would be read anyway: the file's go on the way, read once.
-        if (writer.compare(*file, dataOffset, size, RepackWriter::Copying::Yes)) {
-          entry.what = Repacked::Same;
-        }
-      } else if (writer.compare(*file, dataOffset, size, RepackWriter::Copying::No)) {
-        // The data from the input, which the host copies unread.
-        entry.what = Repacked::Same;
-        writer.copy(dataOffset, dataOffset + size);
-      } else {
+    readingTreeFile(treePath(settings, edited, entry.file), [&] {
+      std::unique_ptr<ReadFile> file = openTreeFile(edited, entry.file);
+      const int64_t size = edited.sizeOf(entry.file);
+      dataLength = size;
+      if (settings.watcher != nullptr) settings.watcher->writing(name.text(), size);
+      if (record.dataLength != size) {
+        // The name's length and bytes as stored, and the file's length.
+        writer.copy(record.recordOffset, dataOffset - kLengthField);
+        writer.append(lengthField(static_cast<int32_t>(size)));
         writer.appendFile(*file, size);
+      } else {
+        // Of the same length, the entry keeps its head as stored, whatever its data.
+        writer.copy(record.recordOffset, dataOffset);
+        if (!writer.copiesUnread(record.recordOffset, at)) {
+          // The input's bytes would be read anyway: the file's go on the way, read once.
+          if (writer.compare(*file, dataOffset, size, RepackWriter::Copying::Yes)) {
+            entry.what = Repacked::Same;
+          }
+        } else if (writer.compare(*file, dataOffset, size, RepackWriter::Copying::No)) {
+          // The data from the input, which the host copies unread.
+          entry.what = Repacked::Same;
+          writer.copy(dataOffset, dataOffset + size);
+        } else {
+          writer.appendFile(*file, size);
+        }
       }
-    }
-    progress.reading.clear();
+    });
   }
 
   const std::string path =
@@ -644,17 +654,17 @@ int32_t writeEntry(const RepackSettings& settings, const RecordMap& map,
 
 /// Writes one new file into the new file and reports it; returns its data length.
 int32_t writeNewFile(const RepackSettings& settings, const AddedFiles& added, const AddedFile& entry,
-                     EditedTree& edited, RepackWriter& writer, Report& report,
-                     RepackProgress& progress) {
+                     EditedTree& edited, RepackWriter& writer, Report& report) {
   const int64_t at = writer.offset();
   const std::string stored = added.storedName(entry);
   const std::string text = added.text(edited, entry);
-  std::unique_ptr<ReadFile> file = openTreeFile(settings, edited, entry.file, progress);
   const int64_t size = edited.sizeOf(entry.file);
-  if (settings.watcher != nullptr) settings.watcher->writing(text, size);
-  writer.append(recordHead(stored, static_cast<int32_t>(size)));
-  writer.appendFile(*file, size);
-  progress.reading.clear();
+  readingTreeFile(treePath(settings, edited, entry.file), [&] {
+    std::unique_ptr<ReadFile> file = openTreeFile(edited, entry.file);
+    if (settings.watcher != nullptr) settings.watcher->writing(text, size);
+    writer.append(recordHead(stored, static_cast<int32_t>(size)));
+    writer.appendFile(*file, size);
+  });
 
   report.repacked({std::string_view(stored).substr(0, stored.size() - 1), text,
                    static_cast<int32_t>(size),
@@ -680,7 +690,7 @@ class DiscardedFile final : public WriteFile {
 }  // namespace
 
 void repackInput(const RepackSettings& settings, std::unique_ptr<ReadFile> inputFile,
-                 HostFiles& files, Report& report, RepackProgress& progress) {
+                 HostFiles& files, Report& report) {
   TheGame game;
   if (const std::optional<FileId> id = inputFile->id()) game.input = {*id, inputFile->size()};
   std::optional<InputFile> input(std::in_place, std::move(inputFile));
@@ -701,14 +711,14 @@ void repackInput(const RepackSettings& settings, std::unique_ptr<ReadFile> input
   // The real run looks again when it makes the new file.
   game.output = files.checkReplacement(settings.output);
   EditedTree edited(*tree, {settings.host.ignoresCase, settings.host.trimsNames},
-                    &progress.listing, settings.host.separator);
+                    settings.tree, settings.host.separator);
   // The game's names as its file system saw them, the entries' and then the new files', made
   // only when needed.
   std::optional<FoldedNames> names;
   EntriesPlan planned = planEntries(settings, *map, edited, *tree, names);
   std::deque<EntryPlan>& plan = planned.entries;
   const AddedFiles added =
-      !settings.noNew ? newFiles(settings, *map, names, edited, game, progress) : AddedFiles{};
+      !settings.noNew ? newFiles(settings, *map, names, edited, game) : AddedFiles{};
   planned.match.newBeyondAscii = added.foundBeyondAscii;
   if (refusedAsMismatched(settings, planned.match, report)) return;
   for (const Unpruned& entry : planned.unpruned) {
@@ -742,11 +752,11 @@ void repackInput(const RepackSettings& settings, std::unique_ptr<ReadFile> input
   uint32_t totalBytes = 0;  // wrapping as a 32-bit count, as the summary shows it
   for (std::size_t i = 0; i < plan.size(); ++i) {
     totalBytes += static_cast<uint32_t>(
-        writeEntry(settings, *map, map->records[i], plan[i], edited, writer, report, progress));
+        writeEntry(settings, *map, map->records[i], plan[i], edited, writer, report));
   }
   for (const AddedFile& file : added.files) {
     totalBytes += static_cast<uint32_t>(
-        writeNewFile(settings, added, file, edited, writer, report, progress));
+        writeNewFile(settings, added, file, edited, writer, report));
   }
   writer.copy(map->footerAt, input->fileLength());
   writer.flush();

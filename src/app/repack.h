@@ -46,13 +46,6 @@ struct RepackSettings : RepackRequest {
   RepackWatcher* watcher = nullptr;  // told how far the writing has come, if any
 };
 
-/// Where a repack stands, for what a failure reports.
-struct RepackProgress {
-  std::string reading;  // the file of the tree being read, as the user names it
-  std::string listing;  // the directory being listed, below the tree, the host's separator
-                        // between parts
-};
-
 /// Writes the input anew as `settings.output`: the program and lead records as they are, each
 /// entry in its order with its data from its file in the tree where extraction places it, or
 /// as stored when there is none, but for the entries removed, then the tree's files that no
@@ -61,9 +54,10 @@ struct RepackProgress {
 /// anything is made, an input that is not well-formed (see mapRecords), an output that cannot
 /// be replaced (see HostFiles::checkReplacement), a tree that does not look like the input's
 /// (see treeVerdict) unless forced, and sizes beyond the format's 32 bits. The new file
-/// takes its name whole, once complete; a failure leaves nothing behind. A dry run does all
+/// takes its name whole, once complete; a failure leaves nothing behind, and names the file or
+/// the directory of the tree it happened at, if it was one below the tree. A dry run does all
 /// of it, reports the same, and makes no file.
 void repackInput(const RepackSettings& settings, std::unique_ptr<ReadFile> input,
-                 HostFiles& files, Report& report, RepackProgress& progress);
+                 HostFiles& files, Report& report);
 
 }  // namespace morvik

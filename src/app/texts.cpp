@@ -72,9 +72,14 @@ std::string_view messageFor(ErrorNumber number) {
 }
 
 std::string failureAddress(const Failure& failure) {
+  // Beside the step, the host's error code; a cause that the host gave no code for has a
+  // number of its own that no host code takes.
+  unsigned detail = failure.detail;
+  if (failure.cause == Cause::NotRegularFile) detail = 0xFFFF;
+  if (failure.cause == Cause::IsDirectory) detail = 0xFFFE;
   char address[10];
   std::snprintf(address, sizeof address, "%04X:%04X", static_cast<unsigned>(failure.site),
-                static_cast<unsigned>(failure.detail));
+                detail);
   return address;
 }
 

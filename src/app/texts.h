@@ -37,7 +37,8 @@ void reportRejected(Console& console, std::string_view name);
 /// The failure report's message for an error number; "Unprintable error" for one without.
 std::string_view messageFor(ErrorNumber number);
 /// Where the failure happened, as the report shows it: the step and the host's own error
-/// code, each as four upper-case hexadecimal digits ("0402:001C").
+/// code, each as four upper-case hexadecimal digits ("0402:001C"); a cause that has no code
+/// shows FFFF (not a regular file) or FFFE (a directory).
 std::string failureAddress(const Failure& failure);
 /// The failure report; in the DOS form (`waitForKey`), with its key wait on an interactive
 /// console.

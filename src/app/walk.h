@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "app/report.h"
 #include "archive/input_file.h"
@@ -11,12 +10,6 @@
 #include "output/entry_sink.h"
 
 namespace morvik {
-
-/// Where the walk stands, for what a failure in the middle of an entry reports.
-struct WalkProgress {
-  int64_t recordIndex = -1;  // the entry record being read, from 0; -1 outside an entry
-  std::string name;          // its name as the host spells it
-};
 
 /// What a walk does besides reading.
 struct WalkSettings {
@@ -29,8 +22,6 @@ struct WalkSettings {
   /// Turns stored names into the host's own: the walk selects, reports and places the decoded
   /// text. Without one, the stored bytes serve as they are.
   const NameCodec* codec = nullptr;
-  /// Kept up to date when given.
-  WalkProgress* progress = nullptr;
   /// Test mode: the data of every entry is read, and a part that cannot be read is a problem.
   bool readData = false;
   /// A record that cannot be read ends the run through the failure report, or is reported as
@@ -38,7 +29,8 @@ struct WalkSettings {
   RecordReader::Unreadable unreadable = RecordReader::Unreadable::EndsRun;
 };
 
-/// Reads every entry record from the current offset and reports each, then the summary.
+/// Reads every entry record from the current offset and reports each, then the summary. A
+/// Failure on the way names the entry it happened in, and what the sink was making.
 void walkEntries(InputFile& input, int32_t dataStart, const WalkSettings& settings,
                  Report& report);
 

@@ -20,15 +20,6 @@ struct StandingFile {
   int64_t size = 0;
 };
 
-/// The `detail` of a Failure whose path names something other than a regular file where only
-/// one will do: a device, a named pipe, a socket, or a directory where a file is to be written.
-/// No host error code takes this value; its cause reads "not a regular file".
-inline constexpr uint16_t kNotRegularFile = 0xFFFF;
-
-/// The `detail` of a Failure whose path names a directory where a file is to be read; its
-/// cause reads "Is a directory" on every host.
-inline constexpr uint16_t kIsDirectory = 0xFFFE;
-
 /// The host's file services for the paths that come from the command line: the input, the
 /// output directory, a repack's tree and the file it writes; and standard output. Each path is
 /// the host's own spelling of it (its separators; on Windows its ANSI code page, but UTF-8 for
@@ -41,9 +32,9 @@ class HostFiles {
   virtual ~HostFiles() = default;
   /// Opens an existing regular file for reading, by its path; never creates one, and never
   /// waits for a named pipe's writer. Throws Failure at Site::InputOpen, with "File not found"
-  /// for a missing file, "Path/File access error" with the detail kIsDirectory for a
-  /// directory, and with the detail kNotRegularFile for anything else that is not a regular file (a device, a named
-  /// pipe, a socket).
+  /// for a missing file, "Path/File access error" with the cause Cause::IsDirectory for
+  /// a directory, and with Cause::NotRegularFile for anything else that is not a regular file
+  /// (a device, a named pipe, a socket).
   virtual std::unique_ptr<ReadFile> openRead(const std::string& name) = 0;
   /// The short name that the host keeps for the entry, file or directory, that a search for
   /// `pattern` ("*" and "?" as wildcards) finds first, looked for from the start directory:
@@ -58,7 +49,8 @@ class HostFiles {
   /// entered as it leads; a directory made here is entered only as the directory made, never
   /// through a link that took its place meanwhile. For a run whose entries go straight into a
   /// directory of the user's: the output files' names are then relative to it. Throws Failure
-  /// at Site::OutputDirectory ("Path not found", with the host's error code) when it cannot.
+  /// at Site::OutputDirectory ("Path not found", with the host's error code), naming `path`,
+  /// when it cannot.
   /// Returns whether it made the directory: then nothing stood in it before the run.
   virtual bool enterOutputDirectory(const std::string& path) = 0;
   /// The run is over: removes what it left unfinished, lets go of the output directory it
@@ -77,7 +69,7 @@ class HostFiles {
   /// regular file or a link (which is replaced, not followed). It is unfinished until its
   /// commit, as the output files' new files are. Throws Failure at Site::TempOpen, with the
   /// host's error code, when the temp file cannot be made there, or with the detail
-  /// kNotRegularFile, before anything is made, when something else stands at `path`: a
+  /// Cause::NotRegularFile, before anything is made, when something else stands at `path`: a
   /// directory, a device, a pipe, a socket.
   virtual std::unique_ptr<ReplacementFile> createReplacement(const std::string& path) = 0;
   /// Looks at `path` as createReplacement does before it makes anything, and makes nothing:

@@ -22,7 +22,7 @@ class ReplacementFile : public WriteFile {
   /// mode bits; none gives a new file's, 0666 less the umask; Windows has none), and renames
   /// it over the final path in one step, replacing the regular file or the link that stands
   /// there, if any. Throws Failure at Site::TempMove (TempClose for the flush) when any of it
-  /// fails, with the detail kNotRegularFile when something else has come to stand at the
+  /// fails, with Cause::NotRegularFile when something else has come to stand at the
   /// final path meanwhile; the temp file is then gone and the final path untouched.
   virtual void commit(std::optional<uint32_t> permissions) = 0;
   /// `close` is not for a replacement: `commit` ends it.

@@ -11,8 +11,8 @@
 
 namespace morvik {
 
-EditedTree::EditedTree(SourceTree& tree, HostNames host, std::string* listing, char separator)
-    : tree_(tree), host_(host), listing_(listing), separator_(separator) {
+EditedTree::EditedTree(SourceTree& tree, HostNames host, std::string top, char separator)
+    : tree_(tree), host_(host), top_(std::move(top)), separator_(separator) {
   folders_.push_back({kTop});
   onDisk_.push_back({kTop, 0, 0, kTop, NameTable::kNone});
 }
@@ -120,13 +120,11 @@ void EditedTree::listOnDisk(uint32_t directory, uint32_t folder) {
                         static_cast<uint16_t>(item.name.size()), item.kind, item.spelt,
                         false, kUnclaimed, item.size});
     });
-  } catch (const Failure&) {
-    if (listing_ != nullptr) {
-      listing_->clear();
-      for (std::string_view part : parts) {
-        if (!listing_->empty()) *listing_ += separator_;
-        *listing_ += part;
-      }
+  } catch (Failure& failure) {
+    if (!parts.empty()) {
+      std::string path = top_;
+      for (std::string_view part : parts) (path += separator_) += part;
+      failure.concerns(path);
     }
     throw;
   }

@@ -61,10 +61,10 @@ class EditedTree {
     bool sameFile = false;
   };
 
-  /// When a directory cannot be listed, `listing` is given its path below the top, `separator`
-  /// between parts, for what the failure names.
-  EditedTree(SourceTree& tree, HostNames host, std::string* listing = nullptr,
-             char separator = '\\');
+  /// When a directory below the top cannot be listed, the failure names it by its path: `top`,
+  /// the tree's own path, then its parts, `separator` between them. The top's own failures are
+  /// left for who opened the tree to name.
+  EditedTree(SourceTree& tree, HostNames host, std::string top = {}, char separator = '\\');
   EditedTree(const EditedTree&) = delete;
   EditedTree& operator=(const EditedTree&) = delete;
 
@@ -154,7 +154,7 @@ class EditedTree {
 
   SourceTree& tree_;
   HostNames host_;
-  std::string* listing_;
+  std::string top_;
   char separator_;
   std::deque<FolderRecord> folders_;
   std::deque<OnDisk> onDisk_;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "host/failure.h"
 #include "host/write_file.h"
 #include "names/entry_name.h"
 
@@ -61,6 +62,8 @@ class EntrySink {
   /// Where the entry replaced a file that an earlier entry of the run placed (Rewritten): that
   /// entry's path below the output directory as it stands there; else empty.
   virtual std::string_view replacedPath() const { return {}; }
+  /// Names in `failure` what was being made when it came, if the sink knows what it concerns.
+  virtual void explain(Failure&) const {}
 };
 
 }  // namespace morvik

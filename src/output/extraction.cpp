@@ -380,4 +380,15 @@ Placement Extraction::placeUnnamed() {
   return placement;
 }
 
+void Extraction::explain(Failure& failure) const {
+  // A step of reading the input is the input's to name.
+  if (ofInput(failure.site)) return;
+  std::string path = out_.shown;
+  if (failure.site != Site::OutputDirectory && !making_.empty()) {
+    path += out_.separator;
+    for (char c : making_) path += c == '\\' ? out_.separator : c;
+  }
+  failure.concerns(path);
+}
+
 }  // namespace morvik

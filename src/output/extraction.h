@@ -76,11 +76,11 @@ class Extraction final : public EntrySink {
   Destination open(const EntryName& name, int64_t size) override;
   Placement finish() override;
 
-  /// What is being made, below the output directory as spelt there: the directories of the
-  /// entry being prepared, or the entry's file; empty between entries.
-  std::string_view making() const { return making_; }
   std::string_view placedPath() const override { return placed_; }
   std::string_view replacedPath() const override { return replaced_; }
+  /// A failure of the output side names the output directory, or the directories of the entry
+  /// being prepared or the entry's file in it.
+  void explain(Failure& failure) const override;
 
  private:
   OutputTree& out_;
@@ -148,7 +148,7 @@ class Extraction final : public EntrySink {
   std::unique_ptr<GatheringWriteFile> gathered_;  // what the walk writes to it
   std::string placed_;     // the entry's path below the output directory, as spelt there
   std::size_t leafSize_ = 0;  // of which its file's own name takes the last bytes
-  std::string making_;
+  std::string making_;  // the entry's directories or its file, "\" between parts; else empty
   // The files written or found unchanged so far, each by its directory and its name as the
   // host compares names.
   NameTable written_;

@@ -22,6 +22,10 @@ struct OutputTree {
         outputDirStoredLength(this->outputDir.size()) {}
 
   std::string outputDir;
+  /// The output directory as the user names it, and the host's separator between parts, for
+  /// the path that a failure names.
+  std::string shown;
+  char separator = '\\';
   OutputFiles& files;
   CommandInterpreter& interpreter;
   /// The DOS command interpreter's limit holds (plain mode); option mode's names are limited

@@ -81,7 +81,7 @@ class PosixHostFiles final : public HostFiles {
     if (!S_ISREG(info.st_mode)) {
       ::close(fd);
       throw Failure(ErrorNumber::PathFileAccessError, Site::InputOpen,
-                    S_ISDIR(info.st_mode) ? kIsDirectory : kNotRegularFile);
+                    S_ISDIR(info.st_mode) ? Cause::IsDirectory : Cause::NotRegularFile);
     }
     return std::make_unique<PosixReadFile>(fd, info, Site::InputRead);
   }
@@ -135,6 +135,16 @@ class PosixHostFiles final : public HostFiles {
   }
 
   bool enterOutputDirectory(const std::string& path) override {
+    try {
+      return enterOrMake(path);
+    } catch (Failure& failure) {
+      failure.concerns(path);
+      throw;
+    }
+  }
+
+  /// What enterOutputDirectory does, but for naming the directory in a failure.
+  bool enterOrMake(const std::string& path) {
     if (start_ < 0) {
       // A start directory that may be searched but not read is held all the same.
 #if MORVIK_O_PATH

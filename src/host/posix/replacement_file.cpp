@@ -121,7 +121,7 @@ class PosixReplacementFile final : public ReplacementFile {
       // What stands there may have changed since the replacement began.
       if (obstacleAt(dir_, leaf_)) {
         discard();
-        throw Failure(ErrorNumber::PathFileAccessError, Site::TempMove, kNotRegularFile);
+        throw Failure(ErrorNumber::PathFileAccessError, Site::TempMove, Cause::NotRegularFile);
       }
       if (calls_.renameat(dir_, temp_.c_str(), dir_, leaf_.c_str()) != 0) {
         fail(Site::TempMove, isOutOfRoom(errno) ? ErrorNumber::DiskFull
@@ -194,7 +194,7 @@ std::pair<int, std::string> openTarget(int base, const std::string& path) {
   if (dir < 0) throw hostFailure(Site::TempOpen, ErrorNumber::PathNotFound);
   if (obstacleAt(dir, leaf)) {
     ::close(dir);
-    throw Failure(ErrorNumber::PathFileAccessError, Site::TempOpen, kNotRegularFile);
+    throw Failure(ErrorNumber::PathFileAccessError, Site::TempOpen, Cause::NotRegularFile);
   }
   return {dir, std::move(leaf)};
 }

@@ -15,9 +15,9 @@ namespace morvik::posix {
 /// `unfinished`, and written through `calls`, which must outlive the replacement. Where the file
 /// system keeps no permission bits or flushes no files (FAT through FUSE), it goes on
 /// without them. Throws Failure at Site::TempOpen when that
-/// directory cannot be opened or the temp file cannot be made there, and with the detail
-/// kNotRegularFile, before anything is made, when what stands at `path` is neither a regular
-/// file nor a link.
+/// directory cannot be opened or the temp file cannot be made there, and with the cause
+/// Cause::NotRegularFile, before anything is made, when what stands at `path` is neither a
+/// regular file nor a link.
 std::unique_ptr<ReplacementFile> createReplacementFile(const SystemCalls& calls,
                                                        UnfinishedFiles& unfinished, int base,
                                                        const std::string& path);

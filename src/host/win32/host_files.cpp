@@ -74,7 +74,7 @@ class Win32HostFiles final : public HostFiles {
       const DWORD attributes = GetFileAttributesA(name.c_str());
       if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
           (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        throw Failure(ErrorNumber::PathFileAccessError, Site::InputOpen, kIsDirectory);
+        throw Failure(ErrorNumber::PathFileAccessError, Site::InputOpen, Cause::IsDirectory);
       }
       SetLastError(error);
       throw hostFailure(Site::InputOpen, ErrorNumber::FileNotFound);
@@ -84,7 +84,7 @@ class Win32HostFiles final : public HostFiles {
     FILETIME written{};
     if (GetFileType(handle) != FILE_TYPE_DISK) {
       CloseHandle(handle);
-      throw Failure(ErrorNumber::PathFileAccessError, Site::InputOpen, kNotRegularFile);
+      throw Failure(ErrorNumber::PathFileAccessError, Site::InputOpen, Cause::NotRegularFile);
     }
     if (!stateOf(handle, size, written)) {
       const DWORD error = GetLastError();
@@ -106,6 +106,16 @@ class Win32HostFiles final : public HostFiles {
   }
 
   bool enterOutputDirectory(const std::string& path) override {
+    try {
+      return enterOrMake(path);
+    } catch (Failure& failure) {
+      failure.concerns(path);
+      throw;
+    }
+  }
+
+  /// What enterOutputDirectory does, but for naming the directory in a failure.
+  bool enterOrMake(const std::string& path) {
     if (start_.empty()) {
       start_.resize(GetCurrentDirectoryW(0, nullptr));
       start_.resize(GetCurrentDirectoryW(static_cast<DWORD>(start_.size()), start_.data()));

@@ -96,7 +96,7 @@ std::pair<std::wstring, std::wstring> splitTarget(const std::wstring& path) {
     throw Failure(ErrorNumber::BadFileName, Site::TempOpen, ERROR_INVALID_NAME);
   }
   if (obstacleAt(path)) {
-    throw Failure(ErrorNumber::PathFileAccessError, Site::TempOpen, kNotRegularFile);
+    throw Failure(ErrorNumber::PathFileAccessError, Site::TempOpen, Cause::NotRegularFile);
   }
   return parts;
 }
@@ -129,7 +129,7 @@ class Win32ReplacementFile final : public ReplacementFile {
     // What stands there may have changed since the replacement began.
     if (obstacleAt(final_)) {
       discard();
-      throw Failure(ErrorNumber::PathFileAccessError, Site::TempMove, kNotRegularFile);
+      throw Failure(ErrorNumber::PathFileAccessError, Site::TempMove, Cause::NotRegularFile);
     }
     if (!MoveFileExW(temp_.c_str(), final_.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {

@@ -12,7 +12,7 @@ namespace morvik::win32 {
 /// A replacement for the file at the full path `path` (in the \\?\ form), its temp file made
 /// in the directory that holds it and recorded in `unfinished`, which must outlive the
 /// replacement. Throws Failure at Site::TempOpen when the temp file cannot be made there, and
-/// with the detail kNotRegularFile, before anything is made, when what stands at `path` is a
+/// with Cause::NotRegularFile, before anything is made, when what stands at `path` is a
 /// directory (a link or a junction to one included) or no file on a disk (a device, a pipe).
 std::unique_ptr<ReplacementFile> createReplacementFile(UnfinishedFiles& unfinished,
                                                        const std::wstring& path);
