@@ -212,13 +212,15 @@ namespace {
 // Where something stands at the target, the two names swap, and the temp name, which then
 // holds what stood at the target, is removed: the same end as a rename over it,
 // without ext4 writing the new data out at once as it does for a file renamed over another
-// (tar, which unlinks and creates, pays that neither). False when the host cannot swap,
-// nothing stands at the target, or a directory does, which is swapped back.
+// (tar, which unlinks and creates, pays that neither). False when the host cannot swap, the
+// target's file system renames better than it swaps (see FileSystemWays), nothing stands at
+// the target, or a directory does, which is swapped back.
 bool exchange([[maybe_unused]] const SystemCalls& calls,
               [[maybe_unused]] UnfinishedFiles& unfinished,
               [[maybe_unused]] Background& background, [[maybe_unused]] const Place& from,
               [[maybe_unused]] const Place& to) {
 #if MORVIK_LINUX_CALLS && defined(RENAME_EXCHANGE)
+  if (!to.ways.swapsToReplace) return false;
   // Any refusal, a file system without the swap's among them, leaves the plain rename.
   if (calls.renameat2(from.dir, from.leaf.c_str(), to.dir, to.leaf.c_str(), RENAME_EXCHANGE) !=
       0) {
