@@ -17,8 +17,8 @@ constexpr int64_t kBtrfs = 0x9123683E;
 FileSystemWays waysOfType(int64_t type) {
   FileSystemWays ways;
   if (type == kBtrfs) {
-    // Measured with 20,000 small files against tar -xf: 1.15 times as long as without the
-    // files made ahead, and replacing by swaps 1.25 times as long as by renames.
+    // Measured with 20,000 small files: 1.15 times as long with the files made ahead as
+    // without, and replaced by swaps 1.2 times as long as by renames.
     ways.makesAhead = false;
     ways.swapsToReplace = false;
   }

@@ -17,10 +17,10 @@ struct FileSystemWays {
   /// serialises changes to its tree (btrfs), that thread's creates stall the run's own links
   /// in the same tree, and the run goes faster making each itself.
   bool makesAhead = true;
-  /// A file replaced takes its name by a swap of the two names, and what stood there is let
-  /// go of on the background thread: ext4 writes out at once the data of a file renamed over
-  /// another. A swap costs btrfs two names changed in each directory, and the file held open
-  /// beyond its name an orphan record, more than the rename over it saves.
+  /// A file replaced takes its name by a swap of the two names rather than by a rename over
+  /// what stood there: ext4 writes out at once the data of a file renamed over another. On
+  /// btrfs a swap changes two names in each directory where a rename changes one. Either way
+  /// what stood there is let go of on the background thread, which frees its blocks.
   bool swapsToReplace = true;
 };
 

@@ -259,13 +259,27 @@ bool replaceByRename(const SystemCalls& calls, UnfinishedFiles& unfinished,
                      Background& background, const Place& from, const Place& to) {
   UnfinishedFiles::Step step(unfinished);
   if (exchange(calls, unfinished, background, from, to)) return true;
+#if MORVIK_O_PATH
+  // Where the file system renames better than it swaps, a path descriptor holds what stands
+  // at the target while the rename takes its name, so that its blocks are freed when the
+  // background lets go of it, not in the rename.
+  const int held = to.ways.swapsToReplace
+                       ? -1
+                       : ::openat(to.dir, to.leaf.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+#else
+  const int held = -1;
+#endif
   // A rename replaces whatever stands at the target, a link or a pipe included, without
   // opening it; a file's other names keep their bytes.
   if (calls.renameat(from.dir, from.leaf.c_str(), to.dir, to.leaf.c_str()) != 0) {
+    const int error = errno;
+    if (held >= 0) ::close(held);
     // A directory that has to grow for the name may find the disk full.
-    if (isOutOfRoom(errno)) throw hostFailure(Site::TempMove, ErrorNumber::DiskFull);
+    if (isOutOfRoom(error)) throw hostFailure(Site::TempMove, ErrorNumber::DiskFull);
+    errno = error;
     return false;
   }
+  if (held >= 0) background.release(held);
   unfinished.drop(from.dir, from.leaf);
   return true;
 }
