@@ -212,13 +212,15 @@ namespace {
 // Where something stands at the target, the two names swap, and the temp name, which then
 // holds what stood at the target, is removed: the same end as a rename over it,
 // without ext4 writing the new data out at once as it does for a file renamed over another
-// (tar, which unlinks and creates, pays that neither). False when the host cannot swap,
-// nothing stands at the target, or a directory does, which is swapped back.
+// (tar, which unlinks and creates, pays that neither). False when the host cannot swap, the
+// target's file system renames better than it swaps (see FileSystemWays), nothing stands at
+// the target, or a directory does, which is swapped back.
 bool exchange([[maybe_unused]] const SystemCalls& calls,
               [[maybe_unused]] UnfinishedFiles& unfinished,
               [[maybe_unused]] Background& background, [[maybe_unused]] const Place& from,
               [[maybe_unused]] const Place& to) {
 #if MORVIK_LINUX_CALLS && defined(RENAME_EXCHANGE)
+  if (!to.ways.swapsToReplace) return false;
   // Any refusal, a file system without the swap's among them, leaves the plain rename.
   if (calls.renameat2(from.dir, from.leaf.c_str(), to.dir, to.leaf.c_str(), RENAME_EXCHANGE) !=
       0) {
@@ -257,13 +259,27 @@ bool replaceByRename(const SystemCalls& calls, UnfinishedFiles& unfinished,
                      Background& background, const Place& from, const Place& to) {
   UnfinishedFiles::Step step(unfinished);
   if (exchange(calls, unfinished, background, from, to)) return true;
+#if MORVIK_O_PATH
+  // Where the file system renames better than it swaps, a path descriptor holds what stands
+  // at the target while the rename takes its name, so that its blocks are freed when the
+  // background lets go of it, not in the rename.
+  const int held = to.ways.swapsToReplace
+                       ? -1
+                       : ::openat(to.dir, to.leaf.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+#else
+  const int held = -1;
+#endif
   // A rename replaces whatever stands at the target, a link or a pipe included, without
   // opening it; a file's other names keep their bytes.
   if (calls.renameat(from.dir, from.leaf.c_str(), to.dir, to.leaf.c_str()) != 0) {
+    const int error = errno;
+    if (held >= 0) ::close(held);
     // A directory that has to grow for the name may find the disk full.
-    if (isOutOfRoom(errno)) throw hostFailure(Site::TempMove, ErrorNumber::DiskFull);
+    if (isOutOfRoom(error)) throw hostFailure(Site::TempMove, ErrorNumber::DiskFull);
+    errno = error;
     return false;
   }
+  if (held >= 0) background.release(held);
   unfinished.drop(from.dir, from.leaf);
   return true;
 }

@@ -234,7 +234,9 @@ class PosixOutputFiles final : public OutputFiles {
     if (unnamed_.made == UnnamedWays::Made::None) return {nullptr, Standing::Found};
     Place place = tree_.locate(name, Site::TempOpen);
     if (place.standing != Standing::Found) return {nullptr, place.standing};
-    int fd = place.opened != 0 ? background_.takeUnnamed(place.opened, place.dir) : -1;
+    int fd = place.opened != 0 && place.ways.makesAhead
+                 ? background_.takeUnnamed(place.opened, place.dir)
+                 : -1;
     if (fd < 0) fd = posix::makeUnnamed(calls_, place.dir);
     if (fd < 0) {
       if (posix::makesNoUnnamed(errno)) {

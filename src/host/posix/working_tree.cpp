@@ -100,6 +100,7 @@ void WorkingTree::remember(Node* node, int fd) {
   if (::fstat(fd, &info) == 0) {
     node->device = info.st_dev;
     node->inode = info.st_ino;
+    node->ways = kinds_.of(info.st_dev, fd);
   }
   take(node, fd);
   touch(node);
@@ -208,6 +209,7 @@ Place WorkingTree::locate(std::string_view name, Site site) {
     prune(dir);
   } else {
     place.opened = dir->opened;
+    place.ways = dir->ways;
   }
   return place;
 }

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "host/failure.h"
+#include "host/posix/file_system_ways.h"
 #include "host/standing.h"
 #include "names/keyed_hash.h"
 #include "host/posix/unfinished_files.h"
@@ -39,6 +40,7 @@ struct Place {
   // Which open of a directory `dir` is, told apart from every other of the tree's opens in
   // the run, even one that got the same descriptor; 0 for the start directory.
   uint64_t opened = 0;
+  FileSystemWays ways;  // of the file system that `dir` is on
 };
 
 /// The directories of a host's current directory and of the output tree below it, each held
@@ -83,6 +85,7 @@ class WorkingTree {
     uint64_t opened = 0;     // which open `fd` is (see Place::opened)
     dev_t device = 0;        // identity, once opened
     ino_t inode = 0;
+    FileSystemWays ways;     // of its file system, once opened
     int fd = -1;             // open descriptor, or -1
     int children = 0;        // nodes below it
     int uses = 0;            // on the chain of entered directories
@@ -141,6 +144,7 @@ class WorkingTree {
   const std::size_t bound_;             // how many may be open at once
   uint64_t opens_ = 0;                  // directories opened so far
   const UnfinishedFiles& unfinished_;   // whose directories stay open
+  FileSystemKinds kinds_;               // the ways of each device that a directory is on
 };
 
 }  // namespace morvik::posix
