@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "app/repack.h"
+#include "repack/repack.h"
 #include "app/report.h"
 #include "archive/input_file.h"
 #include "host/console_device.h"
