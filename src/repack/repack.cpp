@@ -262,7 +262,8 @@ class DiscardedFile final : public WriteFile {
 class Repacking {
  public:
   Repacking(const RepackSettings& settings, HostFiles& files, RepackReport& report,
-            std::optional<InputFile>& input, const RecordMap& map, TheGame game)
+            std::optional<InputFile>& input, const RecordMap& map,
+            std::optional<StandingFile> inputAsFound)
       : settings(settings),
         files(files),
         report(report),
@@ -270,7 +271,7 @@ class Repacking {
         map(map),
         tree(files.openTree(settings.tree)),
         // The real run looks again when it makes the new file.
-        game(withOutput(std::move(game), files, settings.output)),
+        game{inputAsFound, files.checkReplacement(settings.output)},
         edited(*tree, {settings.host.ignoresCase, settings.host.trimsNames}, settings.tree,
                settings.host.separator) {}
 
@@ -278,11 +279,6 @@ class Repacking {
   void run();
 
  private:
-  static TheGame withOutput(TheGame game, HostFiles& files, const std::string& output) {
-    game.output = files.checkReplacement(output);
-    return game;
-  }
-
   std::string treePath(EditedTree::Item file) const;
   std::optional<NotAdded> gameFileCause(EditedTree::Item file);
   AddedFiles newFiles();
@@ -675,14 +671,14 @@ void Repacking::run() {
 
 void repackInput(const RepackSettings& settings, std::unique_ptr<ReadFile> inputFile,
                  HostFiles& files, RepackReport& report) {
-  TheGame game;
-  if (const std::optional<FileId> id = inputFile->id()) game.input = {*id, inputFile->size()};
+  std::optional<StandingFile> asFound;
+  if (const std::optional<FileId> id = inputFile->id()) asFound = {*id, inputFile->size()};
   std::optional<InputFile> input(std::in_place, std::move(inputFile));
   const Verdict verdict = validateAppendedData(*input);
   if (!verdict.accepted()) return report.refused({RepackRefusal::NotDarkBasic, settings.input});
   const std::optional<RecordMap> map = mapRecords(*input, verdict);
   if (!map) return report.refused({RepackRefusal::NotWellFormed, settings.input});
-  Repacking(settings, files, report, input, *map, std::move(game)).run();
+  Repacking(settings, files, report, input, *map, asFound).run();
 }
 
 }  // namespace morvik
