@@ -55,7 +55,8 @@ struct RepackSettings : RepackRequest {
 /// (see treeVerdict) unless forced, and sizes beyond the format's 32 bits. The new file
 /// takes its name whole, once complete; a failure leaves nothing behind, and names the file or
 /// the directory of the tree it happened at, if it was one below the tree. A dry run does all
-/// of it, reports the same, and makes no file.
+/// of it, reports the same, and makes no file. What it plans and makes, and why it refuses, it
+/// tells `report` as it goes, by cause; the words are the reader's.
 void repackInput(const RepackSettings& settings, std::unique_ptr<ReadFile> input,
                  HostFiles& files, RepackReport& report);
 
