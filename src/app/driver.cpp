@@ -14,7 +14,7 @@
 #include "app/options.h"
 #include "app/problem_finder.h"
 #include "app/progress.h"
-#include "app/repack.h"
+#include "app/repack_words.h"
 #include "app/report_format.h"
 #include "app/request.h"
 #include "app/summary_notes.h"
@@ -30,6 +30,7 @@
 #include "output/extraction.h"
 #include "output/output_dir.h"
 #include "output/standard_output_sink.h"
+#include "repack/repack.h"
 
 namespace morvik {
 namespace {
@@ -273,8 +274,6 @@ void repack(Run& run, const Host& host, Report& report) {
   settings.output = paths[1];
   settings.decoding = run.decoding();
   settings.names = run.codec.get();
-  // Without a charset, names are decoded as windows-1252 or not at all (and then never fail).
-  settings.charset = request.charset.value_or("windows-1252");
   settings.selection = run.selection ? &*run.selection : nullptr;
   settings.removal = run.removal ? &*run.removal : nullptr;
   settings.host = host.traits;
@@ -285,7 +284,11 @@ void repack(Run& run, const Host& host, Report& report) {
     settings.watcher = &*progress;
   }
   try {
-    repackInput(settings, std::move(input), host.files, progress ? *progress : report);
+    // Without a charset, names are decoded as windows-1252 or not at all (and then never
+    // fail).
+    RepackWords words(progress ? *progress : report, settings.input,
+                      request.charset.value_or("windows-1252"));
+    repackInput(settings, std::move(input), host.files, words);
   } catch (Failure& failure) {
     // The tree itself, or the new file; the input's own steps are the input's.
     switch (failure.site) {

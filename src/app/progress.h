@@ -5,10 +5,10 @@
 #include <functional>
 #include <string>
 
-#include "app/repack.h"
 #include "app/report.h"
 #include "archive/input_file.h"
 #include "host/console_device.h"
+#include "repack/repack.h"
 
 namespace morvik {
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "output/extraction.h"
+#include "repack/repack_request.h"
 
 namespace morvik {
 
@@ -29,17 +30,6 @@ struct ExtractRequest {
 struct ListRequest {};
 struct TestRequest {};
 struct ToStdoutRequest {};
-
-/// Repack mode: the edited tree whose files go back into the input, written as `output`.
-struct RepackRequest {
-  std::string tree;
-  std::string output;
-  std::vector<std::string> remove;  // patterns of the entries taken out of the game
-  bool noNew = false;   // no file of the tree that no entry names is added
-  bool prune = false;   // an entry whose file is gone from the tree is taken out
-  bool force = false;   // written even from a tree that does not match the input
-  bool dryRun = false;  // planned, checked and reported, and nothing written
-};
 
 /// What one run is asked to do, as either command line gives it: plain mode's text and option
 /// mode's words each yield one. What only one mode takes lives in that mode's settings, so it

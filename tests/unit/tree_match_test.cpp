@@ -1,4 +1,4 @@
-#include "app/tree_match.h"
+#include "repack/tree_match.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/repack.h"
+#include "repack/repack.h"
 
 #include <algorithm>
 #include <deque>
@@ -11,9 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/report_format.h"
-#include "app/texts.h"
-#include "app/tree_match.h"
 #include "archive/input_file.h"
 #include "archive/layout.h"
 #include "archive/record_map.h"
@@ -29,6 +26,7 @@
 #include "names/parts.h"
 #include "names/placeable.h"
 #include "names/temp_name.h"
+#include "repack/tree_match.h"
 
 namespace morvik {
 namespace {
@@ -42,16 +40,6 @@ struct EntryPlan {
 };
 // A million entries take their plans, each 8 bytes.
 static_assert(sizeof(EntryPlan) == 8);
-
-/// Why extraction writes no file for an entry, whatever the tree holds: so a file missing
-/// there was never deleted.
-enum class Unwritten {
-  None,              // it writes one where the entry's name places it
-  UnsafeName,        // a name it does not place
-  TooLong,           // longer than the host allows, below the tree
-  FileAndDirectory,  // a file where an earlier entry has a directory, or the other way round
-  Refused,           // a name the host makes no file of
-};
 
 /// An entry taken, that finds no file and that --prune keeps, as extraction writes none.
 struct Unpruned {
@@ -72,20 +60,6 @@ struct EntriesPlan {
 struct TheGame {
   std::optional<StandingFile> input;
   std::optional<StandingFile> output;  // what --output names, when a regular file stands there
-};
-
-/// Why a file of the tree is told of and not added.
-enum class NotAdded {
-  Unspelt,           // the system's code page cannot spell its name
-  NotRegular,        // not a regular file
-  Unfinished,        // a temp file that an extraction left when it did not finish
-  Input,             // the input itself
-  Output,            // the file --output names
-  NotPlaced,         // extraction would not place it where it stands
-  NotInCharset,      // the name cannot be written in the code page
-  TooLong,           // the stored name would be longer than its count reads back
-  SameName,          // another entry's name but for letter case
-  FileAndDirectory,  // a file where another entry has a directory, or the other way round
 };
 
 /// A file of the tree that is told of and not added.
@@ -250,13 +224,6 @@ KeptBecause keptFor(Lookup lookup) {
   return KeptBecause::None;
 }
 
-/// A file of the tree as the user names it: below the tree as given, the host's separator
-/// between parts (a "\\" inside a POSIX name stays what it is).
-std::string treePath(const RepackSettings& settings, const EditedTree& edited,
-                     EditedTree::Item file) {
-  return settings.tree + settings.host.separator + edited.pathOf(file, settings.host.separator);
-}
-
 /// Runs `step` on the file of the tree at `path`: a failure to read it names the file.
 template <typename Step>
 auto readingTreeFile(const std::string& path, Step&& step) {
@@ -270,71 +237,88 @@ auto readingTreeFile(const std::string& path, Step&& step) {
   }
 }
 
-/// A name too long to be shown whole, by its first and last bytes, cut where UTF-8 characters
-/// begin, and its length: "mod/dddd...dddd/x.txt (33741 bytes)". The end tells apart the
-/// files of one deep directory.
-std::string shortened(std::string_view name) {
-  constexpr std::size_t kEachEnd = 40;
-  if (name.size() <= 2 * kEachEnd + 3) return std::string(name);
-  const auto starts = [name](std::size_t at) {
-    return (static_cast<unsigned char>(name[at]) & 0xC0) != 0x80;
-  };
-  std::size_t head = kEachEnd;
-  while (head > 0 && !starts(head)) --head;
-  std::size_t tail = name.size() - kEachEnd;
-  while (tail < name.size() && !starts(tail)) ++tail;
-  std::string shown(name.substr(0, head));
-  shown += "...";
-  shown += name.substr(tail);
-  shown += " (";
-  shown += std::to_string(name.size());
-  shown += " bytes)";
-  return shown;
+/// Opens a file of the tree that is to be written, which must be as it was listed.
+std::unique_ptr<ReadFile> openTreeFile(EditedTree& edited, EditedTree::Item item) {
+  std::unique_ptr<ReadFile> file = edited.open(item);
+  if (!file || file->size() != edited.sizeOf(item)) RepackWriter::changed();
+  return file;
 }
 
-std::string causeOf(NotAdded why, const RepackSettings& settings) {
-  switch (why) {
-    case NotAdded::Unspelt:
-      return "the name cannot be spelt in the system's code page (--charset takes names in "
-             "full)";
-    case NotAdded::NotRegular: return "not a regular file";
-    case NotAdded::Unfinished: return "a temp file of an extraction that did not finish";
-    case NotAdded::Input: return "it is the input";
-    case NotAdded::Output: return "it is the output";
-    case NotAdded::NotPlaced: return "extraction would not place a file of this name";
-    case NotAdded::NotInCharset: return "the name cannot be written in " + settings.charset;
-    case NotAdded::TooLong: return "the name is too long to be stored";
-    case NotAdded::SameName: return "another entry has this name but for letter case";
-    case NotAdded::FileAndDirectory:
-      return "another entry's name makes it both a file and a directory";
+/// Where a dry run writes: nothing is kept, and what would only be copied is not read. A read
+/// that would fail is not found so, but a file of the tree that changes meanwhile is.
+class DiscardedFile final : public WriteFile {
+ public:
+  void append(std::span<const char>) override {}
+  int64_t appendFrom(ReadFile& source, int64_t offset, int64_t count) override {
+    return std::clamp<int64_t>(source.size() - offset, 0, count);
   }
-  return {};
-}
+  bool copiesUnread(const ReadFile&, int64_t, int64_t) override { return true; }
+  void appendZeros(int64_t) override {}
+  void close() override {}
+};
 
-std::string causeOf(Unwritten why) {
-  std::string cause = "extraction never writes its file: ";
-  switch (why) {
-    case Unwritten::UnsafeName: return cause + "the name is unsafe";
-    case Unwritten::TooLong: return cause + "the name is too long for this system";
-    case Unwritten::FileAndDirectory:
-      return cause + "another entry's name makes it both a file and a directory";
-    case Unwritten::Refused: return cause + "the system makes no file of this name";
-    case Unwritten::None: break;
-  }
-  return {};
+/// One repack under way: what it is asked, the input's records, the tree read back and the
+/// names met so far, which its steps share.
+class Repacking {
+ public:
+  Repacking(const RepackSettings& settings, HostFiles& files, RepackReport& report,
+            std::optional<InputFile>& input, const RecordMap& map,
+            std::optional<StandingFile> inputAsFound)
+      : settings(settings),
+        files(files),
+        report(report),
+        input(input),
+        map(map),
+        tree(files.openTree(settings.tree)),
+        // The real run looks again when it makes the new file.
+        game{inputAsFound, files.checkReplacement(settings.output)},
+        edited(*tree, {settings.host.ignoresCase, settings.host.trimsNames}, settings.tree,
+               settings.host.separator) {}
+
+  /// Plans every entry and new file, refuses or tells what is left out, and writes.
+  void run();
+
+ private:
+  std::string treePath(EditedTree::Item file) const;
+  std::optional<NotAdded> gameFileCause(EditedTree::Item file);
+  AddedFiles newFiles();
+  Unwritten unwritten(Lookup lookup, const EntryName& name,
+                      const FoldedNames::Clash& clash) const;
+  EntriesPlan planEntries();
+  bool refusedAsMismatched(const TreeMatch& match);
+  bool refusedAsTooLarge(const std::deque<EntryPlan>& plan, const AddedFiles& added);
+  int32_t writeEntry(const MappedRecord& record, EntryPlan& entry, RepackWriter& writer);
+  int32_t writeNewFile(const AddedFiles& added, const AddedFile& entry, RepackWriter& writer);
+
+  const RepackSettings& settings;
+  HostFiles& files;
+  RepackReport& report;
+  std::optional<InputFile>& input;  // let go before the new file takes its name
+  const RecordMap& map;
+  const std::unique_ptr<SourceTree> tree;
+  const TheGame game;
+  EditedTree edited;
+  /// The game's names as its file system saw them, the entries' and then the new files',
+  /// made only when needed.
+  std::optional<FoldedNames> entryNames;
+};
+
+/// A file of the tree as the user names it: below the tree as given, the host's separator
+/// between parts (a "\\" inside a POSIX name stays what it is).
+std::string Repacking::treePath(EditedTree::Item file) const {
+  return settings.tree + settings.host.separator + edited.pathOf(file, settings.host.separator);
 }
 
 /// Whether a file of the tree is the input or the new file itself, if it is one of them: it
 /// is opened only when it has the size of one.
-std::optional<NotAdded> gameFileCause(const RepackSettings& settings, EditedTree& edited,
-                                      EditedTree::Item file, const TheGame& game) {
+std::optional<NotAdded> Repacking::gameFileCause(EditedTree::Item file) {
   const int64_t size = edited.sizeOf(file);
   const auto sized = [size](const std::optional<StandingFile>& it) {
     return it && it->size == size;
   };
   if (!sized(game.input) && !sized(game.output)) return std::nullopt;
   const std::unique_ptr<ReadFile> opened =
-      readingTreeFile(treePath(settings, edited, file), [&] { return edited.open(file); });
+      readingTreeFile(treePath(file), [&] { return edited.open(file); });
   const std::optional<FileId> id = opened ? opened->id() : std::nullopt;
   if (!id) return std::nullopt;
   if (sized(game.input) && *id == game.input->id) return NotAdded::Input;
@@ -353,9 +337,7 @@ std::optional<NotAdded> gameFileCause(const RepackSettings& settings, EditedTree
 /// where the other has a directory. A file that the removal takes is left out without a word,
 /// as one that the selection leaves out is. A file's path and name are built for the moment
 /// it is looked at, and only their parts are kept.
-AddedFiles newFiles(const RepackSettings& settings, const RecordMap& map,
-                    std::optional<FoldedNames>& entryNames, EditedTree& edited,
-                    const TheGame& game) {
+AddedFiles Repacking::newFiles() {
   AddedFiles added;
   std::vector<EditedTree::Item> found = edited.unclaimed();
   if (found.empty()) return added;
@@ -367,7 +349,7 @@ AddedFiles newFiles(const RepackSettings& settings, const RecordMap& map,
   }
   FoldedNames& names = *entryNames;
   // Of new files whose names meet, the first in byte order is added.
-  std::sort(found.begin(), found.end(), [&edited](EditedTree::Item a, EditedTree::Item b) {
+  std::sort(found.begin(), found.end(), [this](EditedTree::Item a, EditedTree::Item b) {
     return edited.pathBefore(a, b);
   });
 
@@ -394,7 +376,7 @@ AddedFiles newFiles(const RepackSettings& settings, const RecordMap& map,
       continue;
     }
     if (const std::optional<NotAdded> itself =
-            gameFileCause(settings, edited, file, game)) {
+            gameFileCause(file)) {
       leftOut(*itself);
       continue;
     }
@@ -434,8 +416,8 @@ AddedFiles newFiles(const RepackSettings& settings, const RecordMap& map,
 /// Why extraction writes no file for an entry that finds none, if it writes none: as it tells
 /// "(not written: ...)", in its order. `clash` is what the entry met among those before it,
 /// whose file or directory stands in its way.
-Unwritten unwritten(const RepackSettings& settings, const SourceTree& tree, Lookup lookup,
-                    const EntryName& name, const FoldedNames::Clash& clash) {
+Unwritten Repacking::unwritten(Lookup lookup, const EntryName& name,
+                               const FoldedNames::Clash& clash) const {
   if (lookup == Lookup::NotPlaced) return Unwritten::UnsafeName;
   if (lookup != Lookup::NoFile) return Unwritten::None;
   // The tree's own name takes its part of the path, as the output directory's does.
@@ -443,7 +425,7 @@ Unwritten unwritten(const RepackSettings& settings, const SourceTree& tree, Look
   limits.path -= std::min(limits.path, settings.tree.size() + 1);
   if (!fitsLimits(name.text(), limits)) return Unwritten::TooLong;
   if (clash.fileAndDirectory) return Unwritten::FileAndDirectory;
-  if (tree.refuses(name.text())) return Unwritten::Refused;
+  if (tree->refuses(name.text())) return Unwritten::Refused;
   return Unwritten::None;
 }
 
@@ -451,21 +433,20 @@ Unwritten unwritten(const RepackSettings& settings, const SourceTree& tree, Look
 /// and of two entries of one name the last taking it; removed when the removal takes it, or
 /// when pruning and it finds no file where extraction wrote one. Counts how the tree met the
 /// entries on the way. With --prune, `names` is made, and takes each entry's name.
-EntriesPlan planEntries(const RepackSettings& settings, const RecordMap& map,
-                        EditedTree& edited, const SourceTree& tree,
-                        std::optional<FoldedNames>& names) {
+EntriesPlan Repacking::planEntries() {
   EntriesPlan plan;
   std::deque<EntryPlan>& entries = plan.entries;
-  if (settings.prune) names.emplace(FoldedNames::Spellings::Kept);
+  if (settings.prune) entryNames.emplace(FoldedNames::Spellings::Kept);
   for (const MappedRecord& record : map.records) {
     const EntryName name(map.name(record), settings.decoding);
-    const FoldedNames::Clash clash = names ? names->add(name.text()) : FoldedNames::Clash{};
+    const FoldedNames::Clash clash =
+        entryNames ? entryNames->add(name.text()) : FoldedNames::Clash{};
     // An entry left out or removed still claims its file: the file is its, not new, and an
     // earlier entry of its name keeps its own data, whatever a pattern tells apart that
     // extraction merged.
     const EditedTree::Found found = edited.find(name, static_cast<int64_t>(entries.size()));
     // Without --prune the names are not gathered, and what they meet is not known.
-    const Unwritten why = unwritten(settings, tree, found.lookup, name, clash);
+    const Unwritten why = unwritten(found.lookup, name, clash);
     EntryPlan entry;
     entry.what = found.lookup == Lookup::Found ? Repacked::Replaced : Repacked::Kept;
     entry.why = keptFor(found.lookup);
@@ -513,53 +494,25 @@ EntriesPlan planEntries(const RepackSettings& settings, const RecordMap& map,
   return plan;
 }
 
-std::string counted(int64_t count, std::string_view one, std::string_view many) {
-  std::string text = std::to_string(count);
-  text += ' ';
-  text += count == 1 ? one : many;
-  return text;
-}
-
 /// Refuses a tree that does not look like the input's extraction, unless forced. True when
 /// it did.
-bool refusedAsMismatched(const RepackSettings& settings, const TreeMatch& match,
-                         Report& report) {
-  if (settings.force) return false;
-  std::string cause = "no file in the tree for ";
-  switch (treeVerdict(match)) {
-    case TreeVerdict::Extracted: return false;
-    case TreeVerdict::NoneFound:
-      cause += match.withData == 1 ? "its one entry with data"
-                                   : "any of the " + std::to_string(match.withData) + " entries";
-      cause += ": is it the extracted tree? (--force writes it anyway)";
-      break;
-    case TreeVerdict::OtherCodePage:
-      cause += std::to_string(match.beyondAsciiNoFile);
-      cause += " of ";
-      cause += counted(match.beyondAscii, "entry", "entries");
-      cause += " whose names go beyond ASCII, and ";
-      cause += counted(match.newBeyondAscii, "file", "files");
-      cause += " of such names that no entry names: was it extracted with another --charset? "
-               "(--force writes it anyway)";
-      break;
-  }
-  report.refused(RefusalKind::TreeMismatch, settings.input, {settings.tree, cause});
+bool Repacking::refusedAsMismatched(const TreeMatch& match) {
+  if (settings.force || treeVerdict(match) == TreeVerdict::Extracted) return false;
+  RepackRefused refused{RepackRefusal::TreeMismatch, settings.tree};
+  refused.match = match;
+  report.refused(refused);
   return true;
 }
 
 /// Refuses what the format cannot hold: a file too large for an entry, or a new file too large
 /// to be addressed. True when it did.
-bool refusedAsTooLarge(const RepackSettings& settings, const RecordMap& map, int64_t inputLength,
-                       const std::deque<EntryPlan>& plan, const AddedFiles& added,
-                       const EditedTree& edited, Report& report) {
-  int64_t total = map.entriesStart + (inputLength - map.footerAt);
+bool Repacking::refusedAsTooLarge(const std::deque<EntryPlan>& plan, const AddedFiles& added) {
+  int64_t total = map.entriesStart + (input->fileLength() - map.footerAt);
   const auto fits = [&](EditedTree::Item file, std::size_t storedLength) {
     const int64_t size = edited.sizeOf(file);
     if (size > kLargestLength) {
-      report.refused(RefusalKind::TooLarge, settings.input,
-                     {treePath(settings, edited, file),
-                      "the file is too large for an entry: " + std::to_string(size) +
-                          " bytes, of at most " + std::to_string(kLargestLength)});
+      const std::string path = treePath(file);
+      report.refused({RepackRefusal::FileTooLarge, path, size});
       return false;
     }
     total += kRecordHeads + static_cast<int64_t>(storedLength) + size;
@@ -578,26 +531,15 @@ bool refusedAsTooLarge(const RepackSettings& settings, const RecordMap& map, int
     if (!fits(file.file, file.storedLength)) return true;
   }
   if (total <= kLargestLength) return false;
-  report.refused(RefusalKind::TooLarge, settings.input,
-                 {settings.output, "the new file would be " + std::to_string(total) +
-                                       " bytes, more than the format's " +
-                                       std::to_string(kLargestLength)});
+  report.refused({RepackRefusal::GameTooLarge, settings.output, total});
   return true;
-}
-
-/// Opens a file of the tree that is to be written, which must be as it was listed.
-std::unique_ptr<ReadFile> openTreeFile(EditedTree& edited, EditedTree::Item item) {
-  std::unique_ptr<ReadFile> file = edited.open(item);
-  if (!file || file->size() != edited.sizeOf(item)) RepackWriter::changed();
-  return file;
 }
 
 /// Writes one entry of the input into the new file and reports it; returns its data length
 /// there. An entry that would take its file keeps the input's bytes when the file holds just
 /// those. A removed entry is reported with its length as stored, and nothing is written.
-int32_t writeEntry(const RepackSettings& settings, const RecordMap& map,
-                   const MappedRecord& record, EntryPlan& entry, EditedTree& edited,
-                   RepackWriter& writer, Report& report) {
+int32_t Repacking::writeEntry(const MappedRecord& record, EntryPlan& entry,
+                              RepackWriter& writer) {
   const int64_t at = writer.offset();
   const int64_t dataOffset = record.dataOffset();
   int64_t dataLength = record.dataLength;
@@ -606,7 +548,7 @@ int32_t writeEntry(const RepackSettings& settings, const RecordMap& map,
     if (settings.watcher != nullptr) settings.watcher->passed(record.end());
     // Its file, which stays, is the tree's to tell of.
     const std::string path =
-        entry.staysInTree ? treePath(settings, edited, entry.file) : std::string();
+        entry.staysInTree ? treePath(entry.file) : std::string();
     report.repacked({name.stored(), name.text(), record.dataLength, dataOffset, path},
                     entry.what, entry.why);
     return 0;
@@ -614,7 +556,7 @@ int32_t writeEntry(const RepackSettings& settings, const RecordMap& map,
   if (entry.what == Repacked::Kept) {
     writer.copy(record.recordOffset, record.end());
   } else {
-    readingTreeFile(treePath(settings, edited, entry.file), [&] {
+    readingTreeFile(treePath(entry.file), [&] {
       std::unique_ptr<ReadFile> file = openTreeFile(edited, entry.file);
       const int64_t size = edited.sizeOf(entry.file);
       dataLength = size;
@@ -644,7 +586,7 @@ int32_t writeEntry(const RepackSettings& settings, const RecordMap& map,
   }
 
   const std::string path =
-      entry.what == Repacked::Kept ? std::string() : treePath(settings, edited, entry.file);
+      entry.what == Repacked::Kept ? std::string() : treePath(entry.file);
   if (settings.watcher != nullptr) settings.watcher->passed(record.end());
   report.repacked({name.stored(), name.text(), static_cast<int32_t>(dataLength),
                    at + (dataOffset - record.recordOffset), path},
@@ -653,13 +595,13 @@ int32_t writeEntry(const RepackSettings& settings, const RecordMap& map,
 }
 
 /// Writes one new file into the new file and reports it; returns its data length.
-int32_t writeNewFile(const RepackSettings& settings, const AddedFiles& added, const AddedFile& entry,
-                     EditedTree& edited, RepackWriter& writer, Report& report) {
+int32_t Repacking::writeNewFile(const AddedFiles& added, const AddedFile& entry,
+                                RepackWriter& writer) {
   const int64_t at = writer.offset();
   const std::string stored = added.storedName(entry);
   const std::string text = added.text(edited, entry);
   const int64_t size = edited.sizeOf(entry.file);
-  readingTreeFile(treePath(settings, edited, entry.file), [&] {
+  readingTreeFile(treePath(entry.file), [&] {
     std::unique_ptr<ReadFile> file = openTreeFile(edited, entry.file);
     if (settings.watcher != nullptr) settings.watcher->writing(text, size);
     writer.append(recordHead(stored, static_cast<int32_t>(size)));
@@ -669,78 +611,23 @@ int32_t writeNewFile(const RepackSettings& settings, const AddedFiles& added, co
   report.repacked({std::string_view(stored).substr(0, stored.size() - 1), text,
                    static_cast<int32_t>(size),
                    at + kRecordHeads + static_cast<int64_t>(stored.size()),
-                   treePath(settings, edited, entry.file)},
+                   treePath(entry.file)},
                   Repacked::Added, KeptBecause::None);
   return static_cast<int32_t>(size);
 }
 
-/// Where a dry run writes: nothing is kept, and what would only be copied is not read. A read
-/// that would fail is not found so, but a file of the tree that changes meanwhile is.
-class DiscardedFile final : public WriteFile {
- public:
-  void append(std::span<const char>) override {}
-  int64_t appendFrom(ReadFile& source, int64_t offset, int64_t count) override {
-    return std::clamp<int64_t>(source.size() - offset, 0, count);
-  }
-  bool copiesUnread(const ReadFile&, int64_t, int64_t) override { return true; }
-  void appendZeros(int64_t) override {}
-  void close() override {}
-};
-
-}  // namespace
-
-void repackInput(const RepackSettings& settings, std::unique_ptr<ReadFile> inputFile,
-                 HostFiles& files, Report& report) {
-  TheGame game;
-  if (const std::optional<FileId> id = inputFile->id()) game.input = {*id, inputFile->size()};
-  std::optional<InputFile> input(std::in_place, std::move(inputFile));
-  const Verdict verdict = validateAppendedData(*input);
-  if (!verdict.accepted()) {
-    report.refused(RefusalKind::NotDarkBasic, settings.input, {settings.input, kNotDarkBasic});
-    return;
-  }
-  const std::optional<RecordMap> map = mapRecords(*input, verdict);
-  if (!map) {
-    report.refused(RefusalKind::NotWellFormed, settings.input,
-                   {settings.input, "its entry records do not end where its footer begins "
-                                    "('morvik --test' tells why)"});
-    return;
-  }
-
-  const std::unique_ptr<SourceTree> tree = files.openTree(settings.tree);
-  // The real run looks again when it makes the new file.
-  game.output = files.checkReplacement(settings.output);
-  EditedTree edited(*tree, {settings.host.ignoresCase, settings.host.trimsNames},
-                    settings.tree, settings.host.separator);
-  // The game's names as its file system saw them, the entries' and then the new files', made
-  // only when needed.
-  std::optional<FoldedNames> names;
-  EntriesPlan planned = planEntries(settings, *map, edited, *tree, names);
+void Repacking::run() {
+  EntriesPlan planned = planEntries();
   std::deque<EntryPlan>& plan = planned.entries;
-  const AddedFiles added =
-      !settings.noNew ? newFiles(settings, *map, names, edited, game) : AddedFiles{};
+  const AddedFiles added = !settings.noNew ? newFiles() : AddedFiles{};
   planned.match.newBeyondAscii = added.foundBeyondAscii;
-  if (refusedAsMismatched(settings, planned.match, report)) return;
+  if (refusedAsMismatched(planned.match)) return;
   for (const Unpruned& entry : planned.unpruned) {
-    const EntryName name(map->name(map->records[entry.entry]), settings.decoding);
-    const std::string shown =
-        entry.why == Unwritten::TooLong ? shortened(name.text()) : std::string(name.text());
-    report.notPruned({shown, causeOf(entry.why)});
+    const EntryName name(map.name(map.records[entry.entry]), settings.decoding);
+    report.notPruned(name.text(), entry.why);
   }
-  for (const LeftOut& file : added.leftOut) {
-    const std::string path = treePath(settings, edited, file.file);
-    const std::string shown = file.why == NotAdded::TooLong ? shortened(path) : path;
-    const std::string cause = causeOf(file.why, settings);
-    if (file.why == NotAdded::Input || file.why == NotAdded::Output ||
-        file.why == NotAdded::Unfinished) {
-      report.gameInTree({shown, cause});
-    } else {
-      report.notAdded({shown, cause});
-    }
-  }
-  if (refusedAsTooLarge(settings, *map, input->fileLength(), plan, added, edited, report)) {
-    return;
-  }
+  for (const LeftOut& file : added.leftOut) report.leftOut(treePath(file.file), file.why);
+  if (refusedAsTooLarge(plan, added)) return;
 
   std::unique_ptr<ReplacementFile> replacement;
   DiscardedFile discarded;
@@ -748,17 +635,15 @@ void repackInput(const RepackSettings& settings, std::unique_ptr<ReadFile> input
   WriteFile& out = replacement ? static_cast<WriteFile&>(*replacement) : discarded;
   RepackWriter writer(*input, out);
   writer.watch(settings.watcher);
-  writer.copy(0, map->entriesStart);
+  writer.copy(0, map.entriesStart);
   uint32_t totalBytes = 0;  // wrapping as a 32-bit count, as the summary shows it
   for (std::size_t i = 0; i < plan.size(); ++i) {
-    totalBytes += static_cast<uint32_t>(
-        writeEntry(settings, *map, map->records[i], plan[i], edited, writer, report));
+    totalBytes += static_cast<uint32_t>(writeEntry(map.records[i], plan[i], writer));
   }
   for (const AddedFile& file : added.files) {
-    totalBytes += static_cast<uint32_t>(
-        writeNewFile(settings, added, file, edited, writer, report));
+    totalBytes += static_cast<uint32_t>(writeNewFile(added, file, writer));
   }
-  writer.copy(map->footerAt, input->fileLength());
+  writer.copy(map.footerAt, input->fileLength());
   writer.flush();
 
   // The input is let go before the new file takes a name, which may be the input's own.
@@ -766,9 +651,11 @@ void repackInput(const RepackSettings& settings, std::unique_ptr<ReadFile> input
   const std::optional<uint32_t> permissions = input->permissions();
   input.reset();
   if (replacement) replacement->commit(permissions);
-  Summary summary{map->dataStart, static_cast<int32_t>(totalBytes),
-                  static_cast<int64_t>(plan.size()) - planned.removed +
-                      static_cast<int64_t>(added.files.size())};
+  RepackSummary summary;
+  summary.dataStart = map.dataStart;
+  summary.totalBytes = static_cast<int32_t>(totalBytes);
+  summary.entryCount = static_cast<int64_t>(plan.size()) - planned.removed +
+                       static_cast<int64_t>(added.files.size());
   if (settings.removal != nullptr || settings.prune) summary.removed = planned.removed;
   if (!settings.prune) {
     summary.keptNoFile = std::count_if(plan.begin(), plan.end(), [](const EntryPlan& entry) {
@@ -778,6 +665,20 @@ void repackInput(const RepackSettings& settings, std::unique_ptr<ReadFile> input
   summary.dryRun = settings.dryRun;
   if (!settings.dryRun) summary.output = settings.output;
   report.summary(summary);
+}
+
+}  // namespace
+
+void repackInput(const RepackSettings& settings, std::unique_ptr<ReadFile> inputFile,
+                 HostFiles& files, RepackReport& report) {
+  std::optional<StandingFile> asFound;
+  if (const std::optional<FileId> id = inputFile->id()) asFound = {*id, inputFile->size()};
+  std::optional<InputFile> input(std::in_place, std::move(inputFile));
+  const Verdict verdict = validateAppendedData(*input);
+  if (!verdict.accepted()) return report.refused({RepackRefusal::NotDarkBasic, settings.input});
+  const std::optional<RecordMap> map = mapRecords(*input, verdict);
+  if (!map) return report.refused({RepackRefusal::NotWellFormed, settings.input});
+  Repacking(settings, files, report, input, *map, asFound).run();
 }
 
 }  // namespace morvik

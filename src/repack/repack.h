@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "app/report.h"
-#include "app/request.h"
 #include "archive/repack_writer.h"
 #include "archive/selection.h"
 #include "host/host_files.h"
 #include "host/host_traits.h"
 #include "names/name_codec.h"
+#include "repack/repack_report.h"
+#include "repack/repack_request.h"
 
 namespace morvik {
 
@@ -36,7 +36,6 @@ struct RepackSettings : RepackRequest {
   const NameCodec* decoding = nullptr;
   /// Turns the names of new files back into stored bytes, in the code page named so.
   const NameCodec* names = nullptr;
-  std::string charset;
   /// The entries and new files taken; the other entries are carried over unchanged.
   Selection* selection = nullptr;
   /// The entries taken out of the game, whatever else holds, and the new files never added:
@@ -56,8 +55,9 @@ struct RepackSettings : RepackRequest {
 /// (see treeVerdict) unless forced, and sizes beyond the format's 32 bits. The new file
 /// takes its name whole, once complete; a failure leaves nothing behind, and names the file or
 /// the directory of the tree it happened at, if it was one below the tree. A dry run does all
-/// of it, reports the same, and makes no file.
+/// of it, reports the same, and makes no file. What it plans and makes, and why it refuses, it
+/// tells `report` as it goes, by cause; the words are the reader's.
 void repackInput(const RepackSettings& settings, std::unique_ptr<ReadFile> input,
-                 HostFiles& files, Report& report);
+                 HostFiles& files, RepackReport& report);
 
 }  // namespace morvik
