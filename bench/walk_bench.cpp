@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "app/console_report.h"
-#include "archive/layout.h"
 #include "app/walk.h"
+#include "archive/layout.h"
 #include "fakes.h"
 #include "fixture.h"
 #include "host/host.h"
@@ -22,9 +22,9 @@ namespace fs = std::filesystem;
 std::string archiveOf(int entries, int entrySize) {
   fixture::Executable exe;
   for (int i = 0; i < entries; ++i) {
-    exe.entries.push_back(fixture::entry("media\\d" + std::to_string(i % 16) + "\\file" +
-                                             std::to_string(i) + ".bin",
-                                         std::string(static_cast<std::size_t>(entrySize), 'x')));
+    exe.entries.push_back(
+        fixture::entry("media\\d" + std::to_string(i % 16) + "\\file" + std::to_string(i) + ".bin",
+                       std::string(static_cast<std::size_t>(entrySize), 'x')));
   }
   return exe.bytes();
 }

@@ -29,10 +29,14 @@ int main(int argc, char** argv) {
   seeds.emplace_back("lying-lengths", lying);
 
   Executable names;
-  names.entries = {entry("..\\up.txt", "u"), entry("tmp.tmp", "t"),
-                   entry("tmp.tmp\\in.txt", "i"), entry(std::string(103, 'n'), "n"),
-                   entry(std::string(49, 'd') + "\\x", "x"), entry("a\\b\\c\\d.txt", "d"),
-                   entry("media", "file"), entry("media\\x.bmp", "m")};
+  names.entries = {entry("..\\up.txt", "u"),
+                   entry("tmp.tmp", "t"),
+                   entry("tmp.tmp\\in.txt", "i"),
+                   entry(std::string(103, 'n'), "n"),
+                   entry(std::string(49, 'd') + "\\x", "x"),
+                   entry("a\\b\\c\\d.txt", "d"),
+                   entry("media", "file"),
+                   entry("media\\x.bmp", "m")};
   seeds.emplace_back("names", names);
 
   Executable trailer;

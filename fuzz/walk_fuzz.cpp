@@ -1,8 +1,8 @@
 // Fuzzes the appended-data checks and the entry walk with any input bytes: once in list mode,
 // which must run no command line, and once extracting into a scratch directory on disk with
 // the real file services and directory steps. Beyond crashes and undefined behaviour it checks
-// what a hostile archive must never achieve: a name that leaves the output directory, a run that ends anywhere but in its start directory, or
-// anything written beside the output directory.
+// what a hostile archive must never achieve: a name that leaves the output directory, a run that
+// ends anywhere but in its start directory, or anything written beside the output directory.
 #include <unistd.h>
 
 #include <cstdint>
@@ -34,7 +34,7 @@ class CheckingInterpreter final : public CommandInterpreter {
 
   bool run(const CommandLine& line) override {
     if (next_ == nullptr) std::abort();
-        switch (line.kind) {
+    switch (line.kind) {
       case CommandLine::Kind::MakeDirectory:
       case CommandLine::Kind::ChangeDirectory:
       case CommandLine::Kind::EnterOutput:

@@ -139,15 +139,16 @@ int main(int argc, char** argv) {
       << ": do not edit.\n"
          "// Regenerate with `cmake --build BUILD --target morvik_case_table`.\n"
          "// "
-      << capitals.size() << " capitals in " << rows.size() << " rows of " << kBlockSize
-      << ", " << bytes
+      << capitals.size() << " capitals in " << rows.size() << " rows of " << kBlockSize << ", "
+      << bytes
       << " bytes.\n"
          "\n"
          "#include \"names/case_table.h\"\n"
          "\n"
          "namespace morvik {\n"
          "\n"
-         "const std::uint8_t kCaseRowOf[" << kBlocks << "] = {\n";
+         "const std::uint8_t kCaseRowOf["
+      << kBlocks << "] = {\n";
   constexpr std::size_t kPerLine = 16;
   for (std::size_t block = 0; block < kBlocks; block += kPerLine) {
     bool any = false;
@@ -165,14 +166,14 @@ int main(int argc, char** argv) {
   }
   out << "};\n"
          "\n"
-         "const std::uint16_t kCaseDeltas[" << rows.size() << "][" << kBlockSize << "] = {\n";
+         "const std::uint16_t kCaseDeltas["
+      << rows.size() << "][" << kBlockSize << "] = {\n";
   for (std::size_t number = 0; number < rows.size(); ++number) {
     std::string first;
     for (std::size_t block = 0; block < kBlocks && first.empty(); ++block) {
       if (rowOf[block] == number) first = codePoint(static_cast<char32_t>(block * kBlockSize));
     }
-    out << "    {  // " << number << ": " << first << (number == 0 ? ", no capitals" : "")
-        << "\n";
+    out << "    {  // " << number << ": " << first << (number == 0 ? ", no capitals" : "") << "\n";
     for (std::size_t i = 0; i < kBlockSize; i += 8) {
       out << "       ";
       for (std::size_t j = i; j < i + 8; ++j) out << " " << hex(rows[number][j], 4) << ",";
@@ -191,7 +192,7 @@ int main(int argc, char** argv) {
     std::cerr << "make_case_table: cannot write " << argv[2] << "\n";
     return 1;
   }
-  std::cout << "make_case_table: " << capitals.size() << " capitals in " << rows.size()
-            << " rows, " << bytes << " bytes, written to " << argv[2] << "\n";
+  std::cout << "make_case_table: " << capitals.size() << " capitals in " << rows.size() << " rows, "
+            << bytes << " bytes, written to " << argv[2] << "\n";
   return 0;
 }

@@ -22,7 +22,9 @@ class Console {
   explicit Console(ConsoleDevice& device, std::string_view lineEnd = "\r\n",
                    TextSpelling spelling = TextSpelling::HostCodePage,
                    Columns columns = Columns::Broken)
-      : device_(device), lineEnd_(lineEnd), utf8_(spelling == TextSpelling::Utf8),
+      : device_(device),
+        lineEnd_(lineEnd),
+        utf8_(spelling == TextSpelling::Utf8),
         columns_(columns == Columns::Broken) {}
 
   /// Writes one item, first breaking the line when the item does not fit behind the text

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/texts.h"
 #include "app/report_format.h"
+#include "app/texts.h"
 
 namespace morvik {
 namespace {
@@ -148,8 +148,7 @@ void ConsoleReport::cutShortLine(const ReportedEntry& entry, int64_t missing) {
 void ConsoleReport::entryDone(const ReportedEntry& entry, Placement placement, int64_t missing) {
   if (lines_ != Lines::Entries) {
     if (missing > 0) {
-      console_.device().complain(
-          troubleLine(entry.name, problemText(Problem::CutShort, missing)));
+      console_.device().complain(troubleLine(entry.name, problemText(Problem::CutShort, missing)));
     }
     return;
   }
@@ -234,7 +233,8 @@ void ConsoleReport::summary(const Summary& summary) {
     console_.line(std::to_string(summary.problems) +
                   (summary.problems == 1 ? " problem found." : " problems found."));
   }
-  if (!summary.outputDir.empty()) console_.line("Output directory: " + visibleName(summary.outputDir));
+  if (!summary.outputDir.empty())
+    console_.line("Output directory: " + visibleName(summary.outputDir));
   if (!summary.output.empty()) console_.line("Written: " + visibleName(summary.output));
   if (summary.dryRun) console_.line("Nothing written (dry run).");
 }

@@ -22,8 +22,7 @@ class ConsoleReport final : public Report {
 
   ConsoleReport(Console& console, Quiet quiet, Words words = Words::Options,
                 Lines lines = Lines::Entries)
-      : console_(console), quiet_(quiet == Quiet::Yes), dos_(words == Words::Dos),
-        lines_(lines) {}
+      : console_(console), quiet_(quiet == Quiet::Yes), dos_(words == Words::Dos), lines_(lines) {}
 
   void banner() override;
   void entryFound(const ReportedEntry& entry) override;

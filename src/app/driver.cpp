@@ -46,7 +46,8 @@ ExitStatus complain(const Host& host, const std::string& line) {
 /// extraction into it.
 struct ExtractionSide {
   ExtractionSide(std::string shown, std::string outputDir, const Host& host)
-      : shown(std::move(shown)), interpreter(host.steps),
+      : shown(std::move(shown)),
+        interpreter(host.steps),
         out(std::move(outputDir), host.outputFiles, interpreter) {}
 
   std::string shown;  // the output directory as the user names it
@@ -67,7 +68,8 @@ struct StdoutSide {
 struct Run {
   /// The run of `input`, one of the request's: neither is copied, whose inputs may be many.
   Run(const Request& request, const std::string& input)
-      : request(request), input(input),
+      : request(request),
+        input(input),
         codec(request.charset ? nameCodecFor(*request.charset) : nullptr) {
     // Stored names reach the host as its own names: decoded where the host takes UTF-8.
     if (!codec) codec = defaultNameCodec();
@@ -81,12 +83,12 @@ struct Run {
   }
 
   const Request& request;
-  const std::string& input;     // as given
-  std::string inputName;        // the name the input is opened under
-  std::string outputDir;        // relative to the start directory
+  const std::string& input;  // as given
+  std::string inputName;     // the name the input is opened under
+  std::string outputDir;     // relative to the start directory
   std::unique_ptr<NameCodec> codec;
   std::optional<Selection> selection;
-  std::optional<Selection> removal;  // --remove: each pattern an include pattern of its own
+  std::optional<Selection> removal;          // --remove: each pattern an include pattern of its own
   std::optional<ExtractionSide> extracting;  // extract mode, once the output side is opened
   std::optional<StdoutSide> toStdout;        // --stdout, once standard output is opened
 
@@ -204,16 +206,15 @@ void readInput(Run& run, const Host& host, SummaryNotes& report) {
   } else if (request.mode() == Mode::Extract) {
     openOutput(run, host, report);
   }
-  EntrySink* sink = run.toStdout ? static_cast<EntrySink*>(&run.toStdout->sink)
-                  : run.extracting ? static_cast<EntrySink*>(&*run.extracting->extraction)
-                                   : nullptr;
-  const WalkSettings settings{
-      .sink = sink,
-      .selection = run.selection ? &*run.selection : nullptr,
-      .codec = run.decoding(),
-      .readData = request.mode() == Mode::Test,
-      .unreadable = request.plain ? RecordReader::Unreadable::EndsRun
-                                  : RecordReader::Unreadable::EndsRecords};
+  EntrySink* sink = run.toStdout     ? static_cast<EntrySink*>(&run.toStdout->sink)
+                    : run.extracting ? static_cast<EntrySink*>(&*run.extracting->extraction)
+                                     : nullptr;
+  const WalkSettings settings{.sink = sink,
+                              .selection = run.selection ? &*run.selection : nullptr,
+                              .codec = run.decoding(),
+                              .readData = request.mode() == Mode::Test,
+                              .unreadable = request.plain ? RecordReader::Unreadable::EndsRun
+                                                          : RecordReader::Unreadable::EndsRecords};
   // A status line on a terminal while entries are written or read through; a listing is
   // over at once.
   std::optional<Progress> progress;
@@ -351,8 +352,7 @@ std::variant<Request, ExitStatus> readRequest(const Invocation& invocation, cons
   if (const auto* error = std::get_if<OptionError>(&parsed)) return complain(host, error->message);
   Request request = std::get<Request>(std::move(parsed));
   if (request.action != Request::Action::Run) {
-    std::string text =
-        request.action == Request::Action::Help ? helpText() : versionText();
+    std::string text = request.action == Request::Action::Help ? helpText() : versionText();
     if (host.traits.lineEnd != "\n") {
       std::string ended;
       for (char c : text) ended += c == '\n' ? std::string(host.traits.lineEnd) : std::string(1, c);
@@ -398,7 +398,7 @@ InputEnd runInput(const Request& request, const std::string& input, const Host& 
                  several ? input : std::string(), host.traits.separator, hostText.get());
   } else {
     using Lines = ConsoleReport::Lines;
-    const Lines shown = request.mode() == Mode::ToStdout                 ? Lines::None
+    const Lines shown = request.mode() == Mode::ToStdout                ? Lines::None
                         : request.quiet && request.mode() == Mode::List ? Lines::Names
                                                                         : Lines::Entries;
     using Words = ConsoleReport::Words;
@@ -409,13 +409,15 @@ InputEnd runInput(const Request& request, const std::string& input, const Host& 
     }
   }
   Tally tally(json ? static_cast<Report&>(*json) : *lines);
-  SummaryNotes report(tally, request.charset ? charsetName(*codePageOf(*request.charset))
-                                             : defaultCharsetName(),
-                      run.selection ? &*run.selection : nullptr,
-                      run.removal ? &*run.removal : nullptr, request.plain);
+  SummaryNotes report(
+      tally, request.charset ? charsetName(*codePageOf(*request.charset)) : defaultCharsetName(),
+      run.selection ? &*run.selection : nullptr, run.removal ? &*run.removal : nullptr,
+      request.plain);
   try {
-    if (request.plain) drivePlain(run, host, report, console);
-    else driveOptions(run, host, report, usedOutputs);
+    if (request.plain)
+      drivePlain(run, host, report, console);
+    else
+      driveOptions(run, host, report, usedOutputs);
   } catch (const Failure& failure) {
     host.files.removeUnfinished();
     fail(run, failure, report);
@@ -431,11 +433,11 @@ InputEnd runInput(const Request& request, const std::string& input, const Host& 
 ExitStatus runRequest(const Request& request, const Host& host) {
   if (request.charset && !nameCodecFor(*request.charset)) {
     if (codePageOf(*request.charset)) {
-      return complain(host, "morvik: charset '" + *request.charset +
-                                "' has no converter on this system");
+      return complain(host,
+                      "morvik: charset '" + *request.charset + "' has no converter on this system");
     }
-    return complain(host, "morvik: unknown charset '" + *request.charset +
-                              "'; known: " + charsetNames());
+    return complain(host,
+                    "morvik: unknown charset '" + *request.charset + "'; known: " + charsetNames());
   }
   const std::vector<std::string>& inputs = request.inputs;
   ExitStatus worst = kCompleted;
@@ -494,8 +496,8 @@ ExitStatus runMorvik(const Invocation& invocation, const Host& host) {
   if (const auto game = droppedGame(host.console.consoleProcesses(), invocation.tail, isFile)) {
     Request request;
     request.inputs = {game->path};
-    request.settings = ExtractRequest{.outputDir = game->outputDir,
-                                      .existing = Extraction::Existing::Compare};
+    request.settings =
+        ExtractRequest{.outputDir = game->outputDir, .existing = Extraction::Existing::Compare};
     // Names in another code page than the system's are offered it, before anything is made.
     if (const std::optional<std::string> charset = charsetForDroppedGame(game->path, host)) {
       host.console.complain(charsetQuestion(*charset));

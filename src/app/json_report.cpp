@@ -1,8 +1,7 @@
 #include "app/json_report.h"
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "app/report_format.h"
 #include "app/texts.h"
@@ -147,8 +146,7 @@ void JsonReport::entryDone(const ReportedEntry& entry, Placement placement, int6
   // Keeping an existing file is what was asked, and one left as it is holds the entry: quiet
   // mode leaves them out.
   const bool wentWrong =
-      (reason && placement != Placement::Kept && placement != Placement::Unchanged) ||
-      missing > 0;
+      (reason && placement != Placement::Kept && placement != Placement::Unchanged) || missing > 0;
   if (quiet_ && !wentWrong) return;
 
   Line line(*this, "entry");
@@ -211,8 +209,7 @@ void JsonReport::gameInTree(const Trouble& trouble) {
   line.write();
 }
 
-void JsonReport::keptBack(const ReportedEntry& entry, Placement placement,
-                          const Trouble& trouble) {
+void JsonReport::keptBack(const ReportedEntry& entry, Placement placement, const Trouble& trouble) {
   out_.complain(troubleLine(trouble.path, trouble.cause));
   Line line(*this, "problem");
   line.entry(entry);

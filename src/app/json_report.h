@@ -27,11 +27,14 @@ class JsonReport final : public Report {
   /// With an `input`, every object names it (one of several inputs). Paths are written with
   /// the host's `separator` between parts. Names and paths are the host's text: where the host
   /// keeps them as bytes of its code page, `hostText` reads them as such.
-  JsonReport(ConsoleDevice& out, Run run, Quiet quiet, std::string input = {},
-             char separator = '/', const NameCodec* hostText = nullptr)
-      : out_(out), extracting_(run == Run::Writes), quiet_(quiet == Quiet::Yes),
+  JsonReport(ConsoleDevice& out, Run run, Quiet quiet, std::string input = {}, char separator = '/',
+             const NameCodec* hostText = nullptr)
+      : out_(out),
+        extracting_(run == Run::Writes),
+        quiet_(quiet == Quiet::Yes),
         hostText_(hostText),
-        input_(std::move(input)), separator_(separator) {}
+        input_(std::move(input)),
+        separator_(separator) {}
 
   /// JSON Lines have no banner.
   void banner() override {}

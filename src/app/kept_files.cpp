@@ -8,9 +8,10 @@ void KeptFiles::entryDone(const ReportedEntry& entry, Placement placement, int64
   if (placement == Placement::Unchanged) ++unchanged_;
   if (isKeptBack(placement)) {
     const std::string path = outputDir_ + separator_ + hostPath(entry.path, separator_);
-    const std::string_view cause = placement == Placement::KeptNotRegular
-                                       ? "kept: it is not a regular file (--overwrite replaces it)"
-                                       : "kept: it differs from the entry (--overwrite replaces it)";
+    const std::string_view cause =
+        placement == Placement::KeptNotRegular
+            ? "kept: it is not a regular file (--overwrite replaces it)"
+            : "kept: it differs from the entry (--overwrite replaces it)";
     next().keptBack(entry, placement, {path, cause});
   }
   next().entryDone(entry, placement, missing);

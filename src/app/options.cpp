@@ -12,8 +12,26 @@ namespace morvik {
 namespace {
 
 enum class Name {
-  Help, Version, Repack, Stdout, Overwrite, SkipExisting, OutputDir, List, Test, Json, Quiet,
-  Include, Exclude, Charset, Output, NoNew, Remove, Prune, Force, DryRun
+  Help,
+  Version,
+  Repack,
+  Stdout,
+  Overwrite,
+  SkipExisting,
+  OutputDir,
+  List,
+  Test,
+  Json,
+  Quiet,
+  Include,
+  Exclude,
+  Charset,
+  Output,
+  NoNew,
+  Remove,
+  Prune,
+  Force,
+  DryRun
 };
 
 /// A set of modes, one bit each.

@@ -27,7 +27,10 @@ std::string byteCount(int64_t bytes) {
 }
 
 Progress::Progress(Report& report, ConsoleDevice& device, int64_t total, Clock clock)
-    : ForwardingReport(report), device_(device), total_(total), clock_(std::move(clock)),
+    : ForwardingReport(report),
+      device_(device),
+      total_(total),
+      clock_(std::move(clock)),
       drawAt_(clock_() + kFirstAfter) {}
 
 void Progress::entryFound(const ReportedEntry& entry) {
@@ -95,8 +98,7 @@ void Progress::unreadable(int64_t offset) {
   next().unreadable(offset);
 }
 
-void Progress::keptBack(const ReportedEntry& entry, Placement placement,
-                        const Trouble& trouble) {
+void Progress::keptBack(const ReportedEntry& entry, Placement placement, const Trouble& trouble) {
   erase();
   next().keptBack(entry, placement, trouble);
 }

@@ -91,8 +91,9 @@ std::string mismatchCause(const TreeMatch& match) {
       cause += counted(match.beyondAscii, "entry", "entries");
       cause += " whose names go beyond ASCII, and ";
       cause += counted(match.newBeyondAscii, "file", "files");
-      cause += " of such names that no entry names: was it extracted with another --charset? "
-               "(--force writes it anyway)";
+      cause +=
+          " of such names that no entry names: was it extracted with another --charset? "
+          "(--force writes it anyway)";
       break;
   }
   return cause;
@@ -113,13 +114,11 @@ void RepackWords::refused(const RepackRefused& refused) {
     case RepackRefusal::TreeMismatch:
       return refuse(RefusalKind::TreeMismatch, mismatchCause(refused.match));
     case RepackRefusal::FileTooLarge:
-      return refuse(RefusalKind::TooLarge, "the file is too large for an entry: " +
-                                               std::to_string(refused.size) +
-                                               " bytes, of at most " +
-                                               std::to_string(kLargestLength));
+      return refuse(RefusalKind::TooLarge,
+                    "the file is too large for an entry: " + std::to_string(refused.size) +
+                        " bytes, of at most " + std::to_string(kLargestLength));
     case RepackRefusal::GameTooLarge:
-      return refuse(RefusalKind::TooLarge, "the new file would be " +
-                                               std::to_string(refused.size) +
+      return refuse(RefusalKind::TooLarge, "the new file would be " + std::to_string(refused.size) +
                                                " bytes, more than the format's " +
                                                std::to_string(kLargestLength));
   }
@@ -141,8 +140,7 @@ void RepackWords::leftOut(std::string_view path, NotAdded why) {
 }
 
 void RepackWords::repacked(const RepackedEntry& entry, Repacked what, KeptBecause why) {
-  report_.repacked({entry.stored, entry.name, entry.size, entry.dataOffset, entry.path}, what,
-                   why);
+  report_.repacked({entry.stored, entry.name, entry.size, entry.dataOffset, entry.path}, what, why);
 }
 
 void RepackWords::summary(const RepackSummary& summary) {

@@ -25,29 +25,29 @@ struct ReportedEntry {
 
 /// A problem that test mode finds in a file.
 enum class Problem {
-  CutShort,        // the data runs past the end of the file, by `amount` bytes
-  NotPlaceable,    // the stored name would not be placed
-  SameName,        // an earlier entry has the same name
-  FileAndDirectory, // the name is both a file and a directory part
-  TooLong,         // the name, placed, is longer than the host allows
-  NegativeLength,  // the data length reads as negative
-  ReadError,       // the data cannot be read, from offset `amount` on
+  CutShort,          // the data runs past the end of the file, by `amount` bytes
+  NotPlaceable,      // the stored name would not be placed
+  SameName,          // an earlier entry has the same name
+  FileAndDirectory,  // the name is both a file and a directory part
+  TooLong,           // the name, placed, is longer than the host allows
+  NegativeLength,    // the data length reads as negative
+  ReadError,         // the data cannot be read, from offset `amount` on
 };
 
 /// Why the input was refused before any entry was read.
 enum class RefusalKind {
-  DriveOrPath,     // the plain-mode name holds a drive letter or a path
-  NotFound,        // no such file (in plain mode, any input that cannot be opened)
+  DriveOrPath,       // the plain-mode name holds a drive letter or a path
+  NotFound,          // no such file (in plain mode, any input that cannot be opened)
   PermissionDenied,  // option mode: the input may not be read
-  IsDirectory,     // option mode: the input is a directory
-  NotRegular,      // option mode: the input is a device, a pipe or a socket
-  CannotOpen,      // option mode: the input cannot be opened, for another cause
-  NotDarkBasic,    // the file holds no data appended by DarkBasic
-  OutputTaken,     // an earlier input of the run went to the same output directory
-  NotWellFormed,   // repack: the records do not end exactly at the footer word
-  TooLarge,        // repack: a file, or the new executable, is beyond the format's 32 bits
-  TreeMismatch,    // repack: the tree does not look like the input's extraction (see
-                   // treeVerdict)
+  IsDirectory,       // option mode: the input is a directory
+  NotRegular,        // option mode: the input is a device, a pipe or a socket
+  CannotOpen,        // option mode: the input cannot be opened, for another cause
+  NotDarkBasic,      // the file holds no data appended by DarkBasic
+  OutputTaken,       // an earlier input of the run went to the same output directory
+  NotWellFormed,     // repack: the records do not end exactly at the footer word
+  TooLarge,          // repack: a file, or the new executable, is beyond the format's 32 bits
+  TreeMismatch,      // repack: the tree does not look like the input's extraction (see
+                     // treeVerdict)
 };
 
 /// What went wrong in the host's words, for option mode: the path that the user can act on
@@ -57,27 +57,27 @@ struct Trouble {
   std::string_view path = {};
   std::string_view cause = {};
   std::string_view entry = {};  // its name as the host spells it; empty outside an entry
-  int64_t entryIndex = -1;    // its place among the file's entry records, from 0
+  int64_t entryIndex = -1;      // its place among the file's entry records, from 0
 };
 
 /// The summary below the entries.
 struct Summary {
   int32_t dataStart = 0;
-  int32_t totalBytes = 0;   // the sum of the data lengths, wrapping as a 32-bit count
+  int32_t totalBytes = 0;  // the sum of the data lengths, wrapping as a 32-bit count
   int64_t entryCount = 0;
-  int exitStatus = 0;       // the status the run ends with, as the Tally decides it
-  int64_t problems = -1;    // test mode: the problems found; -1 in the other modes
-  int64_t removed = -1;     // repack with --remove or --prune: the entries taken out; else -1
-  int64_t unchanged = 0;    // extraction: the entries whose file was left as it is
+  int exitStatus = 0;     // the status the run ends with, as the Tally decides it
+  int64_t problems = -1;  // test mode: the problems found; -1 in the other modes
+  int64_t removed = -1;   // repack with --remove or --prune: the entries taken out; else -1
+  int64_t unchanged = 0;  // extraction: the entries whose file was left as it is
   // Option mode alone; empty in plain mode.
-  std::string_view outputDir = {};    // an extraction's output directory, as it was made
+  std::string_view outputDir = {};  // an extraction's output directory, as it was made
   // Repack alone.
-  std::string_view output = {};  // the new file written, as --output names it; none in a dry run
-  bool dryRun = false;           // nothing was written
-  int64_t keptNoFile = 0;        // entries kept as they found no file in the tree, but with
-                                 // --prune
-  std::string_view charset = {};      // the code page the names were read in, as --charset
-                                      // names it
+  std::string_view output = {};   // the new file written, as --output names it; none in a dry run
+  bool dryRun = false;            // nothing was written
+  int64_t keptNoFile = 0;         // entries kept as they found no file in the tree, but with
+                                  // --prune
+  std::string_view charset = {};  // the code page the names were read in, as --charset
+                                  // names it
   // In both modes: the code page the names look far more likely to be in, and, after an
   // extraction, a fresh directory to extract into with it, beside the tree written.
   std::string_view charsetHint = {};
@@ -149,8 +149,7 @@ class ForwardingReport : public Report {
   void entryDone(const ReportedEntry& entry, Placement placement, int64_t missing) override {
     next_.entryDone(entry, placement, missing);
   }
-  void keptBack(const ReportedEntry& entry, Placement placement,
-                const Trouble& trouble) override {
+  void keptBack(const ReportedEntry& entry, Placement placement, const Trouble& trouble) override {
     next_.keptBack(entry, placement, trouble);
   }
   void problem(const ReportedEntry& entry, Problem problem, int64_t amount) override {

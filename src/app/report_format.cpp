@@ -18,7 +18,8 @@ std::string hexAddress(uint32_t value) {
   static constexpr std::array<char, 16> kDigits = {'0', '1', '2', '3', '4', '5', '6', '7',
                                                    '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
   std::string text(8, '0');
-  for (int i = 7; i >= 0; --i, value >>= 4) text[static_cast<std::size_t>(i)] = kDigits[value & 0xF];
+  for (int i = 7; i >= 0; --i, value >>= 4)
+    text[static_cast<std::size_t>(i)] = kDigits[value & 0xF];
   return text;
 }
 
@@ -58,7 +59,6 @@ std::string charsetHintLine(std::string_view charset, std::string_view outputDir
   if (!outputDir.empty()) line.append(" --output-dir ").append(outputDir);
   return line;
 }
-
 
 std::string troubleLine(std::string_view path, std::string_view cause) {
   std::string line = "morvik: " + visibleName(path) + ": ";

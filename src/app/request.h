@@ -39,17 +39,17 @@ struct Request {
   using ModeSettings =
       std::variant<ExtractRequest, ListRequest, TestRequest, ToStdoutRequest, RepackRequest>;
 
-  bool plain = false;         // the DOS command line, report, limits and key wait
+  bool plain = false;  // the DOS command line, report, limits and key wait
   Action action = Action::Run;
-  bool json = false;          // the report as JSON Lines
-  bool quiet = false;         // report only what went wrong
+  bool json = false;   // the report as JSON Lines
+  bool quiet = false;  // report only what went wrong
   /// The inputs as given, in order: in plain mode one, upper-cased, quotes kept, and empty
   /// when no name was given; in option mode the paths. None for Help and Version.
   std::vector<std::string> inputs;
-  std::optional<std::string> charset;    // the code page of the stored names, unchecked here
-  std::vector<std::string> include;      // patterns, in the order given
+  std::optional<std::string> charset;  // the code page of the stored names, unchecked here
+  std::vector<std::string> include;    // patterns, in the order given
   std::vector<std::string> exclude;
-  ModeSettings settings;                 // the mode, and what it alone takes
+  ModeSettings settings;  // the mode, and what it alone takes
 
   Mode mode() const { return static_cast<Mode>(settings.index()); }
   /// The mode's settings when the run is in that mode, else none.

@@ -24,8 +24,11 @@ class SummaryNotes final : public ForwardingReport {
   /// patterns, `removal` its --remove patterns, if any.
   SummaryNotes(Report& report, std::string charset, const Selection* selection,
                const Selection* removal, bool plain = false)
-      : ForwardingReport(report), charset_(std::move(charset)), selection_(selection),
-        removal_(removal), plain_(plain) {}
+      : ForwardingReport(report),
+        charset_(std::move(charset)),
+        selection_(selection),
+        removal_(removal),
+        plain_(plain) {}
 
   /// An extraction's output directory, once it is made: the summary names it (option mode)
   /// and a hint's fresh directory is named after it.

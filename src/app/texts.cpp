@@ -78,8 +78,7 @@ std::string failureAddress(const Failure& failure) {
   if (failure.cause == Cause::NotRegularFile) detail = 0xFFFF;
   if (failure.cause == Cause::IsDirectory) detail = 0xFFFE;
   char address[10];
-  std::snprintf(address, sizeof address, "%04X:%04X", static_cast<unsigned>(failure.site),
-                detail);
+  std::snprintf(address, sizeof address, "%04X:%04X", static_cast<unsigned>(failure.site), detail);
   return address;
 }
 

@@ -12,7 +12,8 @@ namespace morvik {
 // The console texts that frame a run.
 
 inline constexpr std::string_view kTitleLine =
-    "MORVIK " MORVIK_VERSION_SHORT " - lists and extracts the files inside DarkBasic classic "
+    "MORVIK " MORVIK_VERSION_SHORT
+    " - lists and extracts the files inside DarkBasic classic "
     "executables";
 
 /// A name as the console shows it: every byte below 32, and 127, becomes "?", and so does

@@ -17,8 +17,8 @@ void walkEntry(const EntryRecord& record, const EntryName& name, const WalkSetti
   const ReportedEntry entry{name.stored(), name.text(), record.dataLength, record.dataOffset};
   report.entryFound(entry);
 
-  const Destination destination = sink != nullptr ? sink->open(name, record.dataLength)
-                                                : Destination{};
+  const Destination destination =
+      sink != nullptr ? sink->open(name, record.dataLength) : Destination{};
   if (settings.readData) {
     if (std::optional<int64_t> badAt = records.readData()) {
       report.problem(entry, Problem::ReadError, *badAt);
@@ -27,8 +27,7 @@ void walkEntry(const EntryRecord& record, const EntryName& name, const WalkSetti
     // An entry read from a file that changed meanwhile is not placed, nor anything after it.
     records.passData(destination.file);
   }
-  const Placement placement = destination.file != nullptr ? sink->finish()
-                                                          : destination.placement;
+  const Placement placement = destination.file != nullptr ? sink->finish() : destination.placement;
   ReportedEntry done = entry;
   if (sink != nullptr && (isDone(placement) || isKeptBack(placement))) {
     done.path = sink->placedPath();
@@ -39,7 +38,7 @@ void walkEntry(const EntryRecord& record, const EntryName& name, const WalkSetti
 
 void walkRecords(InputFile& input, int32_t dataStart, const WalkSettings& settings,
                  Report& report) {
-  int64_t entryCount = 0;  // every record started, shown as it is however large
+  int64_t entryCount = 0;   // every record started, shown as it is however large
   uint32_t totalBytes = 0;  // the sum of the data lengths, wrapping as a 32-bit count
   if (settings.sink != nullptr) settings.sink->start();
 

@@ -31,7 +31,6 @@ struct WalkSettings {
 
 /// Reads every entry record from the current offset and reports each, then the summary. A
 /// Failure on the way names the entry it happened in, and what the sink was making.
-void walkEntries(InputFile& input, int32_t dataStart, const WalkSettings& settings,
-                 Report& report);
+void walkEntries(InputFile& input, int32_t dataStart, const WalkSettings& settings, Report& report);
 
 }  // namespace morvik

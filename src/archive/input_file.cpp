@@ -138,8 +138,8 @@ std::optional<int64_t> InputFile::readOver(int64_t count) {
   offset_ += held;
   left -= held;
   while (left > 0) {
-    const auto want = static_cast<std::size_t>(
-        std::min<int64_t>(left, static_cast<int64_t>(window_.size())));
+    const auto want =
+        static_cast<std::size_t>(std::min<int64_t>(left, static_cast<int64_t>(window_.size())));
     // The window takes the bytes, so that a record right behind them is read from it.
     windowStart_ = offset_;
     windowSize_ = 0;

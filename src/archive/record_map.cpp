@@ -43,16 +43,16 @@ std::optional<RecordMap> mapRecords(InputFile& input, const Verdict& verdict) {
   while (std::optional<EntryRecord> record = reader.next()) {
     const std::size_t nameLength = record->storedName.size();
     if (record->dataLength < 0 || record->missing > 0 || nameLength == 0 ||
-        record->dataOffset != record->recordOffset + kRecordHeads + static_cast<int64_t>(nameLength)) {
+        record->dataOffset !=
+            record->recordOffset + kRecordHeads + static_cast<int64_t>(nameLength)) {
       return std::nullopt;
     }
     const bool kept = nameLength <= RecordMap::kLongestKept;
     if (kept && map.names.size() + nameLength >= MappedRecord::kReadBack) throw std::bad_alloc();
     reader.passData(nullptr);
-    map.records.push_back(
-        {record->recordOffset, record->dataLength,
-         kept ? static_cast<uint32_t>(map.names.size()) : MappedRecord::kReadBack,
-         static_cast<uint16_t>(nameLength)});
+    map.records.push_back({record->recordOffset, record->dataLength,
+                           kept ? static_cast<uint32_t>(map.names.size()) : MappedRecord::kReadBack,
+                           static_cast<uint16_t>(nameLength)});
     if (kept) map.names += record->storedName;
   }
   if (reader.unreadableAt() || input.currentOffset() != map.footerAt) return std::nullopt;

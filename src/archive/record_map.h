@@ -19,8 +19,8 @@ struct MappedRecord {
 
   int64_t recordOffset = 0;  // where the record starts in the file: its name length
   int32_t dataLength = 0;
-  uint32_t nameAt = 0;       // its stored name in RecordMap::names, or kReadBack
-  uint16_t nameLength = 0;   // the name field's bytes, the compiler's terminating byte included
+  uint32_t nameAt = 0;      // its stored name in RecordMap::names, or kReadBack
+  uint16_t nameLength = 0;  // the name field's bytes, the compiler's terminating byte included
 
   /// Where its data starts: behind the two length fields and the name.
   int64_t dataOffset() const { return recordOffset + kRecordHeads + nameLength; }
@@ -41,7 +41,7 @@ struct RecordMap {
   int64_t entriesStart = 0;  // the first entry record
   int64_t footerAt = 0;      // the footer word: 8 bytes before the end
   std::deque<MappedRecord> records;
-  std::string names;         // the stored names kept, one after the other
+  std::string names;           // the stored names kept, one after the other
   InputFile* input = nullptr;  // where names not kept are read back from
 
   /// The record's name field, its terminating byte included: good until the next name read

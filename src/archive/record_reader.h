@@ -11,7 +11,7 @@ namespace morvik {
 
 /// One entry record as the file holds it (see layout.h).
 struct EntryRecord {
-  std::string storedName;  // the name field's bytes, the compiler's terminating byte included
+  std::string storedName;    // the name field's bytes, the compiler's terminating byte included
   int64_t recordOffset = 0;  // where the record starts in the file: its name length
   int32_t dataLength = 0;
   int64_t dataOffset = 0;  // where the data starts in the file

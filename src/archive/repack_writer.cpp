@@ -42,8 +42,8 @@ bool RepackWriter::compare(ReadFile& file, int64_t offset, int64_t count, Copyin
   std::vector<char> theirs(chunk);
   bool same = true;
   for (int64_t done = 0; done < count && (same || copying);) {
-    const auto want = static_cast<std::size_t>(
-        std::min<int64_t>(count - done, static_cast<int64_t>(chunk)));
+    const auto want =
+        static_cast<std::size_t>(std::min<int64_t>(count - done, static_cast<int64_t>(chunk)));
     const std::span<char> their = std::span<char>(theirs).first(want);
     const ReadResult read = file.readAt(done, their);
     if (read.failure) throw *read.failure;

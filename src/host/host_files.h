@@ -74,10 +74,10 @@ class HostFiles {
   virtual std::unique_ptr<ReplacementFile> createReplacement(const std::string& path) = 0;
   /// Looks at `path` as createReplacement does before it makes anything, and makes nothing:
   /// that the directory holding it is there and, where the host can tell without making a
-  /// file, may be written in, and that nothing but a regular file or a link stands there. Returns the regular file that stands there, if any
-  /// (a link is what a replacement replaces, and is not followed). Throws the Failure that
-  /// createReplacement would for what it looks at; what only making the temp file can tell
-  /// (a full disk, say) it cannot.
+  /// file, may be written in, and that nothing but a regular file or a link stands there. Returns
+  /// the regular file that stands there, if any (a link is what a replacement replaces, and is not
+  /// followed). Throws the Failure that createReplacement would for what it looks at; what only
+  /// making the temp file can tell (a full disk, say) it cannot.
   virtual std::optional<StandingFile> checkReplacement(const std::string& path) = 0;
   /// Removes every unfinished file this run made, below the output directory
   /// (OutputFiles::createNew, the directory steps' copies) or beside a path of the user's

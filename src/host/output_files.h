@@ -108,7 +108,8 @@ class OutputFiles {
   /// stays. With Replace::Yes, whatever stands there but a directory is replaced as the
   /// directory steps' copy replaces it. Exists as well, `from` staying, where no file can take
   /// the name (a directory, or a device's name on Windows); Refused, `from` staying, where the
-  /// file system will not take the name. Throws Failure at Site::TempMove when the host cannot rename
+  /// file system will not take the name. Throws Failure at Site::TempMove when the host cannot
+  /// rename
   /// ("Disk full" when out of room).
   virtual Standing moveNew(const std::string& from, const std::string& to, Replace replace) = 0;
   /// Deletes a file. Throws Failure at Site::TempDelete ("File not found" when there is none).

@@ -2,9 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "host/failure.h"
 

@@ -1,7 +1,7 @@
+#include "host/write_file.h"
+
 #include <algorithm>
 #include <array>
-
-#include "host/write_file.h"
 
 namespace morvik {
 namespace {
@@ -9,8 +9,8 @@ namespace {
 constexpr std::size_t kStep = 65536;
 
 std::span<char> stepOf(std::array<char, kStep>& buffer, int64_t remaining) {
-  return std::span<char>(buffer).first(static_cast<std::size_t>(
-      std::min<int64_t>(remaining, static_cast<int64_t>(kStep))));
+  return std::span<char>(buffer).first(
+      static_cast<std::size_t>(std::min<int64_t>(remaining, static_cast<int64_t>(kStep))));
 }
 
 }  // namespace

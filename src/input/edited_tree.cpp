@@ -75,12 +75,11 @@ bool EditedTree::pathBefore(Item a, Item b) const {
     uint32_t parent;
     uint32_t depth;
   };
-  const std::optional<bool> before =
-      beforeInTree(nameOf(a), items_[a].directory, nameOf(b), items_[b].directory,
-                   [this](uint32_t at) {
-                     const OnDisk& directory = onDisk_[at];
-                     return Step{nameOf(directory.item), directory.parent, directory.depth};
-                   });
+  const std::optional<bool> before = beforeInTree(
+      nameOf(a), items_[a].directory, nameOf(b), items_[b].directory, [this](uint32_t at) {
+        const OnDisk& directory = onDisk_[at];
+        return Step{nameOf(directory.item), directory.parent, directory.depth};
+      });
   return before ? *before : pathOf(a) < pathOf(b);
 }
 
@@ -116,9 +115,8 @@ void EditedTree::listOnDisk(uint32_t directory, uint32_t folder) {
       if (item.name.size() > UINT16_MAX || items_.size() >= NameTable::kNone) {
         throw std::bad_alloc();
       }
-      items_.push_back({directory, names_.keep(item.name),
-                        static_cast<uint16_t>(item.name.size()), item.kind, item.spelt,
-                        false, kUnclaimed, item.size});
+      items_.push_back({directory, names_.keep(item.name), static_cast<uint16_t>(item.name.size()),
+                        item.kind, item.spelt, false, kUnclaimed, item.size});
     });
   } catch (Failure& failure) {
     if (!parts.empty()) {
@@ -187,8 +185,7 @@ EditedTree::Found EditedTree::find(const EntryName& name, int64_t index) {
   return found;
 }
 
-EditedTree::Found EditedTree::findSameFile(const EntryName& name, int64_t index,
-                                           uint32_t folder) {
+EditedTree::Found EditedTree::findSameFile(const EntryName& name, int64_t index, uint32_t folder) {
   // Asked of the name as extraction made it; on a file system that tells each name its own
   // file, nothing stands there.
   std::vector<std::string_view> path;

@@ -54,7 +54,7 @@ class EditedTree {
   /// Where an entry's file was looked for, and what stood there.
   struct Found {
     Lookup lookup = Lookup::NoFile;
-    Item item = 0;                  // what stood there, for Found
+    Item item = 0;                      // what stood there, for Found
     std::optional<int64_t> taken = {};  // the entry that had claimed the file before, if any
     /// It was found, or claimed before, by its identity under a name that extraction gave it
     /// but the tree's listing does not show: the file system took two names for one.
@@ -114,7 +114,7 @@ class EditedTree {
   // A directory as extraction makes it: every directory on disk below the same folder whose
   // name folds alike. Its listing is complete once its parent folder's is.
   struct FolderRecord {
-    uint32_t firstOnDisk;   // its first directory on disk; those after it follow `nextOnDisk`
+    uint32_t firstOnDisk;  // its first directory on disk; those after it follow `nextOnDisk`
     bool listed = false;
   };
   // A directory as it stands on disk.
@@ -126,13 +126,13 @@ class EditedTree {
     uint32_t nextOnDisk;  // the next directory on disk of its folder; kNone after the last
   };
   struct ItemRecord {
-    uint32_t directory;   // the directory on disk that holds it
-    uint32_t nameAt;      // its name in `names_`, which never moves
+    uint32_t directory;  // the directory on disk that holds it
+    uint32_t nameAt;     // its name in `names_`, which never moves
     uint16_t nameLength;
     ItemKind kind;
     bool spelt;
     bool claimedAsSameFile;  // the entry that claimed it found it by its identity
-    int32_t claimedBy;    // the entry that claimed it, or kUnclaimed
+    int32_t claimedBy;       // the entry that claimed it, or kUnclaimed
     int64_t size;
   };
 
@@ -148,8 +148,8 @@ class EditedTree {
   /// the listing has it.
   Found findSameFile(const EntryName& name, int64_t index, uint32_t folder);
 
-  NameTable identities_;     // (0, FileId::key) -> item: every regular file, once asked for
-  NameTable foldedLeaves_;   // (folder, folded name) -> item: the same files
+  NameTable identities_;    // (0, FileId::key) -> item: every regular file, once asked for
+  NameTable foldedLeaves_;  // (folder, folded name) -> item: the same files
   bool identified_ = false;
 
   SourceTree& tree_;

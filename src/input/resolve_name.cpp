@@ -2,7 +2,6 @@
 
 #include "input/probe.h"
 
-
 namespace morvik {
 
 std::optional<std::string> resolveInputName(std::string_view givenName, HostFiles& files) {

@@ -24,13 +24,13 @@ constexpr bool isAsciiCapital(unsigned char b) { return b >= 'A' && b <= 'Z'; }
 
 // ---- Single-byte code pages: windows-1250 to windows-1258 and cp874.
 
-constexpr int kLatinLetter = 7 * kBit;      // an accented letter of a Latin script
+constexpr int kLatinLetter = 7 * kBit;  // an accented letter of a Latin script
 constexpr int kLatinCapital = 9 * kBit;
-constexpr int kRareLetter = 11 * kBit;      // µ, ƒ, ª; ΰ in Greek, ъ in Russian, Latin in Arabic
+constexpr int kRareLetter = 11 * kBit;  // µ, ƒ, ª; ΰ in Greek, ъ in Russian, Latin in Arabic
 constexpr int kUnrankedLetter = 10 * kBit;  // a letter of the script, though not of its language
 constexpr int kMark = 5 * kBit;             // a combining mark on a letter
 constexpr int kLoneMark = 15 * kBit;        // and one on none
-constexpr int kPunctuation = 9 * kBit;      // what names hold of typography: ’ – … © ® ° « ¿
+constexpr int kPunctuation = 9 * kBit;  // what names hold of typography: ’ – … © ® ° « ¿
 constexpr int kSymbol = 12 * kBit;
 // What a letter costs more where it stands: a Latin accented letter right after another
 // (names hold them one at a time among ASCII letters: "Média", "Größe"); the letters of
@@ -149,21 +149,11 @@ constexpr SingleByteCandidate candidateOf(const SingleBytePage& page) {
                  : capital == std::string_view::npos ? kUnrankedLetter + 2 * kBit
                                                      : rankedCost(capital) + 2 * kBit;
         break;
-      case 'r':
-        r = {kRareLetter, Kind::Rare};
-        break;
-      case 'm':
-        r = {kMark, Kind::Mark};
-        break;
-      case 'p':
-        r = {kPunctuation, Kind::Other};
-        break;
-      case 's':
-        r = {kSymbol, Kind::Other};
-        break;
-      default:
-        r = {kInvalid, Kind::Other};
-        break;
+      case 'r': r = {kRareLetter, Kind::Rare}; break;
+      case 'm': r = {kMark, Kind::Mark}; break;
+      case 'p': r = {kPunctuation, Kind::Other}; break;
+      case 's': r = {kSymbol, Kind::Other}; break;
+      default: r = {kInvalid, Kind::Other}; break;
     }
   }
   return candidate;
@@ -171,10 +161,10 @@ constexpr SingleByteCandidate candidateOf(const SingleBytePage& page) {
 
 int64_t readSingleByte(const SingleByteCandidate& page, std::string_view name) {
   int64_t cost = 0;
-  unsigned char before = 0;       // the last byte, 0 at the start
-  bool inRun = false;             // the last byte was a letter or a mark from 0x80 up
-  bool afterSmall = false;        // and the last letter of the run a small one
-  bool runAfterAscii = false;     // the run began right after an ASCII letter
+  unsigned char before = 0;    // the last byte, 0 at the start
+  bool inRun = false;          // the last byte was a letter or a mark from 0x80 up
+  bool afterSmall = false;     // and the last letter of the run a small one
+  bool runAfterAscii = false;  // the run began right after an ASCII letter
   int runLetters = 0;
   auto endRun = [&](bool beforeAsciiLetter) {
     if (page.latin) return;
@@ -236,19 +226,15 @@ struct Cp932 {
         }
         return kNone;
       case 0x83:
-        if (trail <= 0x96) return 8 * kBit;                        // katakana
+        if (trail <= 0x96) return 8 * kBit;                         // katakana
         return trail >= 0x9F && trail <= 0xD6 ? 15 * kBit : kNone;  // Greek
-      case 0x84:
-        return trail <= 0xBE ? 15 * kBit : kNone;  // Cyrillic, box drawing
-      case 0x87:
-        return 16 * kBit;  // NEC's circled numbers and units
-      case 0x88:
-        return trail >= 0x9F ? 12 * kBit : kNone;  // where the common kanji begin
+      case 0x84: return trail <= 0xBE ? 15 * kBit : kNone;          // Cyrillic, box drawing
+      case 0x87: return 16 * kBit;                          // NEC's circled numbers and units
+      case 0x88: return trail >= 0x9F ? 12 * kBit : kNone;  // where the common kanji begin
       case 0x98:
         if (trail <= 0x72) return 12 * kBit;  // where they end
         return trail >= 0x9F ? 15 * kBit : kNone;
-      case 0xEA:
-        return trail <= 0xA4 ? 15 * kBit : kNone;
+      case 0xEA: return trail <= 0xA4 ? 15 * kBit : kNone;
       default:
         if (lead >= 0x89 && lead <= 0x97) return 12 * kBit;  // the common kanji
         if ((lead >= 0x99 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xE9)) return 15 * kBit;
@@ -490,7 +476,7 @@ struct Cp950 {
       return 12 * kBit;  // the common hanzi of Big5
     }
     if (lead >= 0xC9 && lead <= 0xF9) return 15 * kBit;  // its rarer ones
-    return kUserDefined;                                  // or unassigned
+    return kUserDefined;                                 // or unassigned
   }
 };
 
@@ -588,14 +574,27 @@ struct Candidate {
   std::string_view charset;  // as --charset names it
   unsigned codePage;
   Script script;
-  std::string_view names;    // what its names are written in, for people
+  std::string_view names;  // what its names are written in, for people
 };
 
 // The most common first: of readings in one script that cost about the same, the first is
 // named.
 enum Index : std::size_t {
-  kWindows1252, kUtf8, kCp932, kCp936, kCp949, kCp950, kWindows1251, kWindows1250,
-  kWindows1253, kWindows1254, kWindows1255, kWindows1256, kWindows1257, kWindows1258, kCp874,
+  kWindows1252,
+  kUtf8,
+  kCp932,
+  kCp936,
+  kCp949,
+  kCp950,
+  kWindows1251,
+  kWindows1250,
+  kWindows1253,
+  kWindows1254,
+  kWindows1255,
+  kWindows1256,
+  kWindows1257,
+  kWindows1258,
+  kCp874,
   kIndexes,  // how many there are
 };
 constexpr std::array<Candidate, CharsetGuess::kCandidates> kKnown{{
@@ -620,10 +619,10 @@ static_assert(kIndexes == kKnown.size(), "one index for each candidate");
 // Whether the index of each code page is where kKnown holds it.
 constexpr bool indexesMatch() {
   constexpr std::pair<Index, unsigned> kPages[] = {
-      {kWindows1252, 1252}, {kUtf8, 65001},        {kCp932, 932},          {kCp936, 936},
-      {kCp949, 949},        {kCp950, 950},         {kWindows1251, 1251},   {kWindows1250, 1250},
-      {kWindows1253, 1253}, {kWindows1254, 1254},  {kWindows1255, 1255},   {kWindows1256, 1256},
-      {kWindows1257, 1257}, {kWindows1258, 1258},  {kCp874, 874}};
+      {kWindows1252, 1252}, {kUtf8, 65001},       {kCp932, 932},        {kCp936, 936},
+      {kCp949, 949},        {kCp950, 950},        {kWindows1251, 1251}, {kWindows1250, 1250},
+      {kWindows1253, 1253}, {kWindows1254, 1254}, {kWindows1255, 1255}, {kWindows1256, 1256},
+      {kWindows1257, 1257}, {kWindows1258, 1258}, {kCp874, 874}};
   for (const auto& [index, codePage] : kPages) {
     if (kKnown[index].codePage != codePage) return false;
   }

@@ -15,7 +15,7 @@ class CodePageDecoder {
  public:
   /// The character at the front of some stored bytes, as the converter reads it.
   struct Character {
-    std::size_t length = 0;    ///< Bytes it takes; 0 when they start no character.
+    std::size_t length = 0;  ///< Bytes it takes; 0 when they start no character.
     char32_t codePoint = 0;
     bool spelledBack = false;  ///< Whether the converter writes codePoint as exactly those bytes.
   };

@@ -29,8 +29,8 @@ FoldedNames::Clash FoldedNames::meet(Self& self, std::string_view name) {
     }
     if (self.files_.find(at, folded) != NameTable::kNone) clash.fileAndDirectory = true;
     if constexpr (kAdding) {
-      const auto [directory, added] = self.directories_.insert(
-          at, folded, static_cast<uint32_t>(self.directories_.size() + 1));
+      const auto [directory, added] =
+          self.directories_.insert(at, folded, static_cast<uint32_t>(self.directories_.size() + 1));
       if (added && self.keepSpellings_) {
         self.spellings_ += part.text;
         self.spelt_.push_back(static_cast<uint32_t>(self.spellings_.size()));

@@ -140,13 +140,11 @@ struct CharsetName {
 // The names by which --charset knows each code page, the first of each its own; a code page
 // is also known by its number, alone or behind "cp" or "windows-".
 constexpr std::array<CharsetName, 20> kCharsets{{
-    {"windows-1250", 1250}, {"windows-1251", 1251}, {"windows-1252", 1252},
-    {"windows-1253", 1253}, {"windows-1254", 1254}, {"windows-1255", 1255},
-    {"windows-1256", 1256}, {"windows-1257", 1257}, {"windows-1258", 1258},
-    {"cp874", 874},         {"cp932", 932},         {"shift_jis", 932},
-    {"cp936", 936},         {"gbk", 936},           {"cp949", 949},
-    {"uhc", 949},           {"cp950", 950},         {"big5", 950},
-    {"utf-8", 65001},       {"raw", 0},
+    {"windows-1250", 1250}, {"windows-1251", 1251}, {"windows-1252", 1252}, {"windows-1253", 1253},
+    {"windows-1254", 1254}, {"windows-1255", 1255}, {"windows-1256", 1256}, {"windows-1257", 1257},
+    {"windows-1258", 1258}, {"cp874", 874},         {"cp932", 932},         {"shift_jis", 932},
+    {"cp936", 936},         {"gbk", 936},           {"cp949", 949},         {"uhc", 949},
+    {"cp950", 950},         {"big5", 950},          {"utf-8", 65001},       {"raw", 0},
 }};
 
 std::optional<unsigned> byNumber(std::string_view charset) {

@@ -30,8 +30,8 @@ namespace morvik {
 /// So U+F700..U+F7FF in a decoded name always stands for one stored byte, and the text can be
 /// turned back into exactly the stored bytes.
 ///
-/// Which sequences are characters is the host converter's call (a CodePageDecoder): iconv's "CP932" (Windows' code
-/// page, where a lone 0x5C is "\"; its "SHIFT_JIS" reads 0x5C as U+00A5) on POSIX,
+/// Which sequences are characters is the host converter's call (a CodePageDecoder): iconv's "CP932"
+/// (Windows' code page, where a lone 0x5C is "\"; its "SHIFT_JIS" reads 0x5C as U+00A5) on POSIX,
 /// MultiByteToWideChar on Windows. They differ on a few bytes: Windows reads a lone 0x80 in
 /// cp932 as U+0080, glibc not at all.
 ///

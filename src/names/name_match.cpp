@@ -20,8 +20,7 @@ bool mayFold(Utf8Character c) {
 
 // How two characters beyond ASCII compare, `pattern` and `name` their bytes.
 struct AsciiCase {
-  static bool same(std::string_view pattern, Utf8Character, std::string_view name,
-                   Utf8Character) {
+  static bool same(std::string_view pattern, Utf8Character, std::string_view name, Utf8Character) {
     return pattern == name;
   }
 };
@@ -42,8 +41,7 @@ struct Step {
 };
 template <typename Case>
 Step matchAt(std::string_view pattern, std::size_t p, std::string_view name, std::size_t n) {
-  if (static_cast<unsigned char>(pattern[p]) < 0x80 &&
-      static_cast<unsigned char>(name[n]) < 0x80) {
+  if (static_cast<unsigned char>(pattern[p]) < 0x80 && static_cast<unsigned char>(name[n]) < 0x80) {
     return foldAscii(pattern[p]) == foldAscii(name[n]) ? Step{1, 1} : Step{};
   }
   const Utf8Character pc = utf8At(pattern, p), nc = utf8At(name, n);

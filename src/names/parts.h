@@ -1,8 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <iterator>
 #include <optional>
 #include <ranges>
@@ -114,8 +114,8 @@ inline std::optional<bool> beforeFromParts(std::string_view a, bool aLast, std::
 /// meet: `a` below directory `atA`, `b` below `atB`. `up(directory)` gives a directory's
 /// name, its parent and how deep it is. None where beforeFromParts tells none.
 template <typename Up>
-std::optional<bool> beforeInTree(std::string_view a, uint32_t atA, std::string_view b,
-                                 uint32_t atB, const Up& up) {
+std::optional<bool> beforeInTree(std::string_view a, uint32_t atA, std::string_view b, uint32_t atB,
+                                 const Up& up) {
   bool lastA = true;
   bool lastB = true;
   const auto climb = [&up](uint32_t& at, std::string_view& part, bool& last) {

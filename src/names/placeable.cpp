@@ -14,9 +14,9 @@ bool isSafeComponent(const Part& component) {
 
 bool isDevice(const Part& component) {
   static constexpr std::string_view kDevices[] = {
-      "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6",
-      "COM7", "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7",
-      "LPT8", "LPT9", "CONIN$", "CONOUT$"};
+      "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3",   "COM4",
+      "COM5", "COM6", "COM7", "COM8", "COM9", "LPT1", "LPT2",   "LPT3",
+      "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9", "CONIN$", "CONOUT$"};
   // What counts is the part before the first dot, without the blanks that end it.
   std::string_view stem = component.text.substr(0, component.text.find('.'));
   while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
@@ -30,10 +30,15 @@ bool isPlaceable(std::string_view text) {
   for (unsigned char c : text) {
     if (c < 32) return false;
     switch (c) {
-      case '"': case '/': case ':': case '*': case '?': case '<': case '>': case '|':
-        return false;
-      default:
-        break;
+      case '"':
+      case '/':
+      case ':':
+      case '*':
+      case '?':
+      case '<':
+      case '>':
+      case '|': return false;
+      default: break;
     }
   }
   return text.empty() || std::ranges::all_of(partsOf(text), isSafeComponent);

@@ -18,7 +18,8 @@ CommandLine lineFor(CommandLine::Kind kind, LineName name, std::string_view sour
 
 std::string CommandLine::text() const {
   switch (kind) {
-    case Kind::MakeDirectory: return "if not exist " + quoted(name + "\\nul") + " md " + quoted(name);
+    case Kind::MakeDirectory:
+      return "if not exist " + quoted(name + "\\nul") + " md " + quoted(name);
     case Kind::ChangeDirectory: return "cd " + quoted(name);
     case Kind::EnterOutput: return "cd " + name;
     case Kind::Parent: return "cd ..";

@@ -24,8 +24,8 @@ void ComparingFile::append(std::span<const char> bytes) {
   for (std::size_t done = 0; done < bytes.size();) {
     const std::size_t step = std::min(bytes.size() - done, kStep);
     held_.resize(std::max(held_.size(), step));
-    const ReadResult read = existing_->readAt(at + static_cast<int64_t>(done),
-                                              std::span<char>(held_).first(step));
+    const ReadResult read =
+        existing_->readAt(at + static_cast<int64_t>(done), std::span<char>(held_).first(step));
     if (read.bytes != step || std::memcmp(held_.data(), bytes.data() + done, step) != 0) {
       differs_ = true;
       return;

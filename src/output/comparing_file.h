@@ -33,8 +33,8 @@ class ComparingFile final : public WriteFile {
 
   std::unique_ptr<ReadFile> existing_;
   int64_t offset_ = 0;
-  int64_t size_ = 0;  // the existing file's, when it was opened
-  bool differs_ = false;  // a byte differed, could not be read, or lies past its end
+  int64_t size_ = 0;        // the existing file's, when it was opened
+  bool differs_ = false;    // a byte differed, could not be read, or lies past its end
   std::vector<char> held_;  // its bytes at the offsets being compared
 };
 

@@ -43,8 +43,8 @@ DirectoryIndex::Id DirectoryIndex::add(Id parent, std::string_view name) {
   if (slots_[slot] != 0) return slots_[slot] - 1;
   if (names_.size() > UINT32_MAX - name.size()) throw std::bad_alloc();
   const auto id = static_cast<Id>(records_.size());
-  records_.push_back({parent, static_cast<uint32_t>(names_.size()), hash,
-                      static_cast<uint32_t>(name.size()), 0});
+  records_.push_back(
+      {parent, static_cast<uint32_t>(names_.size()), hash, static_cast<uint32_t>(name.size()), 0});
   names_ += name;
   slots_[slot] = id + 1;
   if (records_.size() * 2 > slots_.size()) grow();

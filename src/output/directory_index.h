@@ -68,8 +68,8 @@ class DirectoryIndex {
 
   struct Record {
     Id parent = kTop;
-    uint32_t nameAt = 0;     // where its name starts in `names_`
-    uint32_t hash = 0;       // of the parent and the folded name
+    uint32_t nameAt = 0;  // where its name starts in `names_`
+    uint32_t hash = 0;    // of the parent and the folded name
     uint32_t nameLength = 0;
     uint8_t flags = 0;
   };

@@ -133,29 +133,24 @@ Destination Extraction::open(const EntryName& name, int64_t size) {
   const bool keep = existing_ == Existing::Keep;
   if (out_.dosLimits || keep) {
     switch (const Standing standing = out_.files.standingOf(target)) {
-      case Standing::Free:
-        break;
+      case Standing::Free: break;
       case Standing::Exists:
         if (keep) return {nullptr, Placement::Kept};
         if (!writtenEarlier()) placedEarlier(target);
         way_ = Way::ThroughOutput;
         return {&temp_.open(out_, placed_)};
-      default:
-        return {nullptr, notMade(standing)};
+      default: return {nullptr, notMade(standing)};
     }
   } else if (existing_ == Existing::Compare && !index_.fresh(placedIn_) && !writtenEarlier()) {
     ExistingFile found = out_.files.openExisting(target);
     switch (found.standing) {
-      case Standing::Free:
-        break;
+      case Standing::Free: break;
       case Standing::Exists:
         // A file that an earlier entry of the run placed under another name is replaced.
         if (found.file && placedEarlier(target, found.file->id())) break;
         return compareWith(std::move(found), size);
-      case Standing::Directory:
-        return {nullptr, Placement::CouldNotBeMade};
-      default:
-        return {nullptr, notMade(found.standing)};
+      case Standing::Directory: return {nullptr, Placement::CouldNotBeMade};
+      default: return {nullptr, notMade(found.standing)};
     }
   }
   if (size <= kUnnamedLargest) {
@@ -271,9 +266,8 @@ Placement Extraction::notMade(Standing standing) const {
 
 Placement Extraction::finish() {
   // The file compared with is the one left in place, if it is.
-  const std::optional<FileId> compared = way_ == Way::Compared && index_.caseBlind(placedIn_)
-                                            ? compared_.id()
-                                            : std::nullopt;
+  const std::optional<FileId> compared =
+      way_ == Way::Compared && index_.caseBlind(placedIn_) ? compared_.id() : std::nullopt;
   Placement placement = place();
   making_.clear();
   // A file left as it is holds the entry as one written would: a later entry replaces it.
@@ -300,16 +294,14 @@ std::string_view Extraction::placedDirectory() const {
 
 Placement Extraction::place() {
   switch (way_) {
-    case Way::Unnamed:
-      return placeUnnamed();
+    case Way::Unnamed: return placeUnnamed();
     case Way::Compared:
       compared_.close();
       return compared_.same() ? Placement::Unchanged : Placement::KeptDiffering;
     case Way::ThroughOutput:
       temp_.close();
       return placeFromTemp(out_, temp_, placed_) ? Placement::Written : Placement::CouldNotBeMade;
-    case Way::Beside:
-      break;
+    case Way::Beside: break;
   }
   temp_.close();
   return placeFromBeside();

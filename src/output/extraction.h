@@ -133,7 +133,7 @@ class Extraction final : public EntrySink {
   void list(DirectoryIndex::Id id);
 
   DirectoryIndex index_;
-  Spelt spelt_;            // the directory part spelt last; the empty one names the top
+  Spelt spelt_;  // the directory part spelt last; the empty one names the top
   DirectoryIndex::Id placedIn_ = DirectoryIndex::kTop;  // the open entry's directory
   TempFile temp_;
   /// How the open entry's file was made.
@@ -144,11 +144,11 @@ class Extraction final : public EntrySink {
     Compared,       // none: compared with the file that stands at the final name
   } way_ = Way::Beside;
   ComparingFile compared_;
-  UnnamedFile* unnamed_ = nullptr;             // the open entry's, while it is one
+  UnnamedFile* unnamed_ = nullptr;                // the open entry's, while it is one
   std::unique_ptr<GatheringWriteFile> gathered_;  // what the walk writes to it
-  std::string placed_;     // the entry's path below the output directory, as spelt there
+  std::string placed_;        // the entry's path below the output directory, as spelt there
   std::size_t leafSize_ = 0;  // of which its file's own name takes the last bytes
-  std::string making_;  // the entry's directories or its file, "\" between parts; else empty
+  std::string making_;        // the entry's directories or its file, "\" between parts; else empty
   // The files written or found unchanged so far, each by its directory and its name as the
   // host compares names.
   NameTable written_;

@@ -18,7 +18,9 @@ inline constexpr std::size_t kLongestCommandLine = 124;
 /// and the host services that make it.
 struct OutputTree {
   OutputTree(std::string outputDir, OutputFiles& files, CommandInterpreter& interpreter)
-      : outputDir(std::move(outputDir)), files(files), interpreter(interpreter),
+      : outputDir(std::move(outputDir)),
+        files(files),
+        interpreter(interpreter),
         outputDirStoredLength(this->outputDir.size()) {}
 
   std::string outputDir;

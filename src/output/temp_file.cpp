@@ -1,9 +1,9 @@
 #include "output/temp_file.h"
 
 #include "host/failure.h"
-#include "output/gathering_write_file.h"
 #include "names/case_fold.h"
 #include "names/temp_name.h"
+#include "output/gathering_write_file.h"
 
 namespace morvik {
 
@@ -49,8 +49,7 @@ Standing TempFile::take(OutputTree& out, const std::string& directory, std::stri
   throw Failure(ErrorNumber::PathFileAccessError, Site::TempOpen);
 }
 
-Standing TempFile::create(OutputTree& out, const std::string& directory,
-                          std::string_view ownName) {
+Standing TempFile::create(OutputTree& out, const std::string& directory, std::string_view ownName) {
   return take(out, directory, ownName, [&](const std::string& path) {
     NewFile made = out.files.createNew(path);
     if (made.file) file_ = std::make_unique<GatheringWriteFile>(std::move(made.file));

@@ -57,8 +57,7 @@ class TempFile {
   /// answers as OutputFiles::createNew: Created once one was taken, else what stood in the way
   /// of the directory.
   template <class Make>
-  Standing take(OutputTree& out, const std::string& directory, std::string_view ownName,
-                Make make);
+  Standing take(OutputTree& out, const std::string& directory, std::string_view ownName, Make make);
   /// Creates the temp file in `directory` as `take` does.
   Standing create(OutputTree& out, const std::string& directory, std::string_view ownName);
   /// Tries temp names beside `leaf` in `directory` through `make`, as `take` does: Created, or

@@ -14,8 +14,8 @@
 #include "archive/input_file.h"
 #include "archive/layout.h"
 #include "archive/record_map.h"
-#include "archive/repack_writer.h"
 #include "archive/record_writer.h"
+#include "archive/repack_writer.h"
 #include "host/host.h"
 #include "host/replacement_file.h"
 #include "host/source_tree.h"
@@ -35,8 +35,8 @@ namespace {
 struct EntryPlan {
   Repacked what = Repacked::Kept;  // Replaced stands for "take the file", until compared
   KeptBecause why = KeptBecause::None;
-  bool staysInTree = false;        // removed, and its file stands in the tree, its own
-  EditedTree::Item file = 0;       // its file in the tree, unless it is kept or removed
+  bool staysInTree = false;   // removed, and its file stands in the tree, its own
+  EditedTree::Item file = 0;  // its file in the tree, unless it is kept or removed
 };
 // A million entries take their plans, each 8 bytes.
 static_assert(sizeof(EntryPlan) == 8);
@@ -72,8 +72,8 @@ struct LeftOut {
 /// parent's.
 struct StoredFolder {
   uint32_t parent = 0;
-  uint32_t depth = 0;   // its parts, itself included
-  uint32_t length = 0;  // its whole name's bytes as stored, "\" between parts
+  uint32_t depth = 0;     // its parts, itself included
+  uint32_t length = 0;    // its whole name's bytes as stored, "\" between parts
   uint32_t storedAt = 0;  // its part as stored in AddedFiles::names, then as text
   uint16_t storedLength = 0;
   uint16_t textLength = 0;
@@ -84,8 +84,8 @@ struct StoredFolder {
 /// part its name in the tree.
 struct AddedFile {
   EditedTree::Item file = 0;
-  uint32_t folder = 0;        // in AddedFiles::folders
-  uint32_t leafAt = 0;        // its own part as stored, in AddedFiles::names
+  uint32_t folder = 0;  // in AddedFiles::folders
+  uint32_t leafAt = 0;  // its own part as stored, in AddedFiles::names
   uint32_t leafLength = 0;
   uint32_t storedLength = 0;  // its whole stored name, terminating byte included
 };
@@ -137,12 +137,12 @@ struct AddedFiles {
       uint32_t parent;
       uint32_t depth;
     };
-    const std::optional<bool> order = beforeInTree(
-        part(a.leafAt, a.leafLength), a.folder, part(b.leafAt, b.leafLength), b.folder,
-        [this](uint32_t at) {
-          const StoredFolder& folder = folders[at];
-          return Step{storedPart(folder), folder.parent, folder.depth};
-        });
+    const std::optional<bool> order =
+        beforeInTree(part(a.leafAt, a.leafLength), a.folder, part(b.leafAt, b.leafLength), b.folder,
+                     [this](uint32_t at) {
+                       const StoredFolder& folder = folders[at];
+                       return Step{storedPart(folder), folder.parent, folder.depth};
+                     });
     return order ? *order : storedName(a) < storedName(b);
   }
 
@@ -282,8 +282,7 @@ class Repacking {
   std::string treePath(EditedTree::Item file) const;
   std::optional<NotAdded> gameFileCause(EditedTree::Item file);
   AddedFiles newFiles();
-  Unwritten unwritten(Lookup lookup, const EntryName& name,
-                      const FoldedNames::Clash& clash) const;
+  Unwritten unwritten(Lookup lookup, const EntryName& name, const FoldedNames::Clash& clash) const;
   EntriesPlan planEntries();
   bool refusedAsMismatched(const TreeMatch& match);
   bool refusedAsTooLarge(const std::deque<EntryPlan>& plan, const AddedFiles& added);
@@ -349,9 +348,8 @@ AddedFiles Repacking::newFiles() {
   }
   FoldedNames& names = *entryNames;
   // Of new files whose names meet, the first in byte order is added.
-  std::sort(found.begin(), found.end(), [this](EditedTree::Item a, EditedTree::Item b) {
-    return edited.pathBefore(a, b);
-  });
+  std::sort(found.begin(), found.end(),
+            [this](EditedTree::Item a, EditedTree::Item b) { return edited.pathBefore(a, b); });
 
   for (const EditedTree::Item file : found) {
     const std::string text = names.spell(edited.pathOf(file));
@@ -375,8 +373,7 @@ AddedFiles Repacking::newFiles() {
       leftOut(NotAdded::NotRegular);
       continue;
     }
-    if (const std::optional<NotAdded> itself =
-            gameFileCause(file)) {
+    if (const std::optional<NotAdded> itself = gameFileCause(file)) {
       leftOut(*itself);
       continue;
     }
@@ -451,10 +448,8 @@ EntriesPlan Repacking::planEntries() {
     entry.what = found.lookup == Lookup::Found ? Repacked::Replaced : Repacked::Kept;
     entry.why = keptFor(found.lookup);
     entry.file = found.item;
-    const bool removed =
-        settings.removal != nullptr && settings.removal->selects(name.text());
-    const bool taken =
-        settings.selection == nullptr || settings.selection->selects(name.text());
+    const bool removed = settings.removal != nullptr && settings.removal->selects(name.text());
+    const bool taken = settings.selection == nullptr || settings.selection->selects(name.text());
     if (!taken) {
       entry.what = Repacked::Kept;
       entry.why = KeptBecause::LeftOut;
@@ -538,8 +533,7 @@ bool Repacking::refusedAsTooLarge(const std::deque<EntryPlan>& plan, const Added
 /// Writes one entry of the input into the new file and reports it; returns its data length
 /// there. An entry that would take its file keeps the input's bytes when the file holds just
 /// those. A removed entry is reported with its length as stored, and nothing is written.
-int32_t Repacking::writeEntry(const MappedRecord& record, EntryPlan& entry,
-                              RepackWriter& writer) {
+int32_t Repacking::writeEntry(const MappedRecord& record, EntryPlan& entry, RepackWriter& writer) {
   const int64_t at = writer.offset();
   const int64_t dataOffset = record.dataOffset();
   int64_t dataLength = record.dataLength;
@@ -547,10 +541,9 @@ int32_t Repacking::writeEntry(const MappedRecord& record, EntryPlan& entry,
   if (entry.what == Repacked::Removed) {
     if (settings.watcher != nullptr) settings.watcher->passed(record.end());
     // Its file, which stays, is the tree's to tell of.
-    const std::string path =
-        entry.staysInTree ? treePath(entry.file) : std::string();
-    report.repacked({name.stored(), name.text(), record.dataLength, dataOffset, path},
-                    entry.what, entry.why);
+    const std::string path = entry.staysInTree ? treePath(entry.file) : std::string();
+    report.repacked({name.stored(), name.text(), record.dataLength, dataOffset, path}, entry.what,
+                    entry.why);
     return 0;
   }
   if (entry.what == Repacked::Kept) {
@@ -585,8 +578,7 @@ int32_t Repacking::writeEntry(const MappedRecord& record, EntryPlan& entry,
     });
   }
 
-  const std::string path =
-      entry.what == Repacked::Kept ? std::string() : treePath(entry.file);
+  const std::string path = entry.what == Repacked::Kept ? std::string() : treePath(entry.file);
   if (settings.watcher != nullptr) settings.watcher->passed(record.end());
   report.repacked({name.stored(), name.text(), static_cast<int32_t>(dataLength),
                    at + (dataOffset - record.recordOffset), path},
@@ -608,11 +600,10 @@ int32_t Repacking::writeNewFile(const AddedFiles& added, const AddedFile& entry,
     writer.appendFile(*file, size);
   });
 
-  report.repacked({std::string_view(stored).substr(0, stored.size() - 1), text,
-                   static_cast<int32_t>(size),
-                   at + kRecordHeads + static_cast<int64_t>(stored.size()),
-                   treePath(entry.file)},
-                  Repacked::Added, KeptBecause::None);
+  report.repacked(
+      {std::string_view(stored).substr(0, stored.size() - 1), text, static_cast<int32_t>(size),
+       at + kRecordHeads + static_cast<int64_t>(stored.size()), treePath(entry.file)},
+      Repacked::Added, KeptBecause::None);
   return static_cast<int32_t>(size);
 }
 

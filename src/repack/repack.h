@@ -31,7 +31,7 @@ class RepackWatcher : public CopyWatcher {
 struct RepackSettings : RepackRequest {
   explicit RepackSettings(RepackRequest asked) : RepackRequest(std::move(asked)) {}
 
-  std::string input;    // the executable whose entries are written anew, as given
+  std::string input;  // the executable whose entries are written anew, as given
   /// Turns stored names into the host's, as extraction did; none when they stay bytes.
   const NameCodec* decoding = nullptr;
   /// Turns the names of new files back into stored bytes, in the code page named so.
@@ -41,7 +41,7 @@ struct RepackSettings : RepackRequest {
   /// The entries taken out of the game, whatever else holds, and the new files never added:
   /// those it selects. None removes none.
   Selection* removal = nullptr;
-  HostTraits host = kPosixTraits;  // how the host spells and compares the tree's names
+  HostTraits host = kPosixTraits;    // how the host spells and compares the tree's names
   RepackWatcher* watcher = nullptr;  // told how far the writing has come, if any
 };
 
@@ -57,7 +57,7 @@ struct RepackSettings : RepackRequest {
 /// the directory of the tree it happened at, if it was one below the tree. A dry run does all
 /// of it, reports the same, and makes no file. What it plans and makes, and why it refuses, it
 /// tells `report` as it goes, by cause; the words are the reader's.
-void repackInput(const RepackSettings& settings, std::unique_ptr<ReadFile> input,
-                 HostFiles& files, RepackReport& report);
+void repackInput(const RepackSettings& settings, std::unique_ptr<ReadFile> input, HostFiles& files,
+                 RepackReport& report);
 
 }  // namespace morvik

@@ -22,8 +22,8 @@ enum class RepackRefusal {
 struct RepackRefused {
   RepackRefusal why = RepackRefusal::NotDarkBasic;
   std::string_view path = {};
-  int64_t size = 0;        // FileTooLarge and GameTooLarge
-  TreeMatch match = {};    // TreeMismatch
+  int64_t size = 0;      // FileTooLarge and GameTooLarge
+  TreeMatch match = {};  // TreeMismatch
 };
 
 /// Why extraction writes no file for an entry, whatever the tree holds: so a file missing
@@ -65,11 +65,11 @@ struct RepackedEntry {
 /// What a repack made, below its entries.
 struct RepackSummary {
   int32_t dataStart = 0;
-  int32_t totalBytes = 0;   // the sum of the data lengths, wrapping as a 32-bit count
-  int64_t entryCount = 0;   // the entries of the new file
-  int64_t removed = -1;     // with a removal or pruning, the entries taken out; else -1
-  int64_t keptNoFile = 0;   // entries kept as they found no file in the tree, but when pruning
-  bool dryRun = false;      // nothing was written
+  int32_t totalBytes = 0;        // the sum of the data lengths, wrapping as a 32-bit count
+  int64_t entryCount = 0;        // the entries of the new file
+  int64_t removed = -1;          // with a removal or pruning, the entries taken out; else -1
+  int64_t keptNoFile = 0;        // entries kept as they found no file in the tree, but when pruning
+  bool dryRun = false;           // nothing was written
   std::string_view output = {};  // the new file written; none in a dry run
 };
 

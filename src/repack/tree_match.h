@@ -10,12 +10,12 @@ namespace morvik {
 /// names hold letters beyond ASCII, and shows their files as new ones: a game written from it
 /// would hold none of its edits. ASCII names read the same in every code page.
 struct TreeMatch {
-  int64_t withData = 0;  // entries that take their file (no pattern leaves them out, none
-                         // removes them), that have data, and whose file extraction writes:
-                         // a name it places, not too long, one the system makes a file of
-  int64_t noFile = 0;    // of those, the entries that find nothing in the tree
-  int64_t beyondAscii = 0;        // of those with data, the entries whose stored names hold a
-                                  // byte from 0x80 up
+  int64_t withData = 0;     // entries that take their file (no pattern leaves them out, none
+                            // removes them), that have data, and whose file extraction writes:
+                            // a name it places, not too long, one the system makes a file of
+  int64_t noFile = 0;       // of those, the entries that find nothing in the tree
+  int64_t beyondAscii = 0;  // of those with data, the entries whose stored names hold a
+                            // byte from 0x80 up
   int64_t beyondAsciiNoFile = 0;  // of those, the entries that find nothing in the tree
   int64_t newBeyondAscii = 0;     // files of the tree that no entry names and the patterns
                                   // take, added or not, whose names hold a character beyond
@@ -44,9 +44,8 @@ constexpr bool beyondAscii(std::string_view name) {
 /// its file and one of them has a name in ASCII, which reads the same in every code page, the
 /// tree is not the extraction, whatever code page it was read in.
 constexpr TreeVerdict treeVerdict(const TreeMatch& match) {
-  const bool otherCodePage =
-      match.newBeyondAscii > 0 &&
-      match.beyondAsciiNoFile > match.beyondAscii - match.beyondAsciiNoFile;
+  const bool otherCodePage = match.newBeyondAscii > 0 &&
+                             match.beyondAsciiNoFile > match.beyondAscii - match.beyondAsciiNoFile;
   const bool noneFound = match.withData > 0 && match.noFile == match.withData;
   if (noneFound && (!otherCodePage || match.withData > match.beyondAscii)) {
     return TreeVerdict::NoneFound;

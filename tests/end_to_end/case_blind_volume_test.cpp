@@ -25,8 +25,8 @@ using namespace sandbox;
 
 /// Where the test's volume is, below the sandbox's work directory, and why there is none.
 struct Volume {
-  std::string dir;     // as the program is given it, from the work directory
-  std::string reason;  // why no volume could be made; empty when there is one
+  std::string dir;      // as the program is given it, from the work directory
+  std::string reason;   // why no volume could be made; empty when there is one
   std::string unmount;  // the shell command that lets it go again
 };
 

@@ -46,8 +46,8 @@ Left runIntoAReaderThatLeaves(const Sandbox& box, const std::vector<std::string>
   static int made = 0;
   const std::string name = "\\\\.\\pipe\\morvik-test-" + std::to_string(GetCurrentProcessId()) +
                            "-" + std::to_string(++made);
-  HANDLE pipe = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT,
-                                 1, 4096, 4096, 0, nullptr);
+  HANDLE pipe = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
+                                 4096, 4096, 0, nullptr);
   if (pipe == INVALID_HANDLE_VALUE) {
     left.ending.status = -2;
     return left;
@@ -57,8 +57,9 @@ Left runIntoAReaderThatLeaves(const Sandbox& box, const std::vector<std::string>
     char buffer[4096];
     DWORD got = 0;
     while (left.read.size() < keep &&
-           ReadFile(pipe, buffer, static_cast<DWORD>(std::min(sizeof buffer, keep - left.read.size())),
-                    &got, nullptr) &&
+           ReadFile(pipe, buffer,
+                    static_cast<DWORD>(std::min(sizeof buffer, keep - left.read.size())), &got,
+                    nullptr) &&
            got > 0) {
       left.read.append(buffer, got);
     }
@@ -88,7 +89,8 @@ Left runIntoAReaderThatLeaves(const Sandbox& box, const std::vector<std::string>
 TEST(ClosedPipe, EndsTheRunAtOnceAndQuietly) {
   Executable exe;  // a report and data far longer than a pipe holds
   // 6000 lines of the plain report are some 130 KB: twice what a pipe holds.
-  for (int i = 0; i < 6000; ++i) exe.entries.push_back(entry(fixture::numbered("f", i) + ".txt", "x"));
+  for (int i = 0; i < 6000; ++i)
+    exe.entries.push_back(entry(fixture::numbered("f", i) + ".txt", "x"));
   exe.entries.push_back(entry("big.bin", std::string(std::size_t{8} << 20, 'b')));
   struct Case {
     std::vector<std::string> args;

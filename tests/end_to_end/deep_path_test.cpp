@@ -89,7 +89,8 @@ TEST(DeepPath, DeepAndManyDirectoriesOnASmallStackAndFewOpenFiles) {
     Executable exe;
     for (int round = 0; round < 2; ++round) {
       for (int d = 0; d < 3000; ++d) {
-        exe.entries.push_back(entry(fixture::numbered("d", d) + fixture::numbered("\\f", round), "x"));
+        exe.entries.push_back(
+            entry(fixture::numbered("d", d) + fixture::numbered("\\f", round), "x"));
       }
     }
     Sandbox box;

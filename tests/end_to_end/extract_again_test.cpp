@@ -7,7 +7,6 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
-
 #include <nlohmann/json.hpp>
 
 #include "fixture.h"
@@ -132,9 +131,12 @@ TEST(ExtractAgain, JsonTellsTheFileKeptAsAProblemAndCountsTheRest) {
   ASSERT_EQ(objects.size(), 5u) << again.out;
   EXPECT_EQ(objects[0]["reason"], "unchanged");
   EXPECT_EQ(objects[0]["written"], false);
-  EXPECT_EQ(objects[1], Json({{"type", "problem"}, {"name", "readme.txt"},
-                              {"stored_hex", "726561646d652e747874"}, {"problem", "kept"},
-                              {"reason", "differs"}, {"path", "readme.txt"}}));
+  EXPECT_EQ(objects[1], Json({{"type", "problem"},
+                              {"name", "readme.txt"},
+                              {"stored_hex", "726561646d652e747874"},
+                              {"problem", "kept"},
+                              {"reason", "differs"},
+                              {"path", "readme.txt"}}));
   EXPECT_EQ(objects[2]["written"], false);
   EXPECT_EQ(objects[2]["reason"], "differs");
   EXPECT_EQ(objects[2]["path"], "readme.txt");
@@ -156,12 +158,27 @@ TEST(ExtractAgain, OverwriteReplacesSkipExistingKeepsAndPlainModeReplaces) {
     int status;
   };
   const Case cases[] = {
-      {"--overwrite", {"--overwrite", "--output-dir", "mod", "GAME.EXE"}, "mod", "read me",
-       "        7 readme.txt", "", 0},
-      {"--skip-existing", {"--skip-existing", "--output-dir", "mod", "GAME.EXE"}, "mod",
-       "READ ME", "          (not written: exists)", "", 0},
-      {"--quiet", {"--quiet", "--output-dir", "mod", "GAME.EXE"}, "mod", "READ ME", "",
-       keptLine("it differs from the entry"), 1},
+      {"--overwrite",
+       {"--overwrite", "--output-dir", "mod", "GAME.EXE"},
+       "mod",
+       "read me",
+       "        7 readme.txt",
+       "",
+       0},
+      {"--skip-existing",
+       {"--skip-existing", "--output-dir", "mod", "GAME.EXE"},
+       "mod",
+       "READ ME",
+       "          (not written: exists)",
+       "",
+       0},
+      {"--quiet",
+       {"--quiet", "--output-dir", "mod", "GAME.EXE"},
+       "mod",
+       "READ ME",
+       "",
+       keptLine("it differs from the entry"),
+       1},
       // As the DOS tool did.
       {"plain mode", {"GAME.EXE"}, "GAME.dir", "read me", "        7 readme.txt", "", 0},
   };

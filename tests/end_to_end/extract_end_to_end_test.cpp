@@ -24,26 +24,26 @@ TEST(Extract, WritesEveryFileByteForByteAtItsStoredPath) {
   const std::string bitmap("BM\r\n\x1A\0end", 9);
   Executable exe;
   exe.entries = {entry("media\\sounds\\every byte.raw", fixture::everyByte()),
-                 entry("media\\title screen.bmp", bitmap),
-                 entry("saves\\empty.dat", ""),
+                 entry("media\\title screen.bmp", bitmap), entry("saves\\empty.dat", ""),
                  entry("readme.txt", "line 1\r\nline 2\n"),
                  entry("media\\sounds\\deep\\er\\still.wav", "RIFF")};
   const std::string bytes = exe.bytes();
   // Typed in upper case, found on disk in lower case.
   const std::string out = kTakesSpellingOnDisk ? "game.dir" : "GAME.dir";
-  const Tree expected = withInput("game.exe", bytes, {
-      {out + "/", ""},
-      {out + "/media/", ""},
-      {out + "/media/sounds/", ""},
-      {out + "/media/sounds/every byte.raw", fixture::everyByte()},
-      {out + "/media/sounds/deep/", ""},
-      {out + "/media/sounds/deep/er/", ""},
-      {out + "/media/sounds/deep/er/still.wav", "RIFF"},
-      {out + "/media/title screen.bmp", bitmap},
-      {out + "/saves/", ""},
-      {out + "/saves/empty.dat", ""},
-      {out + "/readme.txt", "line 1\r\nline 2\n"},
-  });
+  const Tree expected = withInput("game.exe", bytes,
+                                  {
+                                      {out + "/", ""},
+                                      {out + "/media/", ""},
+                                      {out + "/media/sounds/", ""},
+                                      {out + "/media/sounds/every byte.raw", fixture::everyByte()},
+                                      {out + "/media/sounds/deep/", ""},
+                                      {out + "/media/sounds/deep/er/", ""},
+                                      {out + "/media/sounds/deep/er/still.wav", "RIFF"},
+                                      {out + "/media/title screen.bmp", bitmap},
+                                      {out + "/saves/", ""},
+                                      {out + "/saves/empty.dat", ""},
+                                      {out + "/readme.txt", "line 1\r\nline 2\n"},
+                                  });
   const std::string expectedReport =
       report({"      512 media\\sounds\\every byte.raw", "        9 media\\title screen.bmp",
               "        0 saves\\empty.dat", "       15 readme.txt",
@@ -109,7 +109,8 @@ TEST(Extract, ATruncatedEntryIsFilledWithZeroBytes) {
   Outcome outcome = box.run({"cut.exe"});
   EXPECT_EQ(outcome.status, 1);  // a damaged download is no success
   EXPECT_TRUE(outcome.out.find("       20 cut.bin\r\n          (cut short: 9 bytes missing)\r\n") !=
-              std::string::npos) << outcome.out;
+              std::string::npos)
+      << outcome.out;
   EXPECT_EQ(box.tree().at("work/CUT.dir/cut.bin"),
             "abc" + bytes.substr(bytes.size() - 8) + std::string(9, '\0'));
 }
@@ -141,10 +142,22 @@ TEST(Extract, NamesAtTheCommandLineLimits) {
 
 TEST(Extract, HostileNamesWriteNothingOutsideTheOutputDirectory) {
   const std::vector<std::string> hostile = {
-      "..\\up.txt",        "media\\..\\..\\up2.txt", "\\root.txt",    "trail\\",
-      ".",                 "...",                   "a\\\\b.txt",     "C:drive.txt",
-      "a/../../slash.txt", "star*.txt",             "quote\".txt",    "ctl\x01.txt",
-      "..",                " . \\x.txt",            "pipe|.txt",      "new\r\nline.txt",
+      "..\\up.txt",
+      "media\\..\\..\\up2.txt",
+      "\\root.txt",
+      "trail\\",
+      ".",
+      "...",
+      "a\\\\b.txt",
+      "C:drive.txt",
+      "a/../../slash.txt",
+      "star*.txt",
+      "quote\".txt",
+      "ctl\x01.txt",
+      "..",
+      " . \\x.txt",
+      "pipe|.txt",
+      "new\r\nline.txt",
   };
   Executable exe;
   for (const std::string& name : hostile) exe.entries.push_back(entry(name, "bad"));
@@ -158,9 +171,8 @@ TEST(Extract, HostileNamesWriteNothingOutsideTheOutputDirectory) {
             withInput("GAME.EXE", exe.bytes(),
                       {{"GAME.dir/", ""}, {"GAME.dir/trail/", ""}, {"GAME.dir/fine.txt", "good"}}));
   std::size_t notes = 0;
-  for (std::size_t at = 0; (at = outcome.out.find("(not written: unsafe name)", at)) !=
-                           std::string::npos;
-       ++at) {
+  for (std::size_t at = 0;
+       (at = outcome.out.find("(not written: unsafe name)", at)) != std::string::npos; ++at) {
     ++notes;
   }
   EXPECT_EQ(notes, hostile.size());
@@ -224,8 +236,7 @@ TEST(Extract, TheOutputDirectoryBlockedByAFile) {
   box.write("GAME.dir", "in the way");
   Outcome outcome = box.run({"game.exe"});
   EXPECT_EQ(outcome.status, 2);
-  EXPECT_TRUE(outcome.out.find("\r\nPath not found in line 0") != std::string::npos)
-      << outcome.out;
+  EXPECT_TRUE(outcome.out.find("\r\nPath not found in line 0") != std::string::npos) << outcome.out;
 }
 
 TEST(Extract, AFullDiskEndsTheRun) {
@@ -305,12 +316,12 @@ TEST(Extract, DeviceNamesMakeNoFileOnWindows) {
   Outcome outcome = box.run({"game.exe"});
 #ifdef _WIN32
   const std::string notMade = "          (not written: the file could not be made)";
-  EXPECT_EQ(outcome.out, report({"        1 NUL", notMade, "        1 con.txt", notMade,
-                                 "        1 aux\\x.txt", notMade, "        1 fine.txt",
-                                 summary("00000200", "        4", "        4")}));
+  EXPECT_EQ(outcome.out,
+            report({"        1 NUL", notMade, "        1 con.txt", notMade, "        1 aux\\x.txt",
+                    notMade, "        1 fine.txt", summary("00000200", "        4", "        4")}));
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(box.tree(), withInput("GAME.EXE", exe.bytes(),
-                                  {{"GAME.dir/", ""}, {"GAME.dir/fine.txt", "f"}}));
+  EXPECT_EQ(box.tree(),
+            withInput("GAME.EXE", exe.bytes(), {{"GAME.dir/", ""}, {"GAME.dir/fine.txt", "f"}}));
 #else
   EXPECT_EQ(outcome.status, 0) << outcome.out;
   EXPECT_EQ(box.tree().at("work/GAME.dir/aux/x.txt"), "a");

@@ -42,12 +42,27 @@ TEST(FullDisk, ADirectoryThatFindsNoRoomEndsTheRunWithDiskFull) {
   Executable exe;
   exe.entries = {entry("a.txt", "first"), entry("sub\\b.txt", "below")};
   const Case cases[] = {
-      {"an entry's directory, plain mode", {"GAME.EXE"}, "GAME.dir", 2, true,
-       report({"        5 a.txt", "", "Disk full in line 0 of module MORVIK   at address 0302:001C"})},
-      {"an entry's directory, option mode", {"--", "GAME.EXE"}, "GAME.dir", 2, false,
-       "        5 a.txt\r\n", "morvik: GAME.dir/sub: " + noRoom + "\n"},
-      {"the directory --output-dir names", {"--output-dir", "full/out", "GAME.EXE"}, "full", 1,
-       false, "", "morvik: full/out: " + noRoom + "\n"},
+      {"an entry's directory, plain mode",
+       {"GAME.EXE"},
+       "GAME.dir",
+       2,
+       true,
+       report(
+           {"        5 a.txt", "", "Disk full in line 0 of module MORVIK   at address 0302:001C"})},
+      {"an entry's directory, option mode",
+       {"--", "GAME.EXE"},
+       "GAME.dir",
+       2,
+       false,
+       "        5 a.txt\r\n",
+       "morvik: GAME.dir/sub: " + noRoom + "\n"},
+      {"the directory --output-dir names",
+       {"--output-dir", "full/out", "GAME.EXE"},
+       "full",
+       1,
+       false,
+       "",
+       "morvik: full/out: " + noRoom + "\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

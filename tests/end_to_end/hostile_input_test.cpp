@@ -7,8 +7,8 @@
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "app/report_format.h"
@@ -68,7 +68,7 @@ struct Case {
   const char* what;
   std::function<Executable()> build;
   int status;
-  std::string reportEnd;  // how the console report ends
+  std::string reportEnd;          // how the console report ends
   std::function<Sizes()> output;  // what GAME.dir holds afterwards
 };
 
@@ -89,7 +89,10 @@ std::vector<Case> cases() {
                    exe.entries.push_back(entry("fine.txt", "good"));
                    return exe;
                  },
-                 1, "       17 files\r\n", [] { return Sizes{{"fine.txt", 4}, {"up.txt/", 0}}; }});
+                 1, "       17 files\r\n",
+                 [] {
+                   return Sizes{{"fine.txt", 4}, {"up.txt/", 0}};
+                 }});
 
   all.push_back({"names of every length up to the command line's limit",
                  [] {
@@ -100,7 +103,8 @@ std::vector<Case> cases() {
                    exe.entries.push_back(entry(std::string(49, 'd') + "\\x", "x"));
                    return exe;
                  },
-                 0, "        8 files\r\n", [] {
+                 0, "        8 files\r\n",
+                 [] {
                    return Sizes{{"n", 1},
                                 {"nnnnnnnn", 1},
                                 {std::string(12, 'n'), 1},
@@ -119,7 +123,9 @@ std::vector<Case> cases() {
                    return exe;
                  },
                  2, "Illegal function call" + kFailureAt + "0301:0000\r\n",
-                 [] { return Sizes{{"first.txt", 1}}; }});
+                 [] {
+                   return Sizes{{"first.txt", 1}};
+                 }});
 
   all.push_back({"a directory part one past the limit",
                  [] {
@@ -140,17 +146,17 @@ std::vector<Case> cases() {
                  2, "Illegal function call" + kFailureAt + "0301:0000\r\n",
                  [] { return Sizes{}; }});
 
-  all.push_back({"a name count beyond 16 bits",
-                 [] {
-                   Executable exe;
-                   exe.entries = {entry("first.txt", "1"),
-                                  withLengths(entry("x.txt", "x"), 0x10000, {})};
-                   return exe;
-                 },
-                 2,
-                 "        1 first.txt\r\n\r\nIllegal function call" + kFailureAt +
-                     "0201:0000\r\n",
-                 [] { return Sizes{{"first.txt", 1}}; }});
+  all.push_back(
+      {"a name count beyond 16 bits",
+       [] {
+         Executable exe;
+         exe.entries = {entry("first.txt", "1"), withLengths(entry("x.txt", "x"), 0x10000, {})};
+         return exe;
+       },
+       2, "        1 first.txt\r\n\r\nIllegal function call" + kFailureAt + "0201:0000\r\n",
+       [] {
+         return Sizes{{"first.txt", 1}};
+       }});
 
   all.push_back({"lengths that lie: negative, short, and the largest past the end",
                  [] {
@@ -160,7 +166,8 @@ std::vector<Case> cases() {
                                   withLengths(entry("huge.bin", "abc"), {}, 0x7FFFFFFF)};
                    return exe;
                  },
-                 1, "%2147483647 huge.bin\r\n          (cut short: 2147483636 bytes missing)\r\n" +
+                 1,
+                 "%2147483647 huge.bin\r\n          (cut short: 2147483636 bytes missing)\r\n" +
                      summary("00000200", "%2147483647", "        3") + "\r\n",
                  [] {
                    return Sizes{{"negative.bin", 0}, {"after.txt", 5}, {"huge.bin", 0x7FFFFFFF}};
@@ -183,7 +190,8 @@ std::vector<Case> cases() {
                    }
                    return exe;
                  },
-                 0, summary("00000200", countField(kManyEntries), countField(kManyEntries)) + "\r\n",
+                 0,
+                 summary("00000200", countField(kManyEntries), countField(kManyEntries)) + "\r\n",
                  [] {
                    Sizes sizes;
                    for (int i = 0; i < kManyEntries; ++i) {

@@ -3,10 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "fixture.h"
 #include "sandbox.h"
@@ -58,8 +57,9 @@ TEST(JsonOnAPipe, EachLineReachesTheReaderWholeAsSoonAsItIsMade) {
   std::vector<std::string> types;
   for (std::size_t at = 0, end; (end = rest.find('\n', at)) != std::string::npos; at = end + 1) {
     nlohmann::json line = nlohmann::json::parse(rest.substr(at, end - at), nullptr, false);
-    types.push_back(line.is_discarded() ? "?" : line.value("type", "") + " " +
-                                                    line.value("name", nlohmann::json()).dump());
+    types.push_back(line.is_discarded() ? "?"
+                                        : line.value("type", "") + " " +
+                                              line.value("name", nlohmann::json()).dump());
   }
   EXPECT_EQ(types, (std::vector<std::string>{"entry \"media\\\\big.bin\"", "entry \"last.txt\"",
                                              "summary null"}));

@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstring>
-
 #include <nlohmann/json.hpp>
 
 #include "fixture.h"
@@ -91,9 +90,13 @@ TEST(OptionErrors, EachIsOneLineOnStandardErrorNamingThePathAndTheCause) {
     fs::create_directory(box.work() / "sub");
   };
   const Case cases[] = {
-      {"a missing input", [](Sandbox&) {}, {"--list", "none.exe"},
-       trouble("none.exe", cause(ENOENT)), "not found"},
-      {"an input that holds no appended data", [](Sandbox& box) { box.write("tiny.exe", "MZ"); },
+      {"a missing input",
+       [](Sandbox&) {},
+       {"--list", "none.exe"},
+       trouble("none.exe", cause(ENOENT)),
+       "not found"},
+      {"an input that holds no appended data",
+       [](Sandbox& box) { box.write("tiny.exe", "MZ"); },
        {"--test", "tiny.exe"},
        trouble("tiny.exe", "not an executable with DarkBasic classic data"),
        "not created by DarkBasic"},
@@ -102,26 +105,43 @@ TEST(OptionErrors, EachIsOneLineOnStandardErrorNamingThePathAndTheCause) {
          box.write("cut.exe", game);
          fs::permissions(box.work() / "cut.exe", fs::perms::none);
        },
-       {"--list", "cut.exe"}, trouble("cut.exe", cause(EACCES)), "permission denied", true},
-      {"--output-dir on a file", [](Sandbox& box) { box.write("notes.txt", "mine"); },
-       {"--output-dir", "notes.txt", "game.exe"}, trouble("notes.txt", cause(ENOTDIR)),
+       {"--list", "cut.exe"},
+       trouble("cut.exe", cause(EACCES)),
+       "permission denied",
+       true},
+      {"--output-dir on a file",
+       [](Sandbox& box) { box.write("notes.txt", "mine"); },
+       {"--output-dir", "notes.txt", "game.exe"},
+       trouble("notes.txt", cause(ENOTDIR)),
        "not found"},
-      {"--output-dir without its parent", [](Sandbox&) {},
-       {"--output-dir", "gone/new", "game.exe"}, trouble("gone/new", kNoPath), "not found"},
+      {"--output-dir without its parent",
+       [](Sandbox&) {},
+       {"--output-dir", "gone/new", "game.exe"},
+       trouble("gone/new", kNoPath),
+       "not found"},
       {"a parent that cannot be written",
        [](Sandbox& box) {
          fs::create_directory(box.work() / "ro");
          fs::permissions(box.work() / "ro", static_cast<fs::perms>(0555));
        },
-       {"--output-dir", "ro/out", "game.exe"}, trouble("ro/out", cause(EACCES)),
-       "permission denied", true},
-      {"a missing tree", [](Sandbox&) {}, {"--repack", "gone", "--output", "new.exe", "game.exe"},
-       trouble("gone", cause(ENOENT)), "not found"},
-      {"--output naming a directory", makeDirectories,
-       {"--repack", "mod", "--output", "sub", "game.exe"}, trouble("sub", "not a regular file"),
+       {"--output-dir", "ro/out", "game.exe"},
+       trouble("ro/out", cause(EACCES)),
+       "permission denied",
+       true},
+      {"a missing tree",
+       [](Sandbox&) {},
+       {"--repack", "gone", "--output", "new.exe", "game.exe"},
+       trouble("gone", cause(ENOENT)),
+       "not found"},
+      {"--output naming a directory",
+       makeDirectories,
+       {"--repack", "mod", "--output", "sub", "game.exe"},
+       trouble("sub", "not a regular file"),
        "not a regular file"},
-      {"--output naming a directory by its name alone", makeDirectories,
-       {"--repack", "mod", "--output", "sub/", "game.exe"}, trouble("sub/", kDirectoryName),
+      {"--output naming a directory by its name alone",
+       makeDirectories,
+       {"--repack", "mod", "--output", "sub/", "game.exe"},
+       trouble("sub/", kDirectoryName),
        "is a directory"},
   };
   for (const Case& c : cases) {
@@ -146,7 +166,8 @@ TEST(OptionErrors, EachIsOneLineOnStandardErrorNamingThePathAndTheCause) {
     EXPECT_EQ(json.status, 2);
     EXPECT_EQ(box.tree(), before);
     std::vector<nlohmann::json> objects;
-    for (std::size_t at = 0, end; (end = json.out.find('\n', at)) != std::string::npos; at = end + 1) {
+    for (std::size_t at = 0, end; (end = json.out.find('\n', at)) != std::string::npos;
+         at = end + 1) {
       objects.push_back(nlohmann::json::parse(json.out.substr(at, end - at)));
     }
     ASSERT_EQ(objects.size(), 2u) << json.out;
@@ -201,7 +222,8 @@ TEST(OptionErrors, EachRefusalHasAReasonOfItsOwnInJsonTheSameOnEveryHost) {
     const RunOptions options = heldToRights(box, c.needsPosixRights);
     const Outcome outcome = box.run({"--json", "--list", "in.exe"}, options);
     if (!outcome.unstarted.empty()) GTEST_SKIP() << outcome.unstarted;
-    const nlohmann::json refusal = nlohmann::json::parse(outcome.out.substr(0, outcome.out.find('\n')));
+    const nlohmann::json refusal =
+        nlohmann::json::parse(outcome.out.substr(0, outcome.out.find('\n')));
     EXPECT_EQ(refusal["type"], "refusal");
     EXPECT_EQ(refusal["reason"], c.reason);
     EXPECT_EQ(outcome.status, 2);
@@ -298,9 +320,9 @@ TEST(OptionErrors, NamesAsLongAsTheHostAllowsAndALongerOneAloneNotWritten) {
   // Beyond Windows' MAX_PATH of 260, which long paths pass there.
   const std::string deep = std::string(120, 'p') + "\\" + std::string(120, 'q') + "\\" + name60;
   Executable exe;
-  exe.entries = {entry(long104, "a"), entry(dir60 + "\\" + name60, "b"), entry(deep, "z"),
-                 entry("deep\\" + part300 + "\\in.txt", "c"), entry(part300, "d"),
-                 entry("after.txt", "e")};
+  exe.entries = {entry(long104, "a"), entry(dir60 + "\\" + name60, "b"),
+                 entry(deep, "z"),    entry("deep\\" + part300 + "\\in.txt", "c"),
+                 entry(part300, "d"), entry("after.txt", "e")};
   Sandbox box;
   box.write("game.exe", exe.bytes());
   const Outcome outcome = box.run({"--", "game.exe"});
@@ -308,16 +330,16 @@ TEST(OptionErrors, NamesAsLongAsTheHostAllowsAndALongerOneAloneNotWritten) {
   const std::string eol(kEol);
   EXPECT_EQ(outcome.out.substr(0, outcome.out.find("-----")),
             "        1 " + long104 + eol + "        1 " + dir60 + "\\" + name60 + eol +
-                "        1 " + deep + eol +
-                "        1 deep\\" + part300 + "\\in.txt" + eol + tooLong + eol + "        1 " +
-                part300 + eol + tooLong + eol + "        1 after.txt" + eol);
+                "        1 " + deep + eol + "        1 deep\\" + part300 + "\\in.txt" + eol +
+                tooLong + eol + "        1 " + part300 + eol + tooLong + eol +
+                "        1 after.txt" + eol);
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.err, "");
   EXPECT_EQ(readFile(box.work() / "game.dir" / long104), "a");
   EXPECT_EQ(readFile(box.work() / "game.dir" / dir60 / name60), "b");
-  EXPECT_EQ(readFile(box.work() / "game.dir" / std::string(120, 'p') / std::string(120, 'q') /
-                     name60),
-            "z");
+  EXPECT_EQ(
+      readFile(box.work() / "game.dir" / std::string(120, 'p') / std::string(120, 'q') / name60),
+      "z");
   EXPECT_EQ(readFile(box.work() / "game.dir" / "after.txt"), "e");
   EXPECT_FALSE(fs::exists(box.work() / "game.dir" / "deep"));
 #ifdef _WIN32
@@ -344,14 +366,22 @@ TEST(ExitStatus, ZeroOneOrTwoInBothModes) {
     int status;
   };
   const Case cases[] = {
-      {{"-L", "game.exe"}, 0},        {{"--list", "game.exe"}, 0},
-      {{"--test", "game.exe"}, 0},    {{}, 0},
-      {{"--help"}, 0},                {{"--version"}, 0},
-      {{"-L", "cut.exe"}, 1},         {{"--list", "cut.exe"}, 1},
-      {{"--test", "cut.exe"}, 1},     {{"--include", "*.none", "game.exe"}, 1},
-      {{"-L", "none.exe"}, 2},        {{"--list", "none.exe"}, 2},
-      {{"--frob"}, 2},                {{"--list", "--test", "game.exe"}, 2},
-      {{"-L", "c:game.exe"}, 2},      {{"--charset", "ebcdic", "game.exe"}, 2},
+      {{"-L", "game.exe"}, 0},
+      {{"--list", "game.exe"}, 0},
+      {{"--test", "game.exe"}, 0},
+      {{}, 0},
+      {{"--help"}, 0},
+      {{"--version"}, 0},
+      {{"-L", "cut.exe"}, 1},
+      {{"--list", "cut.exe"}, 1},
+      {{"--test", "cut.exe"}, 1},
+      {{"--include", "*.none", "game.exe"}, 1},
+      {{"-L", "none.exe"}, 2},
+      {{"--list", "none.exe"}, 2},
+      {{"--frob"}, 2},
+      {{"--list", "--test", "game.exe"}, 2},
+      {{"-L", "c:game.exe"}, 2},
+      {{"--charset", "ebcdic", "game.exe"}, 2},
   };
   for (const Case& c : cases) {
     std::string what;

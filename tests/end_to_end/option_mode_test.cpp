@@ -7,7 +7,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-
 #include <nlohmann/json.hpp>
 
 #ifdef _WIN32
@@ -16,8 +15,8 @@
 #include <unistd.h>
 #endif
 
-#include "app/texts.h"
 #include "app/report_format.h"
+#include "app/texts.h"
 #include "fixture.h"
 #include "host/host.h"
 #include "names/name_codec.h"
@@ -82,8 +81,11 @@ std::string complaint(const std::string& line) {
 
 /// The sample's files as the tree holds them below `dir` ("work/game.dir", say).
 Tree sampleFiles(const std::string& dir) {
-  Tree tree{{dir + "/", ""}, {dir + "/media/", ""}, {dir + "/media/sounds/", ""},
-            {dir + "/saves/", ""}, {dir + "/scripts/", ""}};
+  Tree tree{{dir + "/", ""},
+            {dir + "/media/", ""},
+            {dir + "/media/sounds/", ""},
+            {dir + "/saves/", ""},
+            {dir + "/scripts/", ""}};
   for (const Record& record : fixture::sampleGame().entries) {
     std::string path = record.name.substr(0, record.name.size() - 1);  // the terminating zero
     for (char& c : path) c = c == '\\' ? '/' : c;
@@ -113,9 +115,9 @@ std::string sampleExtraction(const std::string& outputDir) {
 
 TEST(OptionMode, RunsAndRefusals) {
   const std::string sample = fixture::sampleGame().bytes();
-  const std::string version = lines({"morvik " MORVIK_VERSION,
-                                     "Copyright (C) 2026 The MORVIK developers",
-                                     "License MIT: the LICENSE file that comes with the program"});
+  const std::string version =
+      lines({"morvik " MORVIK_VERSION, "Copyright (C) 2026 The MORVIK developers",
+             "License MIT: the LICENSE file that comes with the program"});
   struct Case {
     const char* what;
     std::vector<std::string> args;  // "@" stands for the sandbox's work directory, absolute
@@ -128,40 +130,86 @@ TEST(OptionMode, RunsAndRefusals) {
       {"version", {"--version"}, version, "", 0, {}},
       {"version wins over a missing input", {"--list", "--version"}, version, "", 0, {}},
       {"list", {"--list", "game.exe"}, kSampleReport, "", 0, {}},
-      {"unknown option", {"--frob", "game.exe"}, "",
-       complaint("morvik: unknown option '--frob'"), 2, {}},
-      {"missing value", {"--output-dir"}, "",
-       complaint("morvik: option '--output-dir' needs a value"), 2, {}},
-      {"value that is an option", {"--output-dir", "--list", "game.exe"}, "",
-       complaint("morvik: option '--output-dir' needs a value"), 2, {}},
+      {"unknown option",
+       {"--frob", "game.exe"},
+       "",
+       complaint("morvik: unknown option '--frob'"),
+       2,
+       {}},
+      {"missing value",
+       {"--output-dir"},
+       "",
+       complaint("morvik: option '--output-dir' needs a value"),
+       2,
+       {}},
+      {"value that is an option",
+       {"--output-dir", "--list", "game.exe"},
+       "",
+       complaint("morvik: option '--output-dir' needs a value"),
+       2,
+       {}},
       {"missing input", {"--list"}, "", complaint("morvik: no input file given"), 2, {}},
-      {"an option after the input", {"--list", "game.exe", "--quiet"},
+      {"an option after the input",
+       {"--list", "game.exe", "--quiet"},
        lines({"media\\title.bmp", "media\\sounds\\click.wav", "saves\\scores.dat",
               "scripts\\level one.dba", "readme.txt"}),
-       "", 0, {}},
-      {"a name beginning with -- unmarked", {"--list", "--odd.exe"}, "",
-       complaint("morvik: unknown option '--odd.exe'"), 2, {}},
-      {"-- before a name beginning with --", {"--list", "--", "--odd.exe"}, kSampleReport, "",
-       0, {}},
-      {"unknown charset", {"--charset", "ebcdic", "game.exe"}, "",
-       complaint("morvik: unknown charset 'ebcdic'; known: " + charsetNames()), 2, {}},
+       "",
+       0,
+       {}},
+      {"a name beginning with -- unmarked",
+       {"--list", "--odd.exe"},
+       "",
+       complaint("morvik: unknown option '--odd.exe'"),
+       2,
+       {}},
+      {"-- before a name beginning with --",
+       {"--list", "--", "--odd.exe"},
+       kSampleReport,
+       "",
+       0,
+       {}},
+      {"unknown charset",
+       {"--charset", "ebcdic", "game.exe"},
+       "",
+       complaint("morvik: unknown charset 'ebcdic'; known: " + charsetNames()),
+       2,
+       {}},
       {"extract", {"--quiet", "game.exe"}, "", "", 0, sampleFiles("work/game.dir")},
       {"a path in another directory: output in the current one",
-       {"--quiet", kPosix ? "sub/deeper/Other.EXE" : "sub\\deeper\\Other.EXE"}, "", "", 0,
+       {"--quiet", kPosix ? "sub/deeper/Other.EXE" : "sub\\deeper\\Other.EXE"},
+       "",
+       "",
+       0,
        sampleFiles("work/Other.dir")},
-      {"an absolute path", {"--quiet", kPosix ? "@/sub/deeper/Other.EXE" : "@\\sub\\deeper\\Other.EXE"},
-       "", "", 0, sampleFiles("work/Other.dir")},
-      {"--output-dir new", {"--output-dir", "new", "game.exe"}, sampleExtraction("new"), "", 0,
+      {"an absolute path",
+       {"--quiet", kPosix ? "@/sub/deeper/Other.EXE" : "@\\sub\\deeper\\Other.EXE"},
+       "",
+       "",
+       0,
+       sampleFiles("work/Other.dir")},
+      {"--output-dir new",
+       {"--output-dir", "new", "game.exe"},
+       sampleExtraction("new"),
+       "",
+       0,
        sampleFiles("work/new")},
-      {"--output-dir=existing", {"--output-dir=out", "game.exe"}, sampleExtraction("out"), "", 0,
+      {"--output-dir=existing",
+       {"--output-dir=out", "game.exe"},
+       sampleExtraction("out"),
+       "",
+       0,
        [] {
          Tree tree = sampleFiles("work/out");
          tree.erase("work/out/");
          return tree;
        }()},
       // The parent is not made: the run ends there, naming the directory, creating nothing.
-      {"--output-dir without its parent", {"--output-dir", "gone/new", "game.exe"}, "",
-       trouble("gone/new", kNoPath), 2, {}},
+      {"--output-dir without its parent",
+       {"--output-dir", "gone/new", "game.exe"},
+       "",
+       trouble("gone/new", kNoPath),
+       2,
+       {}},
       {"input not found", {"--list", "none.exe"}, "", trouble("none.exe", kNoFile), 2, {}},
   };
   for (const Case& c : cases) {
@@ -230,11 +278,16 @@ TEST(OptionMode, JsonMatchesTheRecords) {
       const Record& record = exe.entries[i];
       const std::string stored = record.name.substr(0, record.name.size() - 1);
       if (mode == Mode::Test && i == unsafe) {
-        expected.push_back({{"type", "problem"}, {"name", stored}, {"stored_hex", hexBytes(stored)},
+        expected.push_back({{"type", "problem"},
+                            {"name", stored},
+                            {"stored_hex", hexBytes(stored)},
                             {"problem", "not placeable"}});
       }
-      Json object = {{"type", "entry"}, {"name", stored}, {"stored_hex", hexBytes(stored)},
-                     {"size", record.data.size()}, {"offset", offsets[i]}};
+      Json object = {{"type", "entry"},
+                     {"name", stored},
+                     {"stored_hex", hexBytes(stored)},
+                     {"size", record.data.size()},
+                     {"offset", offsets[i]}};
       if (mode == Mode::Extract) object["written"] = i != unsafe;
       if (mode == Mode::Extract && i == unsafe) object["reason"] = "unsafe name";
       if (mode == Mode::Extract && i != unsafe) {
@@ -245,8 +298,11 @@ TEST(OptionMode, JsonMatchesTheRecords) {
       expected.push_back(object);
     }
     const int status = mode == Mode::List ? 0 : 1;
-    expected.push_back({{"type", "summary"}, {"data_start", 512}, {"total_bytes", 309},
-                        {"files", 5}, {"exit_status", status}});
+    expected.push_back({{"type", "summary"},
+                        {"data_start", 512},
+                        {"total_bytes", 309},
+                        {"files", 5},
+                        {"exit_status", status}});
     if (mode == Mode::Test) expected.back()["problems"] = 1;
     if (mode == Mode::Extract) expected.back()["output_dir"] = "game.dir";
     expected.back()["charset"] = defaultCharsetName();
@@ -269,9 +325,10 @@ TEST(OptionMode, JsonSummaryTellsTheStatusThatThePatternsThatMatchedNothingGave)
   const std::vector<Json> objects = jsonLines(outcome.out);
   ASSERT_EQ(objects.size(), 3u) << outcome.out;
   EXPECT_EQ(objects[0]["name"], "readme.txt");
-  EXPECT_EQ(objects[1],
-            (Json{{"type", "warning"}, {"warning", "no match"}, {"option", "--include"},
-                  {"pattern", "nomatch"}}));
+  EXPECT_EQ(objects[1], (Json{{"type", "warning"},
+                              {"warning", "no match"},
+                              {"option", "--include"},
+                              {"pattern", "nomatch"}}));
   EXPECT_EQ(objects[2]["exit_status"], 1);
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.err, "morvik: --include 'nomatch' matched no entry" + std::string(kEol));
@@ -279,28 +336,34 @@ TEST(OptionMode, JsonSummaryTellsTheStatusThatThePatternsThatMatchedNothingGave)
 
 TEST(OptionMode, JsonNamesAndPathsAreTheHostsTextAsTheFilesAreSpeltOnDisk) {
   Executable exe;
-  exe.entries = {entry("m\xE9" "dia\\caf\xE9.bmp", "x")};
+  exe.entries = {
+      entry("m\xE9"
+            "dia\\caf\xE9.bmp",
+            "x")};
   Sandbox box;
   box.write("game.exe", exe.bytes());
   const std::vector<Json> objects = jsonLines(box.run({"--json", "game.exe"}).out);
   ASSERT_EQ(objects.size(), 2u);
   EXPECT_EQ(objects[0]["name"], "m\u00E9dia\\caf\u00E9.bmp");
-  EXPECT_EQ(objects[0]["path"], std::string("m\u00E9dia") + (kPosix ? "/" : "\\") + "caf\u00E9.bmp");
+  EXPECT_EQ(objects[0]["path"],
+            std::string("m\u00E9dia") + (kPosix ? "/" : "\\") + "caf\u00E9.bmp");
   EXPECT_EQ(box.tree().at("work/game.dir/m\u00E9dia/caf\u00E9.bmp"), "x");
 }
 
 TEST(OptionMode, NamesThatLookLikeAnotherCodePageAreToldOnceWithTheCharsetToTry) {
   Executable exe;
   exe.entries = {
-      entry("\x83\x58\x83\x65\x81\x5b\x83\x57\x95\x5c\x8e\xa6\x94\x5c\x97\xcd" "02.dat",
-            "1"),                                                               // ステージ表示能力02.dat
-      entry("\x83\x54\x83\x45\x83\x93\x83\x68\\\x8c\xf8\x89\xca\x89\xb9.wav", "2"),  // サウンド\効果音.wav
-      entry("\x89\xe6\x91\x9c\\\x94\x77\x8c\x69.bmp", "3"),                        // 画像\背景.bmp
+      entry("\x83\x58\x83\x65\x81\x5b\x83\x57\x95\x5c\x8e\xa6\x94\x5c\x97\xcd"
+            "02.dat",
+            "1"),  // ステージ表示能力02.dat
+      entry("\x83\x54\x83\x45\x83\x93\x83\x68\\\x8c\xf8\x89\xca\x89\xb9.wav",
+            "2"),                                            // サウンド\効果音.wav
+      entry("\x89\xe6\x91\x9c\\\x94\x77\x8c\x69.bmp", "3"),  // 画像\背景.bmp
   };
   Sandbox box;
   box.write("game.exe", exe.bytes());
-  const std::string hint = "morvik: the names look like cp932; try --charset cp932" +
-                           std::string(kEol);
+  const std::string hint =
+      "morvik: the names look like cp932; try --charset cp932" + std::string(kEol);
   const Outcome listed = box.run({"--list", "--quiet", "game.exe"});
   EXPECT_EQ(listed.err, hint);
   EXPECT_EQ(listed.status, 0);
@@ -350,11 +413,12 @@ TEST(OptionMode, JsonRefusalAndFailure) {
   box.write("neg.exe", negative.bytes());
 
   Outcome missing = box.run({"--json", "--list", "nothere.exe"});
-  EXPECT_EQ(jsonLines(missing.out),
-            (std::vector<Json>{{{"type", "refusal"}, {"reason", "not found"},
-                                {"name", "nothere.exe"}, {"path", "nothere.exe"},
-                                {"cause", kNoFile}},
-                               {{"type", "end"}, {"exit_status", 2}}}));
+  EXPECT_EQ(jsonLines(missing.out), (std::vector<Json>{{{"type", "refusal"},
+                                                        {"reason", "not found"},
+                                                        {"name", "nothere.exe"},
+                                                        {"path", "nothere.exe"},
+                                                        {"cause", kNoFile}},
+                                                       {{"type", "end"}, {"exit_status", 2}}}));
   EXPECT_EQ(missing.err, trouble("nothere.exe", kNoFile));
   EXPECT_EQ(missing.status, 2);
 
@@ -363,12 +427,12 @@ TEST(OptionMode, JsonRefusalAndFailure) {
   const std::vector<Json> objects = jsonLines(unreadable.out);
   ASSERT_EQ(objects.size(), 3u) << unreadable.out;
   EXPECT_EQ(objects[0]["name"], "first.txt");
-  const int64_t badRecord = negative.dataStart() +
-                            static_cast<int64_t>(fixture::recordBytes(negative.lead1).size() +
-                                                 fixture::recordBytes(negative.lead2).size() +
-                                                 fixture::recordBytes(negative.entries[0]).size());
-  EXPECT_EQ(objects[1], (Json{{"type", "problem"}, {"problem", "unreadable record"},
-                              {"offset", badRecord}}));
+  const int64_t badRecord =
+      negative.dataStart() + static_cast<int64_t>(fixture::recordBytes(negative.lead1).size() +
+                                                  fixture::recordBytes(negative.lead2).size() +
+                                                  fixture::recordBytes(negative.entries[0]).size());
+  EXPECT_EQ(objects[1],
+            (Json{{"type", "problem"}, {"problem", "unreadable record"}, {"offset", badRecord}}));
   EXPECT_EQ(objects[2]["exit_status"], 1);
   EXPECT_EQ(unreadable.status, 1);
   EXPECT_EQ(unreadable.err, lines({"morvik: the record at offset " + std::to_string(badRecord) +
@@ -395,8 +459,11 @@ TEST(OptionMode, TheLastJsonObjectTellsTheProcesssStatus) {
       {"one cut short", {"--list", "cut.exe"}, 1, "summary", {1}},
       {"one refused", {"--list", "none.exe"}, 2, "end", {}},
       {"one failing mid-run", {"big.exe"}, 2, "end", {}, 1000},
-      {"a good, a missing and a cut-short input", {"--list", "game.exe", "none.exe", "cut.exe"},
-       2, "end", {0, 1}},
+      {"a good, a missing and a cut-short input",
+       {"--list", "game.exe", "none.exe", "cut.exe"},
+       2,
+       "end",
+       {0, 1}},
       {"a cut-short input, then a good one", {"--list", "cut.exe", "game.exe"}, 1, "end", {1, 0}},
   };
   for (const Case& c : cases) {
@@ -448,24 +515,34 @@ void expectTestRun(const TestCase& c) {
 
 TEST(OptionMode, TestReportsEveryProblem) {
   const TestCase cases[] = {
-      {"clean", {entry("a.txt", "a"), entry("dir\\b.txt", "bb")},
+      {"clean",
+       {entry("a.txt", "a"), entry("dir\\b.txt", "bb")},
        {"        1 a.txt", "        2 dir\\b.txt", summaryLines("        3", "        2"),
-        "No problems found in 2 entries."}, 0},
-      {"an unsafe name", {entry("..\\evil.txt", "e"), entry("a.txt", "a")},
+        "No problems found in 2 entries."},
+       0},
+      {"an unsafe name",
+       {entry("..\\evil.txt", "e"), entry("a.txt", "a")},
        {"        1 ..\\evil.txt", "          (problem: the name would not be placed)",
-        "        1 a.txt", summaryLines("        2", "        2"), "1 problem found."}, 1},
-      {"the same name, case aside", {entry("Dir\\A.txt", "a"), entry("dir\\a.TXT", "b")},
+        "        1 a.txt", summaryLines("        2", "        2"), "1 problem found."},
+       1},
+      {"the same name, case aside",
+       {entry("Dir\\A.txt", "a"), entry("dir\\a.TXT", "b")},
        {"        1 Dir\\A.txt", "        1 dir\\a.TXT",
         "          (problem: an earlier entry has the same name)",
-        summaryLines("        2", "        2"), "1 problem found."}, 1},
-      {"a file, then a directory of its name", {entry("data", "d"), entry("data\\x.txt", "x")},
+        summaryLines("        2", "        2"), "1 problem found."},
+       1},
+      {"a file, then a directory of its name",
+       {entry("data", "d"), entry("data\\x.txt", "x")},
        {"        1 data", "        1 data\\x.txt",
         "          (problem: the name is a file and a directory)",
-        summaryLines("        2", "        2"), "1 problem found."}, 1},
-      {"a directory, then a file of its name", {entry("data\\x.txt", "x"), entry("DATA", "d")},
+        summaryLines("        2", "        2"), "1 problem found."},
+       1},
+      {"a directory, then a file of its name",
+       {entry("data\\x.txt", "x"), entry("DATA", "d")},
        {"        1 data\\x.txt", "        1 DATA",
         "          (problem: the name is a file and a directory)",
-        summaryLines("        2", "        2"), "1 problem found."}, 1},
+        summaryLines("        2", "        2"), "1 problem found."},
+       1},
   };
   for (const TestCase& c : cases) expectTestRun(c);
 }
@@ -473,9 +550,12 @@ TEST(OptionMode, TestReportsEveryProblem) {
 TEST(OptionMode, TestReportsDataPastTheEndOnce) {
   Record cut = entry("last.bin", std::string(50, 'L'));
   cut.dataLength = 100;  // 42 bytes short: the footer and trailer are read as its data
-  expectTestRun({"data past the end", {entry("a.txt", "a"), cut},
-                 {"        1 a.txt", "      100 last.bin", "          (cut short: 42 bytes missing)",
-                  summaryLines("      101", "        2"), "1 problem found."}, 1});
+  expectTestRun(
+      {"data past the end",
+       {entry("a.txt", "a"), cut},
+       {"        1 a.txt", "      100 last.bin", "          (cut short: 42 bytes missing)",
+        summaryLines("      101", "        2"), "1 problem found."},
+       1});
 }
 
 TEST(OptionMode, ANameFarLongerThanAnyHostTakesIsOneEntrysProblem) {
@@ -505,7 +585,9 @@ TEST(OptionMode, ANameFarLongerThanAnyHostTakesIsOneEntrysProblem) {
 
 TEST(OptionMode, IncludeAndExcludeChooseTheEntries) {
   const std::vector<std::pair<std::string, std::string>> stored = {
-      {"readme.txt", "r"}, {"media\\title.bmp", "tt"}, {"media\\sounds\\click.wav", "cccc"},
+      {"readme.txt", "r"},
+      {"media\\title.bmp", "tt"},
+      {"media\\sounds\\click.wav", "cccc"},
       {"data.bin", "dddddddd"}};
   Executable exe;
   for (const auto& [name, data] : stored) exe.entries.push_back(entry(name, data));
@@ -523,9 +605,15 @@ TEST(OptionMode, IncludeAndExcludeChooseTheEntries) {
       {{"--include", "*.txt", "--include", "?ata.bin"}, {0, 3}, "        9", "        2"},
       {{"--exclude", "media*"}, {0, 3}, "        9", "        2"},
       {{"--include", "media\\*", "--exclude", "*.bmp"}, {2}, "        4", "        1"},
-      {{"--include", "*.TXT?"}, {}, "        0", "        0",
+      {{"--include", "*.TXT?"},
+       {},
+       "        0",
+       "        0",
        "morvik: --include '*.TXT?' matched no entry" + std::string(kEol)},
-      {{"--include", "*.txt", "--include", "title.bmp"}, {0}, "        1", "        1",
+      {{"--include", "*.txt", "--include", "title.bmp"},
+       {0},
+       "        1",
+       "        1",
        "morvik: --include 'title.bmp' matched no entry" + std::string(kEol)},
   };
   for (const Case& c : cases) {
@@ -626,8 +714,10 @@ TEST(OptionMode, SeveralInputsInTurnEachIntoItsOwnDirectory) {
   EXPECT_EQ(extracted.err, trouble("none.exe", kNoFile));
   EXPECT_EQ(extracted.status, 2);
   Tree made = added(before, box.tree());
-  EXPECT_EQ(made.at("work/a.dir/readme.txt"), sampleFiles("work/a.dir").at("work/a.dir/readme.txt"));
-  EXPECT_EQ(made.at("work/b.dir/readme.txt"), sampleFiles("work/b.dir").at("work/b.dir/readme.txt"));
+  EXPECT_EQ(made.at("work/a.dir/readme.txt"),
+            sampleFiles("work/a.dir").at("work/a.dir/readme.txt"));
+  EXPECT_EQ(made.at("work/b.dir/readme.txt"),
+            sampleFiles("work/b.dir").at("work/b.dir/readme.txt"));
   EXPECT_EQ(made.at("work/cut.dir/first.txt"), "1");
   EXPECT_FALSE(made.contains("work/a.dir/b.dir/"));
   EXPECT_EQ(box.run({"--list", "cut.exe", "a.exe"}).status, 1);
@@ -683,10 +773,10 @@ TEST(OptionMode, WhereEachFileWentAndANameWrittenTwice) {
 
   // Over the tree written, the first a.bmp differs from the file that the second left.
   const Outcome lined = box.run({"--overwrite", "game.exe"});
-  EXPECT_EQ(lined.out, lines({"        1 Media\\a.bmp", "        1 MEDIA\\b.bmp",
-                              "        1 media\\a.bmp",
-                              "          (replaces an earlier entry of the same name)",
-                              extractionSummary("        3", "        3")}));
+  EXPECT_EQ(lined.out,
+            lines({"        1 Media\\a.bmp", "        1 MEDIA\\b.bmp", "        1 media\\a.bmp",
+                   "          (replaces an earlier entry of the same name)",
+                   extractionSummary("        3", "        3")}));
   EXPECT_EQ(lined.status, 0);
   // Plain mode's report stays as it was.
   EXPECT_EQ(box.run({"game.exe"}).out.find("replaces"), std::string::npos);
@@ -715,10 +805,13 @@ TEST(OptionMode, StdoutSendsTheBytesOfTheEntriesTaken) {
       {{"--stdout", "game.exe"}, all, "", 0},
       {{"--stdout", "--include", "readme.txt", "game.exe"}, sample.entries.back().data, "", 0},
       {{"--stdout", "--include", "*.wav", "--include", "none", "game.exe"},
-       sample.entries[1].data, "morvik: --include 'none' matched no entry" + std::string(kEol), 1},
+       sample.entries[1].data,
+       "morvik: --include 'none' matched no entry" + std::string(kEol),
+       1},
       {{"--stdout", "cut.exe"},
        "1" + std::string(50, 'L') + cutBytes.substr(cutBytes.size() - 8) + std::string(42, '\0'),
-       "morvik: last.bin: cut short: 42 bytes missing" + std::string(kEol), 1},
+       "morvik: last.bin: cut short: 42 bytes missing" + std::string(kEol),
+       1},
   };
   for (const Case& c : cases) {
     std::string what;
@@ -799,26 +892,81 @@ TEST(Names, DecodedByTheCharsetOnDiskAndInTheReport) {
     std::string shown;   // in the report
   };
   const Case cases[] = {
-      {"Windows-1252 by default", {"--"}, "caf\xE9 \xFC\xDF.txt", "caf\u00E9 \u00FC\u00DF.txt",
+      {"Windows-1252 by default",
+       {"--"},
+       "caf\xE9 \xFC\xDF.txt",
+       "caf\u00E9 \u00FC\u00DF.txt",
        "caf\u00E9 \u00FC\u00DF.txt"},
-      {"the bytes Windows-1252 leaves undefined", {"--"}, "\x81\x8D\x8F\x90\x9D.bin",
-       "\u0081\u008D\u008F\u0090\u009D.bin", "?????.bin"},
-      {"Cyrillic", {"--charset", "windows-1251"}, "\xCF\xF0\xE8\xE2\xE5\xF2.txt",
-       "\u041F\u0440\u0438\u0432\u0435\u0442.txt", "\u041F\u0440\u0438\u0432\u0435\u0442.txt"},
-      {"Shift-JIS with a second byte of 0x5C: one file", {"--charset=CP932"}, "\x95\x5C.txt",
-       "\u8868.txt", "\u8868.txt"},
-      {"invalid UTF-8", {"--charset", "utf-8"}, "a\xFF" "b", "a\uF7FF" "b", "a\uF7FF" "b"},
+      {"the bytes Windows-1252 leaves undefined",
+       {"--"},
+       "\x81\x8D\x8F\x90\x9D.bin",
+       "\u0081\u008D\u008F\u0090\u009D.bin",
+       "?????.bin"},
+      {"Cyrillic",
+       {"--charset", "windows-1251"},
+       "\xCF\xF0\xE8\xE2\xE5\xF2.txt",
+       "\u041F\u0440\u0438\u0432\u0435\u0442.txt",
+       "\u041F\u0440\u0438\u0432\u0435\u0442.txt"},
+      {"Shift-JIS with a second byte of 0x5C: one file",
+       {"--charset=CP932"},
+       "\x95\x5C.txt",
+       "\u8868.txt",
+       "\u8868.txt"},
+      {"invalid UTF-8",
+       {"--charset", "utf-8"},
+       "a\xFF"
+       "b",
+       "a\uF7FF"
+       "b",
+       "a\uF7FF"
+       "b"},
       {"raw", {"--charset", "raw"}, "caf\xE9.txt", "caf\xE9.txt", "caf\xE9.txt"},
-      {"Greek", {"--charset", "windows-1253"}, "\xE1\xE2\xE3.txt", "\u03B1\u03B2\u03B3.txt", "\u03B1\u03B2\u03B3.txt"},
-      {"Turkish", {"--charset", "windows-1254"}, "\xFE\xF0.txt", "\u015F\u011F.txt", "\u015F\u011F.txt"},
-      {"Hebrew", {"--charset", "windows-1255"}, "\xF9\xEC\xE5\xED.txt", "\u05E9\u05DC\u05D5\u05DD.txt", "\u05E9\u05DC\u05D5\u05DD.txt"},
-      {"Arabic", {"--charset", "windows-1256"}, "\xD3\xE1\xC7\xE3.txt", "\u0633\u0644\u0627\u0645.txt", "\u0633\u0644\u0627\u0645.txt"},
-      {"Baltic", {"--charset", "windows-1257"}, "\xE0\xE8.txt", "\u0105\u010D.txt", "\u0105\u010D.txt"},
-      {"Vietnamese", {"--charset", "windows-1258"}, "\xD0\xF0.txt", "\u0110\u0111.txt", "\u0110\u0111.txt"},
+      {"Greek",
+       {"--charset", "windows-1253"},
+       "\xE1\xE2\xE3.txt",
+       "\u03B1\u03B2\u03B3.txt",
+       "\u03B1\u03B2\u03B3.txt"},
+      {"Turkish",
+       {"--charset", "windows-1254"},
+       "\xFE\xF0.txt",
+       "\u015F\u011F.txt",
+       "\u015F\u011F.txt"},
+      {"Hebrew",
+       {"--charset", "windows-1255"},
+       "\xF9\xEC\xE5\xED.txt",
+       "\u05E9\u05DC\u05D5\u05DD.txt",
+       "\u05E9\u05DC\u05D5\u05DD.txt"},
+      {"Arabic",
+       {"--charset", "windows-1256"},
+       "\xD3\xE1\xC7\xE3.txt",
+       "\u0633\u0644\u0627\u0645.txt",
+       "\u0633\u0644\u0627\u0645.txt"},
+      {"Baltic",
+       {"--charset", "windows-1257"},
+       "\xE0\xE8.txt",
+       "\u0105\u010D.txt",
+       "\u0105\u010D.txt"},
+      {"Vietnamese",
+       {"--charset", "windows-1258"},
+       "\xD0\xF0.txt",
+       "\u0110\u0111.txt",
+       "\u0110\u0111.txt"},
       {"Thai", {"--charset", "cp874"}, "\xA1\xA2.txt", "\u0E01\u0E02.txt", "\u0E01\u0E02.txt"},
-      {"Simplified Chinese", {"--charset", "gbk"}, "\xD6\xD0\xCE\xC4.txt", "\u4E2D\u6587.txt", "\u4E2D\u6587.txt"},
-      {"Korean", {"--charset", "949"}, "\xC7\xD1\xB1\xDB.txt", "\uD55C\uAE00.txt", "\uD55C\uAE00.txt"},
-      {"Traditional Chinese", {"--charset", "big5"}, "\xA4\xA4\xA4\xE5.txt", "\u4E2D\u6587.txt", "\u4E2D\u6587.txt"},
+      {"Simplified Chinese",
+       {"--charset", "gbk"},
+       "\xD6\xD0\xCE\xC4.txt",
+       "\u4E2D\u6587.txt",
+       "\u4E2D\u6587.txt"},
+      {"Korean",
+       {"--charset", "949"},
+       "\xC7\xD1\xB1\xDB.txt",
+       "\uD55C\uAE00.txt",
+       "\uD55C\uAE00.txt"},
+      {"Traditional Chinese",
+       {"--charset", "big5"},
+       "\xA4\xA4\xA4\xE5.txt",
+       "\u4E2D\u6587.txt",
+       "\u4E2D\u6587.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -829,8 +977,8 @@ TEST(Names, DecodedByTheCharsetOnDiskAndInTheReport) {
     std::vector<std::string> args = c.options;
     args.push_back("names.exe");
     Outcome outcome = box.run(args);
-    EXPECT_EQ(outcome.out,
-              lines({"        1 " + c.shown, extractionSummary("        1", "        1", "names.dir")}));
+    EXPECT_EQ(outcome.out, lines({"        1 " + c.shown,
+                                  extractionSummary("        1", "        1", "names.dir")}));
     EXPECT_EQ(outcome.status, 0);
     const Tree tree = box.tree();
     EXPECT_EQ(added({{"work/", ""}, {"work/names.exe", exe.bytes()}}, tree),
@@ -881,7 +1029,7 @@ TEST(Names, ACyrillicGameExtractsUnderItsOwnNamesOnEveryHost) {
             std::string::npos)
       << outcome.out;
   EXPECT_EQ(readFile(box.work() / fs::path(u8"names.dir/\u041F\u0440\u0438\u0432\u0435\u0442/"
-                                            u8"\u0444\u0430\u0439\u043B.txt")),
+                                           u8"\u0444\u0430\u0439\u043B.txt")),
             "x");
 }
 
@@ -909,8 +1057,8 @@ TEST(OptionMode, ANameOfMoreBytesThanTheFileSystemTakesIsToldTooLong) {
   const Outcome run = box.run({"--output-dir", "T", "game.exe"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(readFile(box.work() / "T" / std::string(255, 'a')), "fits");
-  EXPECT_NE(run.out.find("(not written: the name is too long for this system)"),
-            std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("(not written: the name is too long for this system)"), std::string::npos)
+      << run.out;
 }
 
 }  // namespace

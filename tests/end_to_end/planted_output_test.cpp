@@ -81,7 +81,8 @@ std::vector<Plant> plants() {
          fs::create_directory(output);
          ASSERT_TRUE(makePipe(output / "sub"));
        },
-       1, "          (not written: the file could not be made)",
+       1,
+       "          (not written: the file could not be made)",
        {{"work/", ""},
         {"work/GAME.dir/", ""},
         {"work/GAME.dir/a.txt", "new a"},
@@ -91,7 +92,8 @@ std::vector<Plant> plants() {
          fs::create_directories(output / "sub" / "b.txt");
          std::ofstream(output / "sub" / "b.txt" / "inside") << "kept";
        },
-       1, "          (not written: the file could not be made)",
+       1,
+       "          (not written: the file could not be made)",
        {{"work/", ""},
         {"work/GAME.dir/", ""},
         {"work/GAME.dir/a.txt", "new a"},
@@ -103,7 +105,8 @@ std::vector<Plant> plants() {
          fs::create_directory(output);
          fs::create_directory_symlink(kToSentinel, output / "sub");
        },
-       1, "          (not written: a link is in the way)",
+       1,
+       "          (not written: a link is in the way)",
        {{"work/", ""},
         {"work/GAME.dir/", ""},
         {"work/GAME.dir/a.txt", "new a"},

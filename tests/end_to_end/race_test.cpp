@@ -237,9 +237,9 @@ TEST(RacedOutput, AnOutputDirectoryMadeByTheRunIsEnteredOnlyAsTheOneMade) {
     std::string output;  // the output directory, in the work directory
     // Done to it, with the directory `outside` beside the work directory: before the run,
     // or as soon as the run has made it.
-    std::function<void(const fs::path& output, const fs::path& outside)> before, made;
-    std::string err;        // empty for a run that extracts into `outside`
-    bool asRoot = false;    // gives a directory away to another user
+    std::function<void(const fs::path&output, const fs::path&outside)> before, made;
+    std::string err;      // empty for a run that extracts into `outside`
+    bool asRoot = false;  // gives a directory away to another user
   };
   const auto toOutside = [](const fs::path& output, const fs::path& outside) {
     fs::remove(output);
@@ -251,14 +251,31 @@ TEST(RacedOutput, AnOutputDirectoryMadeByTheRunIsEnteredOnlyAsTheOneMade) {
     ASSERT_EQ(::chown(output.c_str(), 65534, 65534), 0);
   };
   const Case cases[] = {
-      {"a link the user made to a directory elsewhere", {"--output-dir", "chosen", "GAME.EXE"},
-       "chosen", toOutside, nullptr, ""},
-      {"swapped for a link, --output-dir", {"--output-dir", "chosen", "GAME.EXE"}, "chosen",
-       nullptr, toOutside, "morvik: chosen: " + std::string(std::strerror(ENOTDIR)) + "\n"},
-      {"swapped for a link, its own name", {"--", "GAME.EXE"}, "GAME.dir", nullptr, toOutside,
+      {"a link the user made to a directory elsewhere",
+       {"--output-dir", "chosen", "GAME.EXE"},
+       "chosen",
+       toOutside,
+       nullptr,
+       ""},
+      {"swapped for a link, --output-dir",
+       {"--output-dir", "chosen", "GAME.EXE"},
+       "chosen",
+       nullptr,
+       toOutside,
+       "morvik: chosen: " + std::string(std::strerror(ENOTDIR)) + "\n"},
+      {"swapped for a link, its own name",
+       {"--", "GAME.EXE"},
+       "GAME.dir",
+       nullptr,
+       toOutside,
        "morvik: GAME.dir: " + std::string(std::strerror(ENOTDIR)) + "\n"},
-      {"swapped for another user's directory", {"--output-dir", "chosen", "GAME.EXE"}, "chosen",
-       nullptr, toAnothers, "morvik: chosen: " + std::string(std::strerror(EEXIST)) + "\n", true},
+      {"swapped for another user's directory",
+       {"--output-dir", "chosen", "GAME.EXE"},
+       "chosen",
+       nullptr,
+       toAnothers,
+       "morvik: chosen: " + std::string(std::strerror(EEXIST)) + "\n",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -328,8 +345,7 @@ TEST(ChangingInput, AnInputThatChangesWhileAnEntryIsReadEndsTheRunThere) {
       {"rewritten as the file is made, plain mode", rewriteInPlace, false, true},
       {"rewritten as the file is made, option mode", rewriteInPlace, false, false},
       {"rewritten, its time put back, in a read", rewriteAndPutTheTimeBack, true, false},
-      {"rewritten, its time put back, as the file is made", rewriteAndPutTheTimeBack, false,
-       true},
+      {"rewritten, its time put back, as the file is made", rewriteAndPutTheTimeBack, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -356,17 +372,17 @@ TEST(ChangingInput, AnInputThatChangesWhileAnEntryIsReadEndsTheRunThere) {
       };
     }
 
-    const Ran ran = runIn(box.work(),
-                          c.plain ? std::vector<std::string>{"GAME.EXE"}
-                                  : std::vector<std::string>{"--", "GAME.EXE"},
-                          &files);
+    const Ran ran = runIn(
+        box.work(),
+        c.plain ? std::vector<std::string>{"GAME.EXE"} : std::vector<std::string>{"--", "GAME.EXE"},
+        &files);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(ran.status, kTrouble);
     // Option mode tells the failure on standard error alone, and has no banner.
-    const std::string expected =
-        c.plain ? report({"        5 first.txt", "  4194304 big.bin", "",
-                          "Device I/O error" + kFailureAt + "0104:0000"})
-                : hostLines("        5 first.txt\r\n  4194304 big.bin\r\n");
+    const std::string expected = c.plain
+                                     ? report({"        5 first.txt", "  4194304 big.bin", "",
+                                               "Device I/O error" + kFailureAt + "0104:0000"})
+                                     : hostLines("        5 first.txt\r\n  4194304 big.bin\r\n");
     EXPECT_EQ(ran.out, expected);
     EXPECT_EQ(ran.err, c.plain ? "" : "morvik: GAME.EXE: the input changed while it was read\n");
     // Neither big.bin nor its temp file, nor anything after it.
@@ -475,8 +491,7 @@ TEST(RacedOutput, ADirectoryPutAtAFilesNameAfterTheRunLookedKeepsItsName) {
     EXPECT_NE(ran.out.find(plain ? lines : hostLines(lines)), std::string::npos) << ran.out;
     EXPECT_EQ(ran.err, "");
     // Nothing under a temp name either.
-    EXPECT_EQ(treeOf(output),
-              (Tree{{"a.txt/", ""}, {"a.txt/inside", "kept"}, {"b.txt", "new b"}}));
+    EXPECT_EQ(treeOf(output), (Tree{{"a.txt/", ""}, {"a.txt/inside", "kept"}, {"b.txt", "new b"}}));
   }
 }
 
@@ -585,8 +600,10 @@ TEST(TwoRuns, ARunHeldMidEntryAndEndedBySignalLeavesOnlyWhatOthersMade) {
     Tree shown;
     for (auto [path, bytes] : treeOf(output)) {
       // The run may be held at any point of the copy, before its first byte too.
-      if (bytes == big) bytes = "<big.bin's bytes>";
-      else if (std::string_view(big).starts_with(bytes)) bytes = "<part of big.bin's bytes>";
+      if (bytes == big)
+        bytes = "<big.bin's bytes>";
+      else if (std::string_view(big).starts_with(bytes))
+        bytes = "<part of big.bin's bytes>";
       shown[isTempNameBeside(path) ? "<the temp name>" : path] = bytes;
     }
     EXPECT_EQ(shown, c.after);
@@ -609,8 +626,8 @@ TEST(TwoRuns, ARunKilledMidwayLeavesOnlyWholeFilesUnderTheirNames) {
   for (int i = 0; i < 3000; ++i) {
     const std::string name = "d" + std::to_string(i % 7) + "/f" + std::to_string(i) + ".bin";
     const std::string bytes = patterned(static_cast<std::size_t>(100 + i % 9000));
-    exe.entries.push_back(entry("d" + std::to_string(i % 7) + "\\f" + std::to_string(i) + ".bin",
-                                bytes));
+    exe.entries.push_back(
+        entry("d" + std::to_string(i % 7) + "\\f" + std::to_string(i) + ".bin", bytes));
     whole[name] = bytes;
   }
   Sandbox box;

@@ -9,9 +9,8 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <random>
-
 #include <nlohmann/json.hpp>
+#include <random>
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -78,8 +77,8 @@ Executable sampleMod() {
 /// extraction places: names that repeat, that differ only in letter case, that are both a
 /// file and a directory, and empty entries.
 Executable randomGame(std::mt19937& random, const std::string& charset) {
-  std::vector<std::string> pieces = {"a", "B", "Media", "media", "x y", "readme.txt", "..",
-                                     "a:b", "CON", "t.", "deep"};
+  std::vector<std::string> pieces = {"a",  "B",   "Media", "media", "x y", "readme.txt",
+                                     "..", "a:b", "CON",   "t.",    "deep"};
   if (charset == "cp932") {
     pieces.insert(pieces.end(), {"\x95\x5C", "\x82\xA0\x82\xA2", "\x83\x5C\x83\x74\x83\x67"});
   } else if (charset == "windows-1251") {
@@ -89,7 +88,9 @@ Executable randomGame(std::mt19937& random, const std::string& charset) {
   } else {
     pieces.insert(pieces.end(), {"\xE9t\xE9", "\x81", "\xC4\xD6"});
   }
-  auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+  auto pick = [&](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+  };
   Executable game;
   const std::size_t count = 1 + pick(12);
   for (std::size_t i = 0; i < count; ++i) {
@@ -127,8 +128,8 @@ TEST(Repack, AnUnchangedTreeGivesTheInputBackByteForByteInEveryCharset) {
       const std::string game = randomGame(random, charset).bytes();
       box.write("game.exe", game);
       std::vector<std::string> extract = {"--quiet", "--output-dir", "T", "game.exe"};
-      std::vector<std::string> repack = {"--json", "--repack", "T", "--output", "new.exe",
-                                         "game.exe"};
+      std::vector<std::string> repack = {"--json",   "--repack", "T",
+                                         "--output", "new.exe",  "game.exe"};
       if (!charset.empty()) {
         extract.insert(extract.begin(), {"--charset", charset});
         repack.insert(repack.begin(), {"--charset", charset});
@@ -165,13 +166,18 @@ TEST(Repack, EditsGoBackAsTheLayoutSays) {
        [&](const fs::path& t) { put(t / "media/title.bmp", "a larger bitmap"); },
        {entry("media\\title.bmp", "a larger bitmap"), was[1], was[2], was[3]},
        {"replaced", "same", "same", "same"}},
-      {"one file replaced, smaller", [&](const fs::path& t) { put(t / "readme.txt", "hi"); },
-       {was[0], was[1], entry("readme.txt", "hi"), was[3]}, {"same", "same", "replaced", "same"}},
-      {"an empty file filled", [&](const fs::path& t) { put(t / "saves/scores.dat", "999"); },
+      {"one file replaced, smaller",
+       [&](const fs::path& t) { put(t / "readme.txt", "hi"); },
+       {was[0], was[1], entry("readme.txt", "hi"), was[3]},
+       {"same", "same", "replaced", "same"}},
+      {"an empty file filled",
+       [&](const fs::path& t) { put(t / "saves/scores.dat", "999"); },
        {was[0], was[1], was[2], entry("saves\\scores.dat", "999")},
        {"same", "same", "same", "replaced"}},
-      {"one file of the same size changed", [&](const fs::path& t) { put(t / "readme.txt", "HELLO"); },
-       {was[0], was[1], entry("readme.txt", "HELLO"), was[3]}, {"same", "same", "replaced", "same"}},
+      {"one file of the same size changed",
+       [&](const fs::path& t) { put(t / "readme.txt", "HELLO"); },
+       {was[0], was[1], entry("readme.txt", "HELLO"), was[3]},
+       {"same", "same", "replaced", "same"}},
       {"a file grown, and one behind it changed to as many bytes",
        [&](const fs::path& t) {
          put(t / "media/title.bmp", "a bitmap of more bytes");
@@ -180,7 +186,9 @@ TEST(Repack, EditsGoBackAsTheLayoutSays) {
        {entry("media\\title.bmp", "a bitmap of more bytes"), was[1], entry("readme.txt", "HELLO"),
         was[3]},
        {"replaced", "same", "replaced", "same"}},
-      {"one removed", [](const fs::path& t) { fs::remove(t / "media/sounds/click.wav"); }, was,
+      {"one removed",
+       [](const fs::path& t) { fs::remove(t / "media/sounds/click.wav"); },
+       was,
        {"same", "kept: no file in the tree", "same", "same"}},
       {"two added, one in a new directory",
        [&](const fs::path& t) {
@@ -190,37 +198,53 @@ TEST(Repack, EditsGoBackAsTheLayoutSays) {
        {was[0], was[1], was[2], was[3], entry("aaa.txt", "first"),
         entry("levels\\new\\one.dat", "LVL")},
        {"same", "same", "same", "same", "added", "added"}},
-      {"none added with --no-new", [&](const fs::path& t) { put(t / "aaa.txt", "first"); }, was,
-       allSame, {"--no-new"}},
+      {"none added with --no-new",
+       [&](const fs::path& t) { put(t / "aaa.txt", "first"); },
+       was,
+       allSame,
+       {"--no-new"}},
       {"one left out by --exclude",
        [&](const fs::path& t) {
          put(t / "media/.DS_Store", "junk");
          put(t / "media/title.bmp", "new bitmap");
        },
        {entry("media\\title.bmp", "new bitmap"), was[1], was[2], was[3]},
-       {"replaced", "same", "same", "same"}, {"--exclude", "*.DS_Store"}},
+       {"replaced", "same", "same", "same"},
+       {"--exclude", "*.DS_Store"}},
       {"an entry left out by --include keeps its data",
-       [&](const fs::path& t) { put(t / "readme.txt", "changed"); }, was,
-       {"same", "same", "kept: left out by a pattern", "same"}, {"--include", "media\\*",
-                                                                 "--include", "saves\\*"}},
-      {"an --include that takes nothing", [](const fs::path&) {}, was,
-       std::vector<std::string>(4, "kept: left out by a pattern"), {"--include", "*.none"}, 1},
-      {"an entry taken out by --remove, its file left in the tree", [](const fs::path&) {},
-       {was[0], was[1], was[3]}, {"same", "same", "removed", "same"}, {"--remove", "README.TXT"}},
+       [&](const fs::path& t) { put(t / "readme.txt", "changed"); },
+       was,
+       {"same", "same", "kept: left out by a pattern", "same"},
+       {"--include", "media\\*", "--include", "saves\\*"}},
+      {"an --include that takes nothing",
+       [](const fs::path&) {},
+       was,
+       std::vector<std::string>(4, "kept: left out by a pattern"),
+       {"--include", "*.none"},
+       1},
+      {"an entry taken out by --remove, its file left in the tree",
+       [](const fs::path&) {},
+       {was[0], was[1], was[3]},
+       {"same", "same", "removed", "same"},
+       {"--remove", "README.TXT"}},
       {"--remove takes out a directory's entries, and adds none of its new files",
        [&](const fs::path& t) {
          put(t / "media/new.bmp", "new");
          put(t / "new.txt", "kept");
        },
-       {was[2], was[3], entry("new.txt", "kept")}, {"removed", "removed", "same", "same", "added"},
+       {was[2], was[3], entry("new.txt", "kept")},
+       {"removed", "removed", "same", "same", "added"},
        {"--remove", "media\\*"}},
       {"--remove takes an entry out whatever --include says",
        [&](const fs::path& t) { put(t / "readme.txt", "changed"); },
-       {was[0], was[1], was[3]}, {"same", "same", "removed", "kept: left out by a pattern"},
+       {was[0], was[1], was[3]},
+       {"same", "same", "removed", "kept: left out by a pattern"},
        {"--include", "media\\*", "--remove", "readme.txt"}},
       {"--prune takes out an entry whose file is gone",
        [](const fs::path& t) { fs::remove(t / "media/sounds/click.wav"); },
-       {was[0], was[2], was[3]}, {"same", "removed", "same", "same"}, {"--prune"}},
+       {was[0], was[2], was[3]},
+       {"same", "removed", "same", "same"},
+       {"--prune"}},
       {"--prune leaves alone what a pattern leaves out",
        [](const fs::path& t) {
          fs::remove(t / "media/sounds/click.wav");
@@ -229,10 +253,17 @@ TEST(Repack, EditsGoBackAsTheLayoutSays) {
        {was[0], was[1], was[2]},
        {"kept: left out by a pattern", "kept: left out by a pattern", "same", "removed"},
        {"--prune", "--exclude", "media\\*"}},
-      {"every entry taken out", [](const fs::path&) {}, {},
-       std::vector<std::string>(4, "removed"), {"--remove", "*"}},
-      {"a --remove that takes nothing", [](const fs::path&) {}, was, allSame,
-       {"--remove", "*.none"}, 1},
+      {"every entry taken out",
+       [](const fs::path&) {},
+       {},
+       std::vector<std::string>(4, "removed"),
+       {"--remove", "*"}},
+      {"a --remove that takes nothing",
+       [](const fs::path&) {},
+       was,
+       allSame,
+       {"--remove", "*.none"},
+       1},
       {"a directory only in other letter case",
        [&](const fs::path& t) {
          fs::rename(t / "media", t / "MEDIA");
@@ -246,12 +277,15 @@ TEST(Repack, EditsGoBackAsTheLayoutSays) {
   // file system would take the two for one.
   if (kBuiltForTraits.ignoresCase) {
     cases.push_back({"a file only in other letter case",
-                     [](const fs::path& t) { fs::rename(t / "readme.txt", t / "README.TXT"); },
-                     was, allSame});
+                     [](const fs::path& t) { fs::rename(t / "readme.txt", t / "README.TXT"); }, was,
+                     allSame});
   } else {
     cases.push_back({"a file only in other letter case",
                      [](const fs::path& t) { fs::rename(t / "readme.txt", t / "README.TXT"); },
-                     was, {"same", "same", "kept: no file in the tree", "same"}, {}, 1});
+                     was,
+                     {"same", "same", "kept: no file in the tree", "same"},
+                     {},
+                     1});
   }
   if (kLinksAndPipes) {
     cases.push_back({"links planted, to a file and to a directory",
@@ -265,13 +299,15 @@ TEST(Repack, EditsGoBackAsTheLayoutSays) {
                      },
                      was,
                      {"same", "kept: not a regular file", "kept: not a regular file", "same"},
-                     {}, 1});  // the link to a directory is not added, and says so
+                     {},
+                     1});  // the link to a directory is not added, and says so
     cases.push_back({"a pipe where a file was",
                      [&](const fs::path& t) {
                        fs::remove(t / "readme.txt");
                        makePipe(t / "readme.txt");
                      },
-                     was, {"same", "same", "kept: not a regular file", "same"}});
+                     was,
+                     {"same", "same", "kept: not a regular file", "same"}});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -301,9 +337,8 @@ TEST(Repack, OfTwoEntriesOfOneNameTheLastTakesTheFile) {
   EXPECT_EQ(outcome.out,
             "        3 a.txt" + kEol + "          (kept: a later entry has the same name)" + kEol +
                 "        1 b.txt" + kEol + "        5 a.txt" + kEol + "          (replaced)" +
-                kEol + std::string(79, '-') + kEol + " 00000200h - data starting address" +
-                kEol + "        9 bytes" + kEol + "        3 files" + kEol +
-                "Written: new.exe" + kEol);
+                kEol + std::string(79, '-') + kEol + " 00000200h - data starting address" + kEol +
+                "        9 bytes" + kEol + "        3 files" + kEol + "Written: new.exe" + kEol);
   game.entries[2] = entry("a.txt", "three");
   EXPECT_EQ(readFile(box.work() / "new.exe"), game.bytes());
 }
@@ -316,8 +351,8 @@ TEST(Repack, TheReportNamesEachChangeInOneWordAndCountsTheEntriesRemoved) {
   box.write("T/a.txt", "three");
   box.write("T/c.txt", "new");
   fs::remove(box.work() / "T/old.txt");
-  const std::vector<std::string> args = {"--prune", "--repack", "T", "--output", "new.exe",
-                                         "game.exe"};
+  const std::vector<std::string> args = {"--prune",  "--repack", "T",
+                                         "--output", "new.exe",  "game.exe"};
   Outcome outcome = box.run(args);
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(outcome.out,
@@ -325,8 +360,7 @@ TEST(Repack, TheReportNamesEachChangeInOneWordAndCountsTheEntriesRemoved) {
                 "        1 old.txt" + kEol + "          (removed)" + kEol + "        3 c.txt" +
                 kEol + "          (added)" + kEol + std::string(79, '-') + kEol +
                 " 00000200h - data starting address" + kEol + "        9 bytes" + kEol +
-                "        3 files" + kEol + "        1 removed" + kEol + "Written: new.exe" +
-                kEol);
+                "        3 files" + kEol + "        1 removed" + kEol + "Written: new.exe" + kEol);
   game.entries = {entry("a.txt", "three"), entry("b.txt", "b"), entry("c.txt", "new")};
   EXPECT_EQ(readFile(box.work() / "new.exe"), game.bytes());
 
@@ -368,17 +402,15 @@ TEST(Repack, PruneKeepsTheEntriesThatExtractionCouldNotPlace) {
   Sandbox box;
   box.write("game.exe", game.bytes());
   ASSERT_EQ(box.run({"--quiet", "--output-dir", "T", "game.exe"}).status, 1);
-  std::vector<std::string> args = {"--prune", "--repack", "T", "--output", "new.exe",
-                                   "game.exe"};
+  std::vector<std::string> args = {"--prune", "--repack", "T", "--output", "new.exe", "game.exe"};
   Outcome outcome = box.run(args);
   EXPECT_EQ(outcome.status, 1);
   const std::string kept = "          (kept: no file in the tree)" + kEol;
   EXPECT_EQ(outcome.out, "        4 " + tooLong + kEol + kept + "        6 a.txt" + kEol +
-                             "        5 a.txt\\inner.txt" + kEol + kept + "        3 b.txt" +
-                             kEol + std::string(79, '-') + kEol +
-                             " 00000200h - data starting address" + kEol + "       18 bytes" +
-                             kEol + "        4 files" + kEol + "        0 removed" + kEol +
-                             "Written: new.exe" + kEol);
+                             "        5 a.txt\\inner.txt" + kEol + kept + "        3 b.txt" + kEol +
+                             std::string(79, '-') + kEol + " 00000200h - data starting address" +
+                             kEol + "       18 bytes" + kEol + "        4 files" + kEol +
+                             "        0 removed" + kEol + "Written: new.exe" + kEol);
   // The name too long is told by its ends and its length.
   const std::string shown =
       std::string(40, 'L') + "..." + std::string(36, 'L') + ".txt (304 bytes)";
@@ -411,17 +443,21 @@ TEST(Repack, PruneSaysWhyExtractionNeverWroteTheFileOfAnEntryItKeeps) {
     const char* what;
     std::vector<Record> entries;
     std::function<void(const fs::path& tree)> edit;
-    std::vector<Record> kept;  // the new game's entries
+    std::vector<Record> kept;      // the new game's entries
     std::vector<std::string> err;  // each name, with its cause
   };
   const Record file = entry("file.txt", "f");
   std::vector<Case> cases = {
-      {"an unsafe name", {entry("a:b.txt", "x"), file}, [](const fs::path&) {},
-       {entry("a:b.txt", "x"), file}, {"a:b.txt: not pruned: extraction never writes its file: "
-                                       "the name is unsafe"}},
+      {"an unsafe name",
+       {entry("a:b.txt", "x"), file},
+       [](const fs::path&) {},
+       {entry("a:b.txt", "x"), file},
+       {"a:b.txt: not pruned: extraction never writes its file: "
+        "the name is unsafe"}},
       {"a file where an earlier entry has a directory, which was deleted",
        {entry("d\\x.txt", "x"), entry("d", "file d"), file},
-       [](const fs::path& t) { fs::remove_all(t / "d"); }, {entry("d", "file d"), file},
+       [](const fs::path& t) { fs::remove_all(t / "d"); },
+       {entry("d", "file d"), file},
        {"d: not pruned: extraction never writes its file: another entry's name makes it both a "
         "file and a directory"}},
   };
@@ -459,12 +495,10 @@ TEST(Repack, ATreeExtractedWithAnotherCharsetIsRefusedBeforeAnythingIsWrittenUnl
   // and their files in the tree look new.
   Executable game;
   game.entries = {entry("\x95\x5C.txt", "table"), entry("\x82\xA0\x82\xA2.bmp", "BMP"),
-                  entry("\x83\x5C\x83\x74\x83\x67\\a.dat", "soft"),
-                  entry("readme.txt", "hello")};
+                  entry("\x83\x5C\x83\x74\x83\x67\\a.dat", "soft"), entry("readme.txt", "hello")};
   Sandbox box;
   box.write("game.exe", game.bytes());
-  ASSERT_EQ(box.run({"--quiet", "--charset", "cp932", "--output-dir", "T", "game.exe"}).status,
-            0);
+  ASSERT_EQ(box.run({"--quiet", "--charset", "cp932", "--output-dir", "T", "game.exe"}).status, 0);
   box.write("T/readme.txt", "HELLO");
   const Tree before = box.tree();
   const Outcome refused = box.run({"--repack", "T", "--output", "new.exe", "game.exe"});
@@ -477,8 +511,7 @@ TEST(Repack, ATreeExtractedWithAnotherCharsetIsRefusedBeforeAnythingIsWrittenUnl
                 kEol);
   EXPECT_EQ(box.tree(), before);
 
-  const Outcome json =
-      box.run({"--json", "--repack", "T", "--output", "new.exe", "game.exe"});
+  const Outcome json = box.run({"--json", "--repack", "T", "--output", "new.exe", "game.exe"});
   EXPECT_EQ(json.status, 2);
   const Json refusal = Json::parse(json.out.substr(0, json.out.find('\n')));
   EXPECT_EQ(refusal["type"], "refusal");
@@ -495,8 +528,8 @@ TEST(Repack, ATreeExtractedWithAnotherCharsetIsRefusedBeforeAnythingIsWrittenUnl
   EXPECT_EQ(readFile(box.work() / "new.exe"), expected.bytes());
 
   // In its own code page the tree is the game's.
-  const Outcome right = box.run({"--json", "--charset", "cp932", "--repack", "T", "--output",
-                                 "right.exe", "game.exe"});
+  const Outcome right = box.run(
+      {"--json", "--charset", "cp932", "--repack", "T", "--output", "right.exe", "game.exe"});
   EXPECT_EQ(right.status, 0) << right.err;
   EXPECT_EQ(changes(right.out), (std::vector<std::string>{"same", "same", "same", "replaced"}));
   EXPECT_EQ(readFile(box.work() / "right.exe"), expected.bytes());
@@ -510,8 +543,8 @@ TEST(Repack, OnlyNamesBeyondAsciiTellATreeReadInAnotherCodePage) {
   for (int i = 0; i < 51; ++i) {
     mostlyAscii.entries.push_back(entry("data\\file" + std::to_string(i) + ".dat", "data"));
   }
-  for (const char* name : {"\xCC\xE5\xED\xFE", "\xD3\xF0\xEE\xE2\xE5\xED\xFC",
-                           "\xC7\xE2\xF3\xEA", "\xD4\xEE\xED"}) {
+  for (const char* name :
+       {"\xCC\xE5\xED\xFE", "\xD3\xF0\xEE\xE2\xE5\xED\xFC", "\xC7\xE2\xF3\xEA", "\xD4\xEE\xED"}) {
     mostlyAscii.entries.push_back(entry(std::string("text\\") + name + ".txt", "text"));
   }
   {
@@ -519,14 +552,15 @@ TEST(Repack, OnlyNamesBeyondAsciiTellATreeReadInAnotherCodePage) {
     ASSERT_TRUE(extracted(box, mostlyAscii.bytes()));
     box.write("T/data/file0.dat", "edited");
     const Tree before = box.tree();
-    const Outcome refused = box.run(
-        {"--charset", "1251", "--repack", "T", "--output", "new.exe", "game.exe"});
+    const Outcome refused =
+        box.run({"--charset", "1251", "--repack", "T", "--output", "new.exe", "game.exe"});
     EXPECT_EQ(refused.status, 2);
     EXPECT_EQ(refused.out, "");
     EXPECT_EQ(refused.err,
               "morvik: T: no file in the tree for 4 of 4 entries whose names go beyond ASCII, "
               "and 4 files of such names that no entry names: was it extracted with another "
-              "--charset? (--force writes it anyway)" + kEol);
+              "--charset? (--force writes it anyway)" +
+                  kEol);
     EXPECT_EQ(box.tree(), before);
   }
 
@@ -538,8 +572,7 @@ TEST(Repack, OnlyNamesBeyondAsciiTellATreeReadInAnotherCodePage) {
   Sandbox box;
   ASSERT_TRUE(extracted(box, ascii.bytes()));
   fs::rename(box.work() / "T/media", box.work() / "T/art");
-  const Outcome written =
-      box.run({"--json", "--repack", "T", "--output", "new.exe", "game.exe"});
+  const Outcome written = box.run({"--json", "--repack", "T", "--output", "new.exe", "game.exe"});
   EXPECT_EQ(written.status, 0) << written.err;
   EXPECT_EQ(changes(written.out),
             (std::vector<std::string>{"kept: no file in the tree", "kept: no file in the tree",
@@ -554,8 +587,7 @@ TEST(Repack, ATreeWhereNoEntryFindsItsFileIsRefusedUnlessForcedOrNoEntryHasData)
     bool refused;
   };
   const Case cases[] = {
-      {"an empty tree", [](const Sandbox& box) { fs::create_directory(box.work() / "T"); },
-       true},
+      {"an empty tree", [](const Sandbox& box) { fs::create_directory(box.work() / "T"); }, true},
       {"another game's tree", [](const Sandbox& box) { put(box.work() / "T/other/game.txt", "x"); },
        true},
       {"one file left of the game's",
@@ -571,8 +603,10 @@ TEST(Repack, ATreeWhereNoEntryFindsItsFileIsRefusedUnlessForcedOrNoEntryHasData)
         box.run({"--quiet", "--repack", "T", "--output", "new.exe", "game.exe"});
     if (c.refused) {
       EXPECT_EQ(outcome.status, 2);
-      EXPECT_EQ(outcome.err, "morvik: T: no file in the tree for any of the 3 entries: is it the "
-                             "extracted tree? (--force writes it anyway)" + kEol);
+      EXPECT_EQ(outcome.err,
+                "morvik: T: no file in the tree for any of the 3 entries: is it the "
+                "extracted tree? (--force writes it anyway)" +
+                    kEol);
       EXPECT_EQ(box.tree(), before);
       const Outcome forced = box.run(
           {"--quiet", "--force", "--no-new", "--repack", "T", "--output", "new.exe", "game.exe"});
@@ -598,8 +632,9 @@ TEST(Repack, ARemovedEntryWhoseFileStaysInTheTreeSaysItComesBackAsNew) {
   Sandbox box;
   ASSERT_TRUE(extracted(box, sampleMod().bytes()));
   fs::remove(box.work() / "T/media/title.bmp");
-  const std::vector<std::string> args = {"--remove", "readme.txt", "--remove", "media\\title.bmp",
-                                         "--repack", "T", "--output", "new.exe", "game.exe"};
+  const std::vector<std::string> args = {"--remove",         "readme.txt", "--remove",
+                                         "media\\title.bmp", "--repack",   "T",
+                                         "--output",         "new.exe",    "game.exe"};
   const Outcome outcome = box.run(args);
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   const std::string readme = hostSpelling("T/readme.txt");
@@ -622,13 +657,11 @@ TEST(Repack, ARemovedEntryWhoseFileStaysInTheTreeSaysItComesBackAsNew) {
   }
   ASSERT_EQ(removed.size(), 2u) << inJson.out;
   EXPECT_FALSE(removed[0].contains("note"));
-  EXPECT_EQ(removed[1]["note"],
-            readme + " stays in the tree and comes back as new unless deleted");
+  EXPECT_EQ(removed[1]["note"], readme + " stays in the tree and comes back as new unless deleted");
   EXPECT_FALSE(removed[1].contains("path"));
 
   // As it says: the next repack adds it.
-  const Outcome next =
-      box.run({"--json", "--repack", "T", "--output", "next.exe", "new.exe"});
+  const Outcome next = box.run({"--json", "--repack", "T", "--output", "next.exe", "new.exe"});
   EXPECT_EQ(changes(next.out), (std::vector<std::string>{"same", "same", "added"}));
 }
 
@@ -641,15 +674,23 @@ TEST(Repack, TheSummaryEndsWithWhatWasWrittenAndCountsTheEntriesKeptWithoutAFile
   };
   const Case cases[] = {
       {"nothing missing", {}, {}, "Written: new.exe" + kEol},
-      {"one file missing", {"T/readme.txt"}, {},
-       "1 entry kept with no file in the tree (--prune drops them)" + kEol +
-           "Written: new.exe" + kEol},
-      {"two files missing", {"T/readme.txt", "T/media/title.bmp"}, {},
-       "2 entries kept with no file in the tree (--prune drops them)" + kEol +
-           "Written: new.exe" + kEol},
-      {"pruned", {"T/readme.txt"}, {"--prune"},
+      {"one file missing",
+       {"T/readme.txt"},
+       {},
+       "1 entry kept with no file in the tree (--prune drops them)" + kEol + "Written: new.exe" +
+           kEol},
+      {"two files missing",
+       {"T/readme.txt", "T/media/title.bmp"},
+       {},
+       "2 entries kept with no file in the tree (--prune drops them)" + kEol + "Written: new.exe" +
+           kEol},
+      {"pruned",
+       {"T/readme.txt"},
+       {"--prune"},
        "        1 removed" + kEol + "Written: new.exe" + kEol},
-      {"a dry run", {"T/readme.txt"}, {"--dry-run"},
+      {"a dry run",
+       {"T/readme.txt"},
+       {"--dry-run"},
        "1 entry kept with no file in the tree (--prune drops them)" + kEol +
            "Nothing written (dry run)." + kEol},
   };
@@ -683,13 +724,16 @@ TEST(Repack, TheInputAndTheNewFileAreNeverAddedFromTheTreeAndThatIsSaidOnce) {
   std::vector<Case> cases = {
       {"the new file written into the tree the time before",
        [&](const Sandbox& box) { box.write("T/new.exe", game); },
-       {"--output", "T/new.exe", "game.exe"}, "T/new.exe: not added: it is the output", {}},
+       {"--output", "T/new.exe", "game.exe"},
+       "T/new.exe: not added: it is the output",
+       {}},
       {"the input in the tree, beside a copy of it, which is a file of its own",
        [&](const Sandbox& box) {
          box.write("T/game.exe", game);
          box.write("T/copy.exe", game);
        },
-       {"--output", "new.exe", "T/game.exe"}, "T/game.exe: not added: it is the input",
+       {"--output", "new.exe", "T/game.exe"},
+       "T/game.exe: not added: it is the input",
        {entry("copy.exe", game)}},
   };
   if (kLinksAndPipes) {
@@ -698,7 +742,8 @@ TEST(Repack, TheInputAndTheNewFileAreNeverAddedFromTheTreeAndThatIsSaidOnce) {
                        fs::create_hard_link(box.work() / "game.exe", box.work() / "T/linked.exe");
                      },
                      {"--output", "new.exe", "game.exe"},
-                     "T/linked.exe: not added: it is the input", {}});
+                     "T/linked.exe: not added: it is the input",
+                     {}});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -723,8 +768,10 @@ TEST(Repack, TheInputAndTheNewFileAreNeverAddedFromTheTreeAndThatIsSaidOnce) {
       box.run({"--json", "--quiet", "--repack", "T", "--output", "T/new.exe", "game.exe"});
   EXPECT_EQ(json.status, 0);
   EXPECT_EQ(Json::parse(json.out.substr(0, json.out.find('\n'))),
-            (Json{{"type", "warning"}, {"warning", "not added"},
-                  {"path", hostSpelling("T/new.exe")}, {"cause", "it is the output"}}));
+            (Json{{"type", "warning"},
+                  {"warning", "not added"},
+                  {"path", hostSpelling("T/new.exe")},
+                  {"cause", "it is the output"}}));
 }
 
 TEST(Repack, ADryRunReportsWhatTheRunWouldAndMakesNothing) {
@@ -755,13 +802,18 @@ TEST(Repack, ADryRunReportsWhatTheRunWouldAndMakesNothing) {
       {"entries removed and pruned",
        [](const Sandbox& box) { fs::remove(box.work() / "T/saves/scores.dat"); },
        with({"--prune", "--remove", "readme.txt", "--remove", "*.none"}), 1},
-      {"the input written over", [](const Sandbox& box) { box.write("T/readme.txt", "hi"); },
-       {"--repack", "T", "--output", "game.exe"}, 0},
+      {"the input written over",
+       [](const Sandbox& box) { box.write("T/readme.txt", "hi"); },
+       {"--repack", "T", "--output", "game.exe"},
+       0},
       {"an output that is a directory",
        [](const Sandbox& box) { fs::create_directory(box.work() / "out"); },
-       {"--repack", "T", "--output", "out"}, 2},
-      {"an output in a directory that is not there", [](const Sandbox&) {},
-       {"--repack", "T", "--output", "none/new.exe"}, 2},
+       {"--repack", "T", "--output", "out"},
+       2},
+      {"an output in a directory that is not there",
+       [](const Sandbox&) {},
+       {"--repack", "T", "--output", "none/new.exe"},
+       2},
   };
   for (const Case& c : cases) {
     for (const bool json : {false, true}) {
@@ -823,16 +875,14 @@ TEST(Repack, AnEntryLeftOutByAPatternStillTakesItsFile) {
   game.entries = {entry("\xE9\\a.txt", "first"), entry("\xC9\\a.txt", "second!")};
   Sandbox box;
   box.write("game.exe", game.bytes());
-  ASSERT_EQ(box.run({"--quiet", "--charset", "windows-1252", "--output-dir", "T", "game.exe"})
-                .status,
-            0);
+  ASSERT_EQ(
+      box.run({"--quiet", "--charset", "windows-1252", "--output-dir", "T", "game.exe"}).status, 0);
   const Outcome outcome =
-      box.run({"--json", "--charset", "windows-1252", "--exclude", "\xC3\x89\\*", "--repack",
-               "T", "--output", "new.exe", "game.exe"});
+      box.run({"--json", "--charset", "windows-1252", "--exclude", "\xC3\x89\\*", "--repack", "T",
+               "--output", "new.exe", "game.exe"});
   ASSERT_EQ(outcome.status, 0) << outcome.err;
-  EXPECT_EQ(changes(outcome.out),
-            (std::vector<std::string>{"kept: later entry of the same name",
-                                      "kept: left out by a pattern"}));
+  EXPECT_EQ(changes(outcome.out), (std::vector<std::string>{"kept: later entry of the same name",
+                                                            "kept: left out by a pattern"}));
   EXPECT_EQ(readFile(box.work() / "new.exe"), game.bytes());
 }
 
@@ -886,14 +936,13 @@ TEST(Repack, ANewFileWhoseNameIsTooLongToBeReadBackIsLeftOut) {
 TEST(Repack, ANewFileWhoseNameCannotBeStoredIsLeftOutAndSaysSo) {
   Sandbox box;
   box.write("game.exe", sampleMod().bytes());
-  ASSERT_EQ(box.run({"--quiet", "--charset", "windows-1251", "--output-dir", "T", "game.exe"})
-                .status,
-            0);
+  ASSERT_EQ(
+      box.run({"--quiet", "--charset", "windows-1251", "--output-dir", "T", "game.exe"}).status, 0);
   // Named in UTF-8 on every host, through char8_t: "été", whose letters 1251 lacks, and "да".
   std::ofstream(box.work() / fs::path(u8"T/\u00E9t\u00E9.txt"), std::ios::binary) << "summer";
   std::ofstream(box.work() / fs::path(u8"T/\u0434\u0430.txt"), std::ios::binary) << "yes";
-  const Outcome outcome = box.run({"--quiet", "--charset", "windows-1251", "--repack", "T",
-                                   "--output", "new.exe", "game.exe"});
+  const Outcome outcome = box.run(
+      {"--quiet", "--charset", "windows-1251", "--repack", "T", "--output", "new.exe", "game.exe"});
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.err, "morvik: " + hostSpelling("T/\xC3\xA9t\xC3\xA9.txt") +
                              ": the name cannot be written in windows-1251" + kEol);
@@ -910,7 +959,7 @@ TEST(Repack, ANewFileWhoseNameWouldMeetAnotherInTheGameIsLeftOutAndSaysSo) {
   struct Case {
     const char* what;
     std::function<void(const fs::path&)> edit;  // of the tree
-    std::vector<std::string> notAdded;  // each path, with its cause
+    std::vector<std::string> notAdded;          // each path, with its cause
     std::vector<Record> added;
     bool caseKept = false;  // needs names that differ only in letter case side by side
   };
@@ -922,20 +971,29 @@ TEST(Repack, ANewFileWhoseNameWouldMeetAnotherInTheGameIsLeftOutAndSaysSo) {
        },
        {"T/readme.txt/inner.txt" + bothWays},
        {}},
-      {"a file where entries have a directory", [](const fs::path& t) { put(t / "SAVES", "s"); },
-       {"T/SAVES" + bothWays}, {}, true},
+      {"a file where entries have a directory",
+       [](const fs::path& t) { put(t / "SAVES", "s"); },
+       {"T/SAVES" + bothWays},
+       {},
+       true},
       {"a directory of an entry's name but for letter case",
        [](const fs::path& t) { put(t / "README.TXT/inner.txt", "in"); },
-       {"T/README.TXT/inner.txt" + bothWays}, {}, true},
+       {"T/README.TXT/inner.txt" + bothWays},
+       {},
+       true},
       {"two new files, one where the other has a directory",
        [](const fs::path& t) {
          put(t / "X", "file");
          put(t / "x/X", "below");
        },
-       {"T/x/X" + bothWays}, {entry("X", "file")}, true},
+       {"T/x/X" + bothWays},
+       {entry("X", "file")},
+       true},
       {"a new file of an entry's name but for letter case",
        [](const fs::path& t) { put(t / "README.txt", "other"); },
-       {"T/README.txt: another entry has this name but for letter case"}, {}, true},
+       {"T/README.txt: another entry has this name but for letter case"},
+       {},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -943,7 +1001,8 @@ TEST(Repack, ANewFileWhoseNameWouldMeetAnotherInTheGameIsLeftOutAndSaysSo) {
     Sandbox box;
     ASSERT_TRUE(extracted(box, sampleMod().bytes()));
     c.edit(box.work() / "T");
-    const Outcome outcome = box.run({"--quiet", "--repack", "T", "--output", "new.exe", "game.exe"});
+    const Outcome outcome =
+        box.run({"--quiet", "--repack", "T", "--output", "new.exe", "game.exe"});
     EXPECT_EQ(outcome.status, 1);
     std::string err;
     for (const std::string& line : c.notAdded) err += "morvik: " + hostSpelling(line) + kEol;
@@ -978,18 +1037,22 @@ TEST(Repack, NewFilesDeepInTheTreeMeetAndGoInByTheByteOrderOfTheirWholeNames) {
   // Told in the byte order of the paths in the tree.
   const std::string shown = "morvik: T/" + deep;
   const std::string unwritable = ": the name cannot be written in windows-1252\n";
-  EXPECT_EQ(outcome.err,
-            shown + "m: another entry's name makes it both a file and a directory\n" + shown +
-                "n.txt: another entry has this name but for letter case\n" + shown +
-                "\xD0\xB6 b/x.txt" + unwritable + shown + "\xD0\xB6.txt" + unwritable + shown +
-                "\xD0\xB6/y.txt" + unwritable);
+  EXPECT_EQ(outcome.err, shown + "m: another entry's name makes it both a file and a directory\n" +
+                             shown + "n.txt: another entry has this name but for letter case\n" +
+                             shown + "\xD0\xB6 b/x.txt" + unwritable + shown + "\xD0\xB6.txt" +
+                             unwritable + shown + "\xD0\xB6/y.txt" + unwritable);
   std::string stored = deep;
   std::replace(stored.begin(), stored.end(), '/', '\\');
-  for (const auto& [name, data] : std::vector<std::pair<std::string, std::string>>{
-           {"M\\z.txt", "M/z.txt"}, {"N.txt", "N.txt"}, {"Q\\one.txt", "Q/one.txt"},
-           {"Q\\two.txt", "q/two.txt"}, {"a b\\x.txt", "a b/x.txt"}, {"a.txt", "a.txt"},
-           {"a\\y.txt", "a/y.txt"}, {"\x80.txt", "\xE2\x82\xAC.txt"},
-           {"\xFF.txt", "\xC3\xBF.txt"}}) {
+  for (const auto& [name, data] :
+       std::vector<std::pair<std::string, std::string>>{{"M\\z.txt", "M/z.txt"},
+                                                        {"N.txt", "N.txt"},
+                                                        {"Q\\one.txt", "Q/one.txt"},
+                                                        {"Q\\two.txt", "q/two.txt"},
+                                                        {"a b\\x.txt", "a b/x.txt"},
+                                                        {"a.txt", "a.txt"},
+                                                        {"a\\y.txt", "a/y.txt"},
+                                                        {"\x80.txt", "\xE2\x82\xAC.txt"},
+                                                        {"\xFF.txt", "\xC3\xBF.txt"}}) {
     game.entries.push_back(entry(stored + name, data));
   }
   EXPECT_EQ(readFile(box.work() / "new.exe"), game.bytes());
@@ -1035,8 +1098,10 @@ TEST(Repack, WhatIsNotARegularFileInTheTreeIsNotAddedAndSaysSo) {
   std::sort(told.begin(), told.end());
   std::vector<std::string> expected;
   for (const char* path : {"T/fifo", "T/media/asset.bmp", "T/media/up"}) {
-    expected.push_back(Json{{"type", "problem"}, {"path", path},
-                            {"problem", "not added"}, {"cause", "not a regular file"}}
+    expected.push_back(Json{{"type", "problem"},
+                            {"path", path},
+                            {"problem", "not added"},
+                            {"cause", "not a regular file"}}
                            .dump());
   }
   std::sort(expected.begin(), expected.end());
@@ -1048,9 +1113,11 @@ TEST(Repack, WhateverTheEditsTheGameWrittenPassesItsTestAndComesBackFromItsExtra
   // Random edits of a game's extraction, with names that meet in letter case, files where
   // directories were and directories where files were, links and pipes.
   std::mt19937 random(24);
-  auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
-  const std::vector<std::string> pieces = {"a", "A", "media", "MEDIA", "Media", "readme.txt",
-                                           "README.TXT", "x"};
+  auto pick = [&](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+  };
+  const std::vector<std::string> pieces = {"a",     "A",          "media",      "MEDIA",
+                                           "Media", "readme.txt", "README.TXT", "x"};
   auto randomName = [&](char separator) {
     std::string name;
     for (std::size_t part = 0, parts = 1 + pick(3); part < parts; ++part) {
@@ -1088,9 +1155,7 @@ TEST(Repack, WhateverTheEditsTheGameWrittenPassesItsTestAndComesBackFromItsExtra
           fs::create_directories(at.parent_path(), error);
           if (!error && !fs::is_directory(at)) std::ofstream(at, std::ios::binary) << randomBytes();
           break;
-        case 2:
-          fs::remove_all(at, error);
-          break;
+        case 2: fs::remove_all(at, error); break;
         case 3:
           fs::create_directories(at.parent_path(), error);
           if (!error) fs::create_symlink("elsewhere", at, error);
@@ -1101,11 +1166,13 @@ TEST(Repack, WhateverTheEditsTheGameWrittenPassesItsTestAndComesBackFromItsExtra
           break;
       }
     }
-    const Outcome repacked = box.run({"--quiet", "--repack", "T", "--output", "new.exe", "game.exe"});
+    const Outcome repacked =
+        box.run({"--quiet", "--repack", "T", "--output", "new.exe", "game.exe"});
     ASSERT_LE(repacked.status, 1) << repacked.err;
     EXPECT_EQ(box.run({"--test", "--quiet", "new.exe"}).status, 0);
     ASSERT_EQ(box.run({"--quiet", "--output-dir", "T2", "new.exe"}).status, 0);
-    const Outcome again = box.run({"--quiet", "--repack", "T2", "--output", "again.exe", "new.exe"});
+    const Outcome again =
+        box.run({"--quiet", "--repack", "T2", "--output", "again.exe", "new.exe"});
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(readFile(box.work() / "again.exe"), readFile(box.work() / "new.exe"));
   }
@@ -1175,7 +1242,8 @@ TEST(Repack, RefusesSizesBeyondTheFormatBeforeAnythingIsMade) {
     std::string err;
   };
   const Case cases[] = {
-      {"a file too large for an entry", {{"T/readme.txt", uintmax_t{1} << 31}},
+      {"a file too large for an entry",
+       {{"T/readme.txt", uintmax_t{1} << 31}},
        "T/readme.txt: the file is too large for an entry: 2147483648 bytes, of at most "
        "2147483647"},
       {"files too large together",
@@ -1208,8 +1276,8 @@ TEST(Repack, ReplacesTheInputItselfWholeOrNotAtAll) {
 #ifndef _WIN32
   ASSERT_EQ(::chmod((box.work() / "game.exe").c_str(), 0751), 0);
 #endif
-  const std::vector<std::string> inPlace = {"--quiet", "--repack", "T", "--output", "game.exe",
-                                            "game.exe"};
+  const std::vector<std::string> inPlace = {"--quiet",  "--repack", "T",
+                                            "--output", "game.exe", "game.exe"};
   if (kFileLimitsAndTerminals) {
     // Writing fails half way: the input keeps its bytes, and nothing else is left.
     RunOptions limited;
@@ -1247,8 +1315,7 @@ TEST(Repack, ADirectoryOfTheTreeThatCannotBeReadEndsTheRunBeforeAnythingIsMade) 
     fs::permissions(box.work().parent_path(), fs::perms::others_exec, fs::perm_options::add);
     fs::permissions(box.work(), fs::perms::others_all, fs::perm_options::add);
   }
-  const Outcome outcome =
-      box.run({"--repack", "T", "--output", "new.exe", "game.exe"}, options);
+  const Outcome outcome = box.run({"--repack", "T", "--output", "new.exe", "game.exe"}, options);
   fs::permissions(box.work() / "T/media/sounds", fs::perms::owner_all);
   if (!outcome.unstarted.empty()) GTEST_SKIP() << outcome.unstarted;
   EXPECT_EQ(outcome.status, 2);
@@ -1271,7 +1338,7 @@ TEST(Repack, ATreeThatIsNotThereIsOneLine) {
 TEST(Repack, AnOutputThatIsNoRegularFileIsRefusedBeforeAnythingIsWritten) {
   struct Case {
     const char* what;
-    std::string output;  // as given
+    std::string output;                          // as given
     std::function<void(const fs::path&)> plant;  // none for the host's own
   };
   std::vector<Case> cases = {
@@ -1293,8 +1360,7 @@ TEST(Repack, AnOutputThatIsNoRegularFileIsRefusedBeforeAnythingIsWritten) {
     RunOptions guarded;
     // A run that opened the pipe would wait for a reader forever.
     if (kFileLimitsAndTerminals) guarded.timeLimit = 60;
-    const Outcome outcome =
-        box.run({"--repack", "T", "--output", c.output, "game.exe"}, guarded);
+    const Outcome outcome = box.run({"--repack", "T", "--output", c.output, "game.exe"}, guarded);
     EXPECT_EQ(outcome.status, 2);
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err, "morvik: " + c.output + ": not a regular file" + kEol);

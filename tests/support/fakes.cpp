@@ -1,15 +1,14 @@
 #include "fakes.h"
 
-#include "names/case_fold.h"
-
 #include <algorithm>
 #include <cstring>
 #include <optional>
 
-#include "names/entry_name.h"
 #include "host/failure.h"
 #include "host/replacement_file.h"
 #include "host/source_tree.h"
+#include "names/case_fold.h"
+#include "names/entry_name.h"
 #include "names/name_match.h"
 #include "names/temp_name.h"
 
@@ -204,12 +203,9 @@ bool RecordingInterpreter::run(const CommandLine& line) {
   if (disk_ == nullptr) return true;
   std::string& cwd = disk_->cwd;
   switch (line.kind) {
-    case CommandLine::Kind::MakeDirectory:
-      return true;
+    case CommandLine::Kind::MakeDirectory: return true;
     case CommandLine::Kind::ChangeDirectory:
-    case CommandLine::Kind::EnterOutput:
-      cwd += line.name + "\\";
-      return true;
+    case CommandLine::Kind::EnterOutput: cwd += line.name + "\\"; return true;
     case CommandLine::Kind::Parent: {
       if (cwd.empty()) return false;
       std::size_t cut = cwd.rfind('\\', cwd.size() - 2);
@@ -270,8 +266,7 @@ void OutputRig::prepare(std::string_view entryName) {
 
 Placement OutputRig::extract(std::string_view entryName, std::string_view bytes) {
   const EntryName name(entryName, nullptr);
-  const Destination destination =
-      extraction.open(name, static_cast<int64_t>(bytes.size()));
+  const Destination destination = extraction.open(name, static_cast<int64_t>(bytes.size()));
   if (destination.file == nullptr) return destination.placement;
   WriteFile* file = destination.file;
   file->append(std::span<const char>(bytes.data(), bytes.size()));

@@ -106,20 +106,20 @@ class MemoryFileSystem final : public HostFiles, public OutputFiles {
   std::string onDisk(const std::string& path) const;
 
   std::map<std::string, std::string> files;
-  std::set<std::string> directories;  // directories that stand in the way of a file
-  std::set<std::string> links;        // links: in the way as a directory, replaced as a file
+  std::set<std::string> directories;        // directories that stand in the way of a file
+  std::set<std::string> links;              // links: in the way as a directory, replaced as a file
   std::map<std::string, std::size_t> full;  // files whose writes fail with "Disk full" after
                                             // that many bytes
   std::optional<std::size_t> fullForAll;    // the same for every other file
-  std::set<std::string> unfinished;   // files made and not moved into place, by full name
+  std::set<std::string> unfinished;         // files made and not moved into place, by full name
   std::string cwd;
   std::string standardOutput;  // what openStandardOutput's files wrote
-  int creates = 0;                    // calls of createNew
-  int replacing = 0;                  // calls of moveNew that may replace
-  bool unnamedFiles = false;          // whether createUnnamed makes files
-  int unnamed = 0;                    // files without a name made
-  int looks = 0;                      // calls of openExisting
-  bool outputMade = false;            // what enterOutputDirectory answers
+  int creates = 0;             // calls of createNew
+  int replacing = 0;           // calls of moveNew that may replace
+  bool unnamedFiles = false;   // whether createUnnamed makes files
+  int unnamed = 0;             // files without a name made
+  int looks = 0;               // calls of openExisting
+  bool outputMade = false;     // what enterOutputDirectory answers
   /// As FAT and exFAT: a name in another letter case (ASCII) reaches the file that stands,
   /// whose name stays as first spelt.
   bool caseBlind = false;

@@ -33,8 +33,8 @@ struct Executable {
   Record lead2 = {std::string("MYGAME.EXE\0", 11), std::string(), {}, {}};
   std::vector<Record> entries;
   std::string footer = std::string(4, '\0');
-  std::optional<int32_t> trailer;      // default: where lead record 1 starts
-  std::optional<std::size_t> cutTo;    // truncate the whole file to this many bytes
+  std::optional<int32_t> trailer;    // default: where lead record 1 starts
+  std::optional<std::size_t> cutTo;  // truncate the whole file to this many bytes
 
   /// The file's bytes.
   std::string bytes() const;

@@ -30,8 +30,8 @@ class RecordingReport final : public Report {
     events.push_back("kept back " + std::string(trouble.path));
   }
   void problem(const ReportedEntry&, Problem problem, int64_t amount) override {
-    static const char* const kWhat[] = {"cut short",  "not placeable",   "same name",
-                                        "file and directory", "too long", "negative length",
+    static const char* const kWhat[] = {"cut short",          "not placeable", "same name",
+                                        "file and directory", "too long",      "negative length",
                                         "read error"};
     std::string event = "  ";  // appended, which GCC 12 does not misread (-Wrestrict)
     event += kWhat[static_cast<int>(problem)];

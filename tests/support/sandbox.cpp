@@ -7,8 +7,8 @@
 #include <random>
 #include <sstream>
 
-#include "app/texts.h"
 #include "app/report_format.h"
+#include "app/texts.h"
 #include "host/host.h"
 #include "names/temp_name.h"
 

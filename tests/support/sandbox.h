@@ -25,7 +25,7 @@ std::string readFile(const fs::path& path);
 struct Outcome {
   std::string out;
   std::string err;
-  int status = -1;  // the exit status; -1 when the program did not exit (a signal ended it)
+  int status = -1;        // the exit status; -1 when the program did not exit (a signal ended it)
   std::string unstarted;  // why the program could not be started as asked; empty when it ran
 };
 
@@ -50,13 +50,13 @@ inline constexpr bool kLinksAndPipes = true;
 /// How a run is started. All but the defaults and `standardOutput` are for hosts where
 /// kFileLimitsAndTerminals; on others a run asked for more is not started.
 struct RunOptions {
-  long fileSizeLimit = -1;     // no file the run writes can grow beyond this many bytes
+  long fileSizeLimit = -1;  // no file the run writes can grow beyond this many bytes
   /// A path to open for standard output instead of the captured file: on Windows an existing
   /// one, such as a named pipe (\\.\pipe\...).
   std::string standardOutput;
-  bool unprivileged = false;   // when the tests run as root: as user and group nobody (65534)
-  unsigned timeLimit = 0;      // seconds after which the run is killed (SIGALRM); 0 for none
-  long stackLimit = -1;        // bytes of stack the program may use
+  bool unprivileged = false;  // when the tests run as root: as user and group nobody (65534)
+  unsigned timeLimit = 0;     // seconds after which the run is killed (SIGALRM); 0 for none
+  long stackLimit = -1;       // bytes of stack the program may use
   /// How many files the program may have open at once: its soft and hard limits both, so that
   /// it cannot raise them.
   long openFileLimit = -1;

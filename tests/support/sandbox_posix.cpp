@@ -3,10 +3,10 @@
 #include <grp.h>
 #include <poll.h>
 #include <sched.h>
-#include <termios.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -115,8 +115,8 @@ void applyLimits(const RunOptions& options, int why) {
 
 Outcome Sandbox::run(std::vector<std::string> args, const RunOptions& options) const {
   const fs::path out = root_ / "stdout", err = root_ / "stderr";
-  const std::string outPath = options.standardOutput.empty() ? out.string()
-                                                             : options.standardOutput;
+  const std::string outPath =
+      options.standardOutput.empty() ? out.string() : options.standardOutput;
   StartReport start;
   if (!start.open()) return notStarted(std::string("pipe: ") + std::strerror(errno));
   pid_t child = fork();
@@ -156,8 +156,7 @@ Outcome Sandbox::run(std::vector<std::string> args, const RunOptions& options) c
 Outcome Sandbox::runOnTerminal(std::vector<std::string> args) const {
   int terminal = posix_openpt(O_RDWR | O_NOCTTY);
   if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) {
-    Outcome none = notStarted(std::string("no terminal can be opened: ") +
-                              std::strerror(errno));
+    Outcome none = notStarted(std::string("no terminal can be opened: ") + std::strerror(errno));
     if (terminal >= 0) close(terminal);
     return none;
   }
@@ -257,7 +256,9 @@ Background Sandbox::start(std::vector<std::string> args, bool errorOnTerminal) c
 }
 
 Background::Background(Background&& other) noexcept
-    : pid(other.pid), output(other.output), terminal(other.terminal),
+    : pid(other.pid),
+      output(other.output),
+      terminal(other.terminal),
       unstarted(std::move(other.unstarted)) {
   other.pid = -1;
   other.output = -1;
@@ -310,8 +311,7 @@ Hold holdWhen(const Background& run, const std::function<bool()>& reached) {
 std::function<bool()> writing(const fs::path& file, std::uintmax_t size) {
   return [=] {
     std::error_code none;
-    return tempBeside(file) ||
-           (fs::exists(file, none) && fs::file_size(file, none) < size);
+    return tempBeside(file) || (fs::exists(file, none) && fs::file_size(file, none) < size);
   };
 }
 

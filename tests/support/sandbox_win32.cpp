@@ -45,8 +45,8 @@ Outcome Sandbox::run(std::vector<std::string> args, const RunOptions& options) c
   PROCESS_INFORMATION process{};
   const std::string dir = work().string();
   Outcome outcome;
-  if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, dir.c_str(),
-                     &start, &process)) {
+  if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, dir.c_str(), &start,
+                     &process)) {
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD status = 0;
     GetExitCodeProcess(process.hProcess, &status);
@@ -77,7 +77,9 @@ Background Sandbox::start(std::vector<std::string>, bool) const {
 }
 
 Background::Background(Background&& other) noexcept
-    : pid(other.pid), output(other.output), terminal(other.terminal),
+    : pid(other.pid),
+      output(other.output),
+      terminal(other.terminal),
       unstarted(std::move(other.unstarted)) {
   other.pid = -1;
   other.output = -1;

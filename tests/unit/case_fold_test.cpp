@@ -16,16 +16,16 @@ TEST(FoldCase, GivesEachLetterItsCapital) {
       {"àéîõøüþ", "ÀÉÎÕØÜÞ"},
       {"ÿµ", "ŸΜ"},
       {"āĉğįķ", "ĀĈĞĮĶ"},  // capitals even
-      {"ĺľň", "ĹĽŇ"},    // capitals odd, between ĸ and ŉ
+      {"ĺľň", "ĹĽŇ"},      // capitals odd, between ĸ and ŉ
       {"ŋőšŷ", "ŊŐŠŶ"},
       {"źżž", "ŹŻŽ"},
       {"αβωσς", "ΑΒΩΣΣ"},
       {"άέήίόύώϊϋ", "ΆΈΉΊΌΎΏΪΫ"},
       {"абвяѐёџ", "АБВЯЀЁЏ"},
-      {"ґ", "Ґ"},           // in windows-1251
+      {"ґ", "Ґ"},            // in windows-1251
       {"ａｍｚ", "ＡＭＺ"},  // fullwidth, in cp932
       {"ḁẓỹ", "ḀẒỸ"},
-      {"ꭰⱥ", "ᎠȺ"},        // to a lower code point, and to fewer bytes
+      {"ꭰⱥ", "ᎠȺ"},  // to a lower code point, and to fewer bytes
   };
   for (const Case& c : cases) {
     EXPECT_EQ(foldCase(c.small), c.capital) << c.small;
@@ -42,11 +42,14 @@ TEST(FoldCase, KeepsWhatHasNoOneCharacterCapitalAndBytesThatAreNotUtf8) {
       {"ıİĸŉſ", "ıİĸŉſ"},
       {"ΐΰ", "ΐΰ"},
       {"€日本_1.ա", "€日本_1.ա"},
-      {"\xE9t\xE9", "\xE9T\xE9"},        // Latin-1 bytes
-      {"\xC3" "a", "\xC3" "A"},          // a lead byte without its second byte
-      {"a\xC3", "A\xC3"},                // cut off
-      {"\xC1\xA1", "\xC1\xA1"},          // overlong "a"
-      {"\xA9\xED\xA0\x80", "\xA9\xED\xA0\x80"},  // a lone second byte, a surrogate
+      {"\xE9t\xE9", "\xE9T\xE9"},  // Latin-1 bytes
+      {"\xC3"
+       "a",
+       "\xC3"
+       "A"},                                             // a lead byte without its second byte
+      {"a\xC3", "A\xC3"},                                // cut off
+      {"\xC1\xA1", "\xC1\xA1"},                          // overlong "a"
+      {"\xA9\xED\xA0\x80", "\xA9\xED\xA0\x80"},          // a lone second byte, a surrogate
       {"\xE0\x83\xA0\xEF\xBD", "\xE0\x83\xA0\xEF\xBD"},  // overlong "à", a cut-off "ａ"
       {"ɐɥաֆ𐐨", "ɐɥաֆ𐐨"},  // capitals of three bytes, Armenian, beyond U+FFFF
   };

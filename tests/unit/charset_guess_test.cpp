@@ -34,27 +34,34 @@ const Names kGames[] = {
     {"cp932",
      {
          // ステージ表示能力02.dat, which windows-1252 shows as ƒXƒe?[ƒW\•\\”\—Í02.dat
-         "\x83X\x83" "e\x81[\x83W\x95\\\x8E\xA6\x94\\\x97\xCD" "02.dat",
-         "\x89\xE6\x91\x9C\\\x83^\x83" "C\x83g\x83\x8B.bmp",  // 画像\タイトル.bmp
-         "\x8C\xF8\x89\xCA\x89\xB9\\\x94\x9A\x94\xAD.wav",     // 効果音\爆発.wav
+         "\x83X\x83"
+         "e\x81[\x83W\x95\\\x8E\xA6\x94\\\x97\xCD"
+         "02.dat",
+         "\x89\xE6\x91\x9C\\\x83^\x83"
+         "C\x83g\x83\x8B.bmp",                              // 画像\タイトル.bmp
+         "\x8C\xF8\x89\xCA\x89\xB9\\\x94\x9A\x94\xAD.wav",  // 効果音\爆発.wav
      }},
     {"cp936",
      {
-         "\xCD\xBC\xC6\xAC\\\xB1\xB3\xBE\xB0.bmp",                         // 图片\背景.bmp
-         "\xD2\xF4\xC0\xD6\\\xB1\xB3\xBE\xB0\xD2\xF4\xC0\xD6" "01.mid",  // 音乐\背景音乐01.mid
-         "\xBD\xC7\xC9\xAB\\\xB5\xD0\xC8\xCB" "01.bmp",                   // 角色\敌人01.bmp
+         "\xCD\xBC\xC6\xAC\\\xB1\xB3\xBE\xB0.bmp",  // 图片\背景.bmp
+         "\xD2\xF4\xC0\xD6\\\xB1\xB3\xBE\xB0\xD2\xF4\xC0\xD6"
+         "01.mid",  // 音乐\背景音乐01.mid
+         "\xBD\xC7\xC9\xAB\\\xB5\xD0\xC8\xCB"
+         "01.bmp",  // 角色\敌人01.bmp
      }},
     {"cp949",
      {
-         "\xB1\xD7\xB8\xB2\\\xB9\xE8\xB0\xE6.bmp",                         // 그림\배경.bmp
-         "\xC0\xBD\xBE\xC7\\\xB9\xE8\xB0\xE6\xC0\xBD\xBE\xC7" "01.mid",  // 음악\배경음악01.mid
-         "\xC4\xB3\xB8\xAF\xC5\xCD\\\xC1\xD6\xC0\xCE\xB0\xF8.bmp",         // 캐릭터\주인공.bmp
+         "\xB1\xD7\xB8\xB2\\\xB9\xE8\xB0\xE6.bmp",  // 그림\배경.bmp
+         "\xC0\xBD\xBE\xC7\\\xB9\xE8\xB0\xE6\xC0\xBD\xBE\xC7"
+         "01.mid",                                                  // 음악\배경음악01.mid
+         "\xC4\xB3\xB8\xAF\xC5\xCD\\\xC1\xD6\xC0\xCE\xB0\xF8.bmp",  // 캐릭터\주인공.bmp
      }},
     {"cp950",
      {
-         "\xB9\xCF\xA4\xF9\\\xADI\xB4\xBA.bmp",                         // 圖片\背景.bmp
-         "\xAD\xB5\xBC\xD6\\\xADI\xB4\xBA\xAD\xB5\xBC\xD6" "01.mid",  // 音樂\背景音樂01.mid
-         "\xA8\xA4\xA6\xE2\\\xBC\xC4\xA4H01.bmp",                       // 角色\敵人01.bmp
+         "\xB9\xCF\xA4\xF9\\\xADI\xB4\xBA.bmp",  // 圖片\背景.bmp
+         "\xAD\xB5\xBC\xD6\\\xADI\xB4\xBA\xAD\xB5\xBC\xD6"
+         "01.mid",                                 // 音樂\背景音樂01.mid
+         "\xA8\xA4\xA6\xE2\\\xBC\xC4\xA4H01.bmp",  // 角色\敵人01.bmp
      }},
     {"windows-1251",
      {
@@ -82,13 +89,16 @@ const Names kGames[] = {
     {"cp874",
      {
          "\xE0\xBE\xC5\xA7\\\xE0\xBE\xC5\xA7\xCB\xC5\xD1\xA1.mid",  // เพลง\เพลงหลัก.mid
-         "\xE0\xCA\xD5\xC2\xA7\\\xC3\xD0\xE0\xBA\xD4\xB4.wav",      // เสียง\ระเบิด.wav
+         "\xE0\xCA\xD5\xC2\xA7\\\xC3\xD0\xE0\xBA\xD4\xB4.wav",  // เสียง\ระเบิด.wav
      }},
     {"windows-1250",
      {
-         "D\x9Fwi\xEAki\\Strza\xB3.wav",                      // Dźwięki\Strzał.wav
-         "\x8Fr\xF3" "d\xB3" "a\\\x9C" "cie\xBFka.dat",  // Źródła\ścieżka.dat
-         "Motyw g\xB3\xF3wny.mid",                            // Motyw główny.mid
+         "D\x9Fwi\xEAki\\Strza\xB3.wav",  // Dźwięki\Strzał.wav
+         "\x8Fr\xF3"
+         "d\xB3"
+         "a\\\x9C"
+         "cie\xBFka.dat",           // Źródła\ścieżka.dat
+         "Motyw g\xB3\xF3wny.mid",  // Motyw główny.mid
      }},
     {"utf-8",
      {
@@ -123,18 +133,25 @@ TEST(CharsetGuess, TellsTheCodePageOfNamesDecodedWithAnother) {
 
 // Western European names, as windows-1252 and the other Latin code pages read them alike.
 const std::vector<std::string_view> kWestern = {
-    "M\xE9" "dia\\\xE9" "cran titre.bmp",  // Média\écran titre.bmp
-    "Ger\xE4usche\\Gr\xF6\xDF" "e.wav",      // Geräusche\Größe.wav
-    "Ni\xF1o\\se\xF1" "al.dat",              // Niño\señal.dat
-    "\xC6r\xF8\\Sm\xF8rrebr\xF8" "d.bmp",    // Ærø\Smørrebrød.bmp
-    "Cr\xE8me br\xFBl\xE9" "e.mid",          // Crème brûlée.mid
-    "Don\x92t Stop \x96 Remix.mid",          // Don’t Stop – Remix.mid
-    "Copyright \xA9.txt",                    // Copyright ©.txt
-    "Level \xBD.map",                        // Level ½.map
-    "\xBFQu\xE9?.txt",                       // ¿Qué?.txt
-    "Fa\xE7" "ade.bmp",                      // Façade.bmp
-    "S\xE3o Paulo.map",                      // São Paulo.map
-    "\xDE\xF3r.bmp",                         // Þór.bmp
+    "M\xE9"
+    "dia\\\xE9"
+    "cran titre.bmp",  // Média\écran titre.bmp
+    "Ger\xE4usche\\Gr\xF6\xDF"
+    "e.wav",  // Geräusche\Größe.wav
+    "Ni\xF1o\\se\xF1"
+    "al.dat",  // Niño\señal.dat
+    "\xC6r\xF8\\Sm\xF8rrebr\xF8"
+    "d.bmp",  // Ærø\Smørrebrød.bmp
+    "Cr\xE8me br\xFBl\xE9"
+    "e.mid",                         // Crème brûlée.mid
+    "Don\x92t Stop \x96 Remix.mid",  // Don’t Stop – Remix.mid
+    "Copyright \xA9.txt",            // Copyright ©.txt
+    "Level \xBD.map",                // Level ½.map
+    "\xBFQu\xE9?.txt",               // ¿Qué?.txt
+    "Fa\xE7"
+    "ade.bmp",           // Façade.bmp
+    "S\xE3o Paulo.map",  // São Paulo.map
+    "\xDE\xF3r.bmp",     // Þór.bmp
 };
 
 TEST(CharsetGuess, SaysNothingOfNamesThatReadWellAsDecoded) {
@@ -155,10 +172,13 @@ TEST(CharsetGuess, SaysNothingOfNamesThatReadWellAsDecoded) {
 
 TEST(CharsetGuess, NamesTheCommonCodePageOfAScriptUnlessTheBytesTellAnother) {
   const CharsetGuess french = guessOf({
-      "M\xE9" "dia\\Th\xE8me.mid",          // Média\Thème.mid
-      "D\xE9" "cor\\For\xEAt.bmp",          // Décor\Forêt.bmp
-      "Ch\xE2teau\\Entr\xE9" "e.bmp",       // Château\Entrée.bmp
-      "Sauvegardes\\\xC9t\xE9.sav",         // Sauvegardes\Été.sav
+      "M\xE9"
+      "dia\\Th\xE8me.mid",  // Média\Thème.mid
+      "D\xE9"
+      "cor\\For\xEAt.bmp",  // Décor\Forêt.bmp
+      "Ch\xE2teau\\Entr\xE9"
+      "e.bmp",                       // Château\Entrée.bmp
+      "Sauvegardes\\\xC9t\xE9.sav",  // Sauvegardes\Été.sav
   });
   EXPECT_EQ(french.hint("cp932"), "windows-1252");  // not windows-1250, where they read alike
   EXPECT_EQ(french.hint("windows-1250"), std::nullopt);
@@ -168,12 +188,16 @@ TEST(CharsetGuess, NamesTheCommonCodePageOfAScriptUnlessTheBytesTellAnother) {
 
 TEST(CharsetGuess, WantsMoreThanAHandfulOfBytes) {
   CharsetGuess guess;
-  guess.add("\x83X\x83" "e\x81[\x83W");  // ステージ: four bytes from 0x80 up
+  guess.add(
+      "\x83X\x83"
+      "e\x81[\x83W");  // ステージ: four bytes from 0x80 up
   guess.add("readme.txt");
   EXPECT_EQ(guess.hint("windows-1252"), std::nullopt);
   guess.add("\x83{\x83X.bmp");  // ボス.bmp
   EXPECT_EQ(guess.hint("windows-1252"), std::nullopt);
-  guess.add("\x89\xB9\x8A" "y.mid");  // 音楽.mid
+  guess.add(
+      "\x89\xB9\x8A"
+      "y.mid");  // 音楽.mid
   EXPECT_EQ(guess.hint("windows-1252"), "cp932");
 
   CharsetGuess russian;

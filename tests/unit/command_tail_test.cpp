@@ -18,8 +18,8 @@ TEST(CommandTail, SelectsModeAndName) {
       {"  game.exe  ", false, "GAME.EXE"},
       {"-l game.exe", true, "GAME.EXE"},
       {"-L     game.exe ", true, "GAME.EXE"},
-      {"-L", false, "-L"},             // too short to be the switch
-      {"-L ", false, "-L"},            // trimmed before the switch is looked for
+      {"-L", false, "-L"},   // too short to be the switch
+      {"-L ", false, "-L"},  // trimmed before the switch is looked for
       {"-Lgame.exe", false, "-LGAME.EXE"},
       {"\tgame.exe", false, "\tGAME.EXE"},  // only blanks are skipped
       {"my game.exe", false, "MY GAME.EXE"},
@@ -42,9 +42,9 @@ TEST(CommandTail, SelectsModeAndName) {
 
 TEST(CommandTail, ANameThatLooksLikeOptions) {
   const std::pair<std::string_view, bool> cases[] = {
-      {"-X", true},          {"--LIST GAME.EXE", true}, {"GAME.EXE --LIST", true},
-      {"/?", true},          {"GAME.EXE /?", true},     {"GAME.EXE", false},
-      {"MY--GAME.EXE", false}, {"/?X", false},          {"A - B.EXE", false},
+      {"-X", true},          {"--LIST GAME.EXE", true}, {"GAME.EXE --LIST", true}, {"/?", true},
+      {"GAME.EXE /?", true}, {"GAME.EXE", false},       {"MY--GAME.EXE", false},   {"/?X", false},
+      {"A - B.EXE", false},
   };
   for (const auto& [name, looks] : cases) {
     EXPECT_EQ(looksLikeOptions(name), looks) << name;

@@ -57,14 +57,18 @@ TEST(ConsoleReport, EntryLineIsTheCountFieldABlankAndTheShownName) {
       {"behind a wide count field, 69 do not", n69, 2000000000, crlf({"%2000000000 ", n69})},
       {"the width is that of the shown name", n69c1, 1, crlf({"        1 " + n69 + "?"})},
       {"control bytes and DEL", "a\x1b[2J\r\x7f.txt", 3, crlf({"        3 a?[2J??.txt"})},
-      {"a C1 control in UTF-8", "x\xc2\x9b" "31m", 3, crlf({"        3 x?31m"})},
+      {"a C1 control in UTF-8",
+       "x\xc2\x9b"
+       "31m",
+       3, crlf({"        3 x?31m"})},
       {"an empty name", "", 0, crlf({"        0 "})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(shown(false, [&](Report& r) {
-                entry(r, {c.name, c.name, c.size, 600}, Placement::Listed);
-              }),
+    EXPECT_EQ(shown(false,
+                    [&](Report& r) {
+                      entry(r, {c.name, c.name, c.size, 600}, Placement::Listed);
+                    }),
               c.lines);
   }
 }
@@ -129,7 +133,8 @@ TEST(ConsoleReport, AReplacedEarlierEntryIsNamedWhereItsNameWasAnother) {
     SCOPED_TRACE(c.what);
     fakes::StringConsole device;
     Console console(device);
-    ConsoleReport report(console, Quiet::No, c.dos ? ConsoleReport::Words::Dos : ConsoleReport::Words::Options);
+    ConsoleReport report(console, Quiet::No,
+                         c.dos ? ConsoleReport::Words::Dos : ConsoleReport::Words::Options);
     ReportedEntry upper{"README.TXT", "README.TXT", 5, 600, "README.TXT"};
     upper.replaced = c.replaced;
     entry(report, upper, Placement::Rewritten);
@@ -146,19 +151,30 @@ TEST(ConsoleReport, TestModeProblemsGetANoteEachQuietOrNot) {
     int64_t missing;
     std::string lines;
   } cases[] = {
-      {"not placeable", {Problem::NotPlaceable}, 0,
+      {"not placeable",
+       {Problem::NotPlaceable},
+       0,
        crlf({line, kIndent + "(problem: the name would not be placed)"})},
-      {"same name", {Problem::SameName}, 0,
+      {"same name",
+       {Problem::SameName},
+       0,
        crlf({line, kIndent + "(problem: an earlier entry has the same name)"})},
-      {"file and directory", {Problem::FileAndDirectory}, 0,
+      {"file and directory",
+       {Problem::FileAndDirectory},
+       0,
        crlf({line, kIndent + "(problem: the name is a file and a directory)"})},
-      {"cut short: one note, not two", {Problem::CutShort}, 42,
+      {"cut short: one note, not two",
+       {Problem::CutShort},
+       42,
        crlf({line, kIndent + "(cut short: 42 bytes missing)"})},
       {"cut short first, right below the entry, then the others",
-       {Problem::CutShort, Problem::NotPlaceable}, 42,
+       {Problem::CutShort, Problem::NotPlaceable},
+       42,
        crlf({line, kIndent + "(cut short: 42 bytes missing)",
              kIndent + "(problem: the name would not be placed)"})},
-      {"two problems below one entry line", {Problem::SameName, Problem::FileAndDirectory}, 0,
+      {"two problems below one entry line",
+       {Problem::SameName, Problem::FileAndDirectory},
+       0,
        crlf({line, kIndent + "(problem: an earlier entry has the same name)",
              kIndent + "(problem: the name is a file and a directory)"})},
   };
@@ -226,7 +242,12 @@ TEST(ConsoleReport, RefusalsAndTheFailureQuietOrNot) {
       {"not found", [](Report& r) { r.refused(RefusalKind::NotFound, "GAME.EXE", {}); },
        crlf({"GAME.EXE - file not found"})},
       {"not found, a control byte in the name",
-       [](Report& r) { r.refused(RefusalKind::NotFound, "GA\x1b" "ME.EXE", {}); },
+       [](Report& r) {
+         r.refused(RefusalKind::NotFound,
+                   "GA\x1b"
+                   "ME.EXE",
+                   {});
+       },
        crlf({"GA?ME.EXE - file not found"})},
       {"not found, a name that leaves room for the phrase",
        [&](Report& r) { r.refused(RefusalKind::NotFound, fits, {}); },

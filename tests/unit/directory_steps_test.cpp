@@ -1,4 +1,6 @@
 // The host's directory steps, on the real file system of either host.
+#include "host/directory_steps.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,7 +8,6 @@
 #include <memory>
 
 #include "fixture.h"
-#include "host/directory_steps.h"
 #include "host/host.h"
 #include "sandbox.h"
 

@@ -26,8 +26,8 @@ std::string cd(std::string_view name) { return changeDirectoryLine(name).text();
 TEST(CreateDirectoryPath, StepsDownOneComponentAtATimeAndBackUp) {
   TreeRig rig;
   EXPECT_EQ(rig.linesFor({"media", "sounds"}),
-            (Lines{md("GAME.dir"), cd("GAME.dir"), md("media"), cd("media"), md("sounds"),
-                   "cd ..", "cd .."}));
+            (Lines{md("GAME.dir"), cd("GAME.dir"), md("media"), cd("media"), md("sounds"), "cd ..",
+                   "cd .."}));
   EXPECT_EQ(rig.linesFor({}), (Lines{md("GAME.dir"), cd("GAME.dir"), "cd .."}));
   EXPECT_EQ(rig.linesFor({"level one"}),
             (Lines{md("GAME.dir"), cd("GAME.dir"), md("level one"), "cd .."}));
@@ -53,8 +53,7 @@ TEST(CreateDirectoryPath, LinesUpTo124Characters) {
   EXPECT_EQ(rig.linesFor({name49}).size(), 4u);
   // A name counts as long as it is stored, whatever its text's length.
   EXPECT_EQ(rig.linesFor({LineName(name50 + name50, 49)}).size(), 4u);
-  expectFailure(ErrorNumber::IllegalFunctionCall,
-                [&] { rig.linesFor({LineName(name49, 50)}); });
+  expectFailure(ErrorNumber::IllegalFunctionCall, [&] { rig.linesFor({LineName(name49, 50)}); });
   expectFailure(ErrorNumber::IllegalFunctionCall, [&] { rig.linesFor({"a", name50}); });
   // The lines before the long one have run.
   EXPECT_EQ(rig.interpreter.lines, (Lines{md("GAME.dir"), cd("GAME.dir"), md("a"), cd("a")}));

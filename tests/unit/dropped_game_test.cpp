@@ -17,9 +17,13 @@ namespace morvik {
 namespace {
 
 TEST(DroppedGame, IsOneAbsolutePathToAFileInAConsoleOfTheProgramsOwn) {
-  const std::set<std::string> files = {R"(C:\games\My Long Game Name.exe)", R"(C:\GAME.EXE)",
-                                       R"(\\server\share\GAME.EXE)", R"(d:/games/game.exe)",
-                                       R"(C:\games\GAME)", R"(C:\a.exe)", R"(C:\b.exe)"};
+  const std::set<std::string> files = {R"(C:\games\My Long Game Name.exe)",
+                                       R"(C:\GAME.EXE)",
+                                       R"(\\server\share\GAME.EXE)",
+                                       R"(d:/games/game.exe)",
+                                       R"(C:\games\GAME)",
+                                       R"(C:\a.exe)",
+                                       R"(C:\b.exe)"};
   struct Case {
     unsigned processes;
     std::string_view tail;
@@ -28,12 +32,18 @@ TEST(DroppedGame, IsOneAbsolutePathToAFileInAConsoleOfTheProgramsOwn) {
   };
   const Case cases[] = {
       // As Explorer writes it: quoted when the name holds a blank, perhaps bare otherwise.
-      {1, R"( "C:\games\My Long Game Name.exe")", R"(C:\games\My Long Game Name.dir)",
+      {1,
+       R"( "C:\games\My Long Game Name.exe")",
+       R"(C:\games\My Long Game Name.dir)",
        {R"(C:\games\My Long Game Name.exe)"}},
-      {1, R"(C:\games\My Long Game Name.exe)", R"(C:\games\My Long Game Name.dir)",
+      {1,
+       R"(C:\games\My Long Game Name.exe)",
+       R"(C:\games\My Long Game Name.dir)",
        {R"(C:\games\My Long Game Name.exe)"}},
       {1, " \t\"C:\\GAME.EXE\" \t", R"(C:\GAME.dir)", {R"(C:\GAME.EXE)"}},
-      {1, R"(\\server\share\GAME.EXE)", R"(\\server\share\GAME.dir)",
+      {1,
+       R"(\\server\share\GAME.EXE)",
+       R"(\\server\share\GAME.dir)",
        {R"(\\server\share\GAME.EXE)"}},
       {1, R"("d:/games/game.exe")", "d:/games/game.dir", {"d:/games/game.exe"}},
       {1, R"(C:\games\GAME)", R"(C:\games\GAME.dir)", {R"(C:\games\GAME)"}},
@@ -77,7 +87,8 @@ fixture::Executable japaneseGame() {
       fixture::entry("\x83\x54\x83\x45\x83\x93\x83\x68\\\x8c\xf8\x89\xca\x89\xb9.wav", "1"),
       fixture::entry("\x89\xe6\x91\x9c\\\x94\x77\x8c\x69.bmp", "2"),
       fixture::entry("\x83\x58\x83\x65\x81\x5b\x83\x57\x95\x5c\x8e\xa6\x94\x5c\x97\xcd"
-                     "02.dat", "3"),
+                     "02.dat",
+                     "3"),
   };
   return game;
 }
@@ -92,7 +103,8 @@ TEST(DroppedGame, IsOfferedTheCodePageItsNamesLookLikeBeforeAnythingIsWritten) {
   EXPECT_EQ(offered(fixture::sampleGame().bytes(), "windows-1252"), std::nullopt);  // ASCII
   EXPECT_EQ(offered("not a game at all", "windows-1252"), std::nullopt);
 
-  EXPECT_EQ(charsetQuestion("cp932"), "The names look like cp932 (Japanese). Extract with cp932? [Y/n]");
+  EXPECT_EQ(charsetQuestion("cp932"),
+            "The names look like cp932 (Japanese). Extract with cp932? [Y/n]");
   EXPECT_EQ(charsetQuestion("windows-1251"),
             "The names look like windows-1251 (Cyrillic). Extract with windows-1251? [Y/n]");
   for (const char key : {'y', 'Y', '\r', ' ', '\0'}) EXPECT_TRUE(takesOffer(key)) << int{key};
@@ -113,9 +125,9 @@ Ran runWith(unsigned processes, const std::string& tail, char key = 'x') {
   Ran ran{kCompleted, {}};
   ran.console.processes = processes;
   ran.console.key = key;
-  ran.status = runMorvik(Invocation{tail, std::nullopt},
-                         Host{ran.console, host.files, host.outputFiles, host.steps,
-                              host.traits, host.spelling});
+  ran.status = runMorvik(
+      Invocation{tail, std::nullopt},
+      Host{ran.console, host.files, host.outputFiles, host.steps, host.traits, host.spelling});
   return ran;
 }
 #endif
@@ -137,7 +149,8 @@ TEST(DroppedGame, IsExtractedBesideItselfAndItsWindowWaitsForAKey) {
   Ran typed = runWith(2, tail);
   EXPECT_EQ(typed.status, kTrouble);
   EXPECT_NE(typed.console.text.find("Do not use drive letter or path in file name:"),
-            std::string::npos) << typed.console.text;
+            std::string::npos)
+      << typed.console.text;
   EXPECT_EQ(typed.console.keyWaits, 0);
   EXPECT_FALSE(fs::exists(dir));
 
@@ -165,8 +178,7 @@ TEST(DroppedGame, IsExtractedBesideItselfAndItsWindowWaitsForAKey) {
   // A game whose names look like another code page asks first, and takes the answer.
   fs::remove(dir);
   box.write("My Games/My Long Game Name.exe", japaneseGame().bytes());
-  const std::string question =
-      "The names look like cp932 (Japanese). Extract with cp932? [Y/n]\n";
+  const std::string question = "The names look like cp932 (Japanese). Extract with cp932? [Y/n]\n";
   Ran taken = runWith(1, tail, 'y');
   EXPECT_EQ(taken.status, kCompleted) << taken.console.errors;
   EXPECT_EQ(taken.console.errors, question + prompt);
@@ -176,8 +188,8 @@ TEST(DroppedGame, IsExtractedBesideItselfAndItsWindowWaitsForAKey) {
   Ran declined = runWith(1, tail, 'n');
   EXPECT_EQ(declined.status, kCompleted) << declined.console.errors;
   EXPECT_TRUE(declined.console.errors.starts_with(question)) << declined.console.errors;
-  EXPECT_NE(declined.console.errors.find("try --charset cp932 --output-dir "),
-            std::string::npos) << declined.console.errors;
+  EXPECT_NE(declined.console.errors.find("try --charset cp932 --output-dir "), std::string::npos)
+      << declined.console.errors;
   EXPECT_FALSE(fs::exists(dir / fs::path(u8"画像")));
 #endif
 }

@@ -7,7 +7,6 @@
 #include <set>
 
 #include "host/failure.h"
-
 #include "names/case_fold.h"
 
 namespace morvik {
@@ -93,8 +92,7 @@ struct Found {
 
 Found find(EditedTree& tree, std::string_view name, int64_t index = 0) {
   const EditedTree::Found found = tree.find(EntryName(name, nullptr), index);
-  return {found.lookup, found.lookup == Lookup::Found ? tree.pathOf(found.item) : "",
-          found.taken};
+  return {found.lookup, found.lookup == Lookup::Found ? tree.pathOf(found.item) : "", found.taken};
 }
 
 void PrintTo(const Found& found, std::ostream* out) {
@@ -102,12 +100,14 @@ void PrintTo(const Found& found, std::ostream* out) {
   if (found.taken) *out << " taken from " << *found.taken;
 }
 
-const std::map<std::string, int64_t> kTree = {
-    {"MEDIA/", 0},          {"MEDIA/title.bmp", 70}, {"MEDIA/Sounds/", 0},
-    {"MEDIA/Sounds/click.wav", 52}, {"readme.txt", 39}, {"Readme.txt", 1},
-    {"link@", 0},           {"dir/", 0},             {"dir/a", 3},
-    {"Dir/", 0},            {"Dir/b", 4},            {"unseen/", 0},
-    {"unseen/deep/", 0},    {"unseen/deep/new.dat", 5}, {"linked@", 0}};
+const std::map<std::string, int64_t> kTree = {{"MEDIA/", 0},        {"MEDIA/title.bmp", 70},
+                                              {"MEDIA/Sounds/", 0}, {"MEDIA/Sounds/click.wav", 52},
+                                              {"readme.txt", 39},   {"Readme.txt", 1},
+                                              {"link@", 0},         {"dir/", 0},
+                                              {"dir/a", 3},         {"Dir/", 0},
+                                              {"Dir/b", 4},         {"unseen/", 0},
+                                              {"unseen/deep/", 0},  {"unseen/deep/new.dat", 5},
+                                              {"linked@", 0}};
 
 TEST(EditedTree, FindsEachEntryWhereExtractionPlacedIt) {
   struct Case {
@@ -116,8 +116,11 @@ TEST(EditedTree, FindsEachEntryWhereExtractionPlacedIt) {
     Found caseBlind;  // one that takes them for one, and drops dots and blanks at their end
   };
   const Case cases[] = {
-      {"media\\title.bmp", {Lookup::Found, "MEDIA\\title.bmp"}, {Lookup::Found, "MEDIA\\title.bmp"}},
-      {"Media\\SOUNDS\\click.wav", {Lookup::Found, "MEDIA\\Sounds\\click.wav"},
+      {"media\\title.bmp",
+       {Lookup::Found, "MEDIA\\title.bmp"},
+       {Lookup::Found, "MEDIA\\title.bmp"}},
+      {"Media\\SOUNDS\\click.wav",
+       {Lookup::Found, "MEDIA\\Sounds\\click.wav"},
        {Lookup::Found, "MEDIA\\Sounds\\click.wav"}},
       {"media\\TITLE.BMP", {Lookup::NoFile}, {Lookup::Found, "MEDIA\\title.bmp"}},
       {"readme.txt", {Lookup::Found, "readme.txt"}, {Lookup::Found, "Readme.txt"}},
@@ -126,7 +129,7 @@ TEST(EditedTree, FindsEachEntryWhereExtractionPlacedIt) {
       {"readme.txt\\a", {Lookup::NoFile}, {Lookup::NoFile}},  // a file on the way
       {"link", {Lookup::NotRegular}, {Lookup::NotRegular}},
       {"linked\\x", {Lookup::NotRegular}, {Lookup::NotRegular}},  // never through a link
-      {"media", {Lookup::NoFile}, {Lookup::NotRegular}},  // a directory, to one host
+      {"media", {Lookup::NoFile}, {Lookup::NotRegular}},          // a directory, to one host
       // Directories whose names fold alike are one: a file is found in any of them.
       {"DIR\\b", {Lookup::Found, "Dir\\b"}, {Lookup::Found, "Dir\\b"}},
       {"dir\\a", {Lookup::Found, "dir\\a"}, {Lookup::Found, "dir\\a"}},
@@ -201,10 +204,24 @@ TEST(EditedTree, ANameTheFileSystemTookForAnotherFindsItsFileByItsIdentity) {
 TEST(EditedTree, PathsCompareInTheByteOrderOfTheWholePathWithoutBeingBuilt) {
   // Blanks and dots sort before the "\" between parts, other bytes after it, whatever the
   // depth at which two paths part; a name that holds "\" is compared in full.
-  NameTree names({{"a/", 0}, {"a/x", 1}, {"a/deep/", 0}, {"a/deep/x", 1}, {"a b/", 0},
-                  {"a b/x", 1}, {"a.txt", 1}, {"a]", 1}, {"ab", 1}, {"a\\c", 1}, {"a\\b/", 0},
-                  {"a\\b/x", 1}, {"b/", 0}, {"b/a/", 0}, {"b/a/deep/", 0}, {"b/a/deep/y", 1},
-                  {"b/a b", 1}, {"\xE9", 1}});
+  NameTree names({{"a/", 0},
+                  {"a/x", 1},
+                  {"a/deep/", 0},
+                  {"a/deep/x", 1},
+                  {"a b/", 0},
+                  {"a b/x", 1},
+                  {"a.txt", 1},
+                  {"a]", 1},
+                  {"ab", 1},
+                  {"a\\c", 1},
+                  {"a\\b/", 0},
+                  {"a\\b/x", 1},
+                  {"b/", 0},
+                  {"b/a/", 0},
+                  {"b/a/deep/", 0},
+                  {"b/a/deep/y", 1},
+                  {"b/a b", 1},
+                  {"\xE9", 1}});
   EditedTree tree(names, {});
   std::vector<EditedTree::Item> items = tree.unclaimed();
   std::vector<std::string> byPath;

@@ -20,11 +20,18 @@ TEST(EntryName, SplitsOnceAtTheSeparatorsKnowingEachPartInBothSpellings) {
       {nullptr, "title.bmp", {{"title.bmp", "title.bmp"}}},
       {nullptr, "media\\\\x", {{"media", "media"}, {"", ""}, {"x", "x"}}},
       {nullptr, "", {{"", ""}}},
-      {"windows-1252", "M\xE9" "dia\\caf\xE9.wav", {{"M\xE9" "dia", "M\xC3\xA9" "dia"},
-                                                     {"caf\xE9.wav", "caf\xC3\xA9.wav"}}},
+      {"windows-1252",
+       "M\xE9"
+       "dia\\caf\xE9.wav",
+       {{"M\xE9"
+         "dia",
+         "M\xC3\xA9"
+         "dia"},
+        {"caf\xE9.wav", "caf\xC3\xA9.wav"}}},
       // 0x95 0x5C is one character whose second byte is no separator; the lone 0x5C is.
-      {"cp932", "\x95\x5C\\\x95\x5C.txt", {{"\x95\x5C", "\xE8\xA1\xA8"},
-                                           {"\x95\x5C.txt", "\xE8\xA1\xA8.txt"}}},
+      {"cp932",
+       "\x95\x5C\\\x95\x5C.txt",
+       {{"\x95\x5C", "\xE8\xA1\xA8"}, {"\x95\x5C.txt", "\xE8\xA1\xA8.txt"}}},
       // An undecodable byte is spelt as an escape, and the separator after it still counts.
       {"utf-8", "\xFF\\a", {{"\xFF", "\xEF\x9F\xBF"}, {"a", "a"}}},
       {"utf-8", "\xD0\x94\\\xD0\xB0", {{"\xD0\x94", "\xD0\x94"}, {"\xD0\xB0", "\xD0\xB0"}}},

@@ -28,22 +28,36 @@ TEST(Extraction, WritesNewFilesAndReplacesWhateverStandsThereInEitherMode) {
   // Both modes end the same on disk; only plain mode replaces through the copy line, and
   // option mode never runs a line.
   const Case cases[] = {
-      {"nothing: linked or moved at its name, with no line", [](auto&) {}, Placement::Written,
-       {{"GAME.dir\\media\\x.bmp", "new"}}, {}},
+      {"nothing: linked or moved at its name, with no line",
+       [](auto&) {},
+       Placement::Written,
+       {{"GAME.dir\\media\\x.bmp", "new"}},
+       {}},
       {"a file: replaced",
-       [](auto& disk) { disk.files["GAME.dir\\media\\x.bmp"] = "old"; }, Placement::Written,
-       {{"GAME.dir\\media\\x.bmp", "new"}}, kThroughTemp},
+       [](auto& disk) { disk.files["GAME.dir\\media\\x.bmp"] = "old"; },
+       Placement::Written,
+       {{"GAME.dir\\media\\x.bmp", "new"}},
+       kThroughTemp},
       {"a link at the final name: replaced, never written through",
-       [](auto& disk) { disk.links = {"GAME.dir\\media\\x.bmp"}; }, Placement::Written,
-       {{"GAME.dir\\media\\x.bmp", "new"}}, kThroughTemp},
+       [](auto& disk) { disk.links = {"GAME.dir\\media\\x.bmp"}; },
+       Placement::Written,
+       {{"GAME.dir\\media\\x.bmp", "new"}},
+       kThroughTemp},
       {"a link at a directory part: not written",
-       [](auto& disk) { disk.links = {"GAME.dir\\media"}; }, Placement::LinkInTheWay, {}, {}},
+       [](auto& disk) { disk.links = {"GAME.dir\\media"}; },
+       Placement::LinkInTheWay,
+       {},
+       {}},
       {"a directory at the final name: not written",
        [](auto& disk) { disk.directories = {"GAME.dir\\media\\x.bmp"}; },
-       Placement::CouldNotBeMade, {}, {}},
+       Placement::CouldNotBeMade,
+       {},
+       {}},
       {"a file where a directory part should be: not written",
-       [](auto& disk) { disk.files["GAME.dir\\media"] = "file"; }, Placement::CouldNotBeMade,
-       {{"GAME.dir\\media", "file"}}, {}},
+       [](auto& disk) { disk.files["GAME.dir\\media"] = "file"; },
+       Placement::CouldNotBeMade,
+       {{"GAME.dir\\media", "file"}},
+       {}},
   };
   for (const bool plainMode : {true, false}) {
     for (const bool unnamed : {true, false}) {
@@ -96,10 +110,12 @@ TEST(Extraction, OptionModeWritesALongEntryOrAKeptOneAsPlainModeDoes) {
 TEST(Extraction, DirectoriesIgnoreLetterCaseAndFilesKeepIt) {
   fakes::OutputRig rig;
   rig.disk.directories = {"GAME.dir\\MEDIA\\Sounds"};  // left by an earlier run
-  for (std::string_view part : {"media", "media\\sounds", "Media\\SOUNDS\\new", "Caf\xC3\xA9", "CAF\xC3\x89"}) {
+  for (std::string_view part :
+       {"media", "media\\sounds", "Media\\SOUNDS\\new", "Caf\xC3\xA9", "CAF\xC3\x89"}) {
     rig.prepare(std::string(part) + "\\file");
   }
-  for (std::string_view name : {"media\\sounds\\a.wav", "Media\\Sounds\\A.WAV", "caf\xC3\xA9\\x", "CAF\xC3\x89\\y"}) {
+  for (std::string_view name :
+       {"media\\sounds\\a.wav", "Media\\Sounds\\A.WAV", "caf\xC3\xA9\\x", "CAF\xC3\x89\\y"}) {
     EXPECT_EQ(rig.extract(name, std::string(name)), Placement::Written) << name;
   }
   EXPECT_EQ(rig.disk.files, (Files{{"GAME.dir\\MEDIA\\Sounds\\a.wav", "media\\sounds\\a.wav"},
@@ -107,7 +123,8 @@ TEST(Extraction, DirectoriesIgnoreLetterCaseAndFilesKeepIt) {
                                    {"GAME.dir\\Caf\xC3\xA9\\x", "caf\xC3\xA9\\x"},
                                    {"GAME.dir\\Caf\xC3\xA9\\y", "CAF\xC3\x89\\y"}}));
   EXPECT_EQ(std::count(rig.interpreter.lines.begin(), rig.interpreter.lines.end(),
-                       "if not exist \"new\\nul\" md \"new\""), 1);
+                       "if not exist \"new\\nul\" md \"new\""),
+            1);
 }
 
 TEST(Extraction, KeepsExistingFilesWhenAskedAndRefusesUnsafeNames) {
@@ -124,8 +141,8 @@ TEST(Extraction, KeepsExistingFilesWhenAskedAndRefusesUnsafeNames) {
 
 TEST(Extraction, PreparesNothingForAnUnsafeDirectoryPart) {
   fakes::OutputRig rig;
-  for (std::string_view part : {"..", "a\\..\\..\\b", ".", "...", "a\\\\b", "\\a", "a\\",
-                                "C:", "a/b", "a*"}) {
+  for (std::string_view part :
+       {"..", "a\\..\\..\\b", ".", "...", "a\\\\b", "\\a", "a\\", "C:", "a/b", "a*"}) {
     rig.prepare(std::string(part) + "\\x");
     EXPECT_EQ(rig.interpreter.lines, Lines{}) << part;
   }
@@ -176,10 +193,14 @@ TEST(Extraction, ComparesWithWhatStoodBeforeTheRunAndLooksNowhereElse) {
     int looks;
   };
   const Case cases[] = {
-      {"into a directory the run made", true, {},
-       {Placement::Written, Placement::Written, Placement::Written, Placement::Rewritten}, 0},
+      {"into a directory the run made",
+       true,
+       {},
+       {Placement::Written, Placement::Written, Placement::Written, Placement::Rewritten},
+       0},
       // new\ is not in the listing of the output directory: the run makes it.
-      {"over an earlier tree, edited", false,
+      {"over an earlier tree, edited",
+       false,
        {{"GAME.dir\\old\\a.txt", "same"}, {"GAME.dir\\b.txt", "edit"}},
        {Placement::Unchanged, Placement::KeptDiffering, Placement::Written, Placement::Rewritten},
        2},
@@ -193,8 +214,9 @@ TEST(Extraction, ComparesWithWhatStoodBeforeTheRunAndLooksNowhereElse) {
     Extraction comparing(rig.out, Extraction::Existing::Compare);
     comparing.start();
     std::vector<Placement> placements;
-    for (const auto& [stored, bytes] : {std::pair{"old\\a.txt", "same"}, std::pair{"b.txt", "orig"},
-                                        std::pair{"new\\c.txt", "c"}, std::pair{"old\\a.txt", "late"}}) {
+    for (const auto& [stored, bytes] :
+         {std::pair{"old\\a.txt", "same"}, std::pair{"b.txt", "orig"}, std::pair{"new\\c.txt", "c"},
+          std::pair{"old\\a.txt", "late"}}) {
       const EntryName name(stored, nullptr);
       comparing.prepare(name);
       const Destination destination = comparing.open(name, 4);
@@ -238,8 +260,8 @@ TEST(Extraction, OptionModeRemovesTheTempFilesThatAnUnfinishedRunLeftAndNothingE
     rig.out.dosLimits = c.plain;
     rig.disk.files = before;
     rig.disk.directories = {"GAME.dir\\k\\.d.morvik-abc123"};
-    Extraction extraction(rig.out, c.plain ? Extraction::Existing::Replace
-                                           : Extraction::Existing::Compare);
+    Extraction extraction(rig.out,
+                          c.plain ? Extraction::Existing::Replace : Extraction::Existing::Compare);
     extraction.start();
     const EntryName name("k\\d14\\x.bin", nullptr);
     extraction.prepare(name);
@@ -318,41 +340,41 @@ TEST(Extraction, AFileThatACaseBlindFileSystemTookForAnEarlierEntrysIsReplacedAn
                             {"\xd0\x94\xd0\xbe\xd0\xbc", "mixed"}};
   for (const Case& c : cases) {
     for (const bool caseBlind : {true, false}) {
-    for (const Entries* set : {&ascii, &cyrillic}) {
-      const Entries& entries = *set;
-      const std::string first = entries[0].first;
-      const std::string second = entries[1].first;
-      SCOPED_TRACE(std::string(c.what) + (caseBlind ? ", case-blind" : ", telling case") +
-                   (set == &ascii ? "" : ", no ASCII letter"));
-      fakes::OutputRig rig;
-      rig.out.dosLimits = c.dos;
-      rig.out.outputDirMade = c.outputMade;
-      rig.disk.caseBlind = caseBlind;
-      rig.disk.unnamedFiles = c.unnamed;
-      Extraction extraction(rig.out, c.existing);
-      extraction.start();
-      std::vector<Placement> placements;
-      std::vector<std::string> replaced;
-      for (const auto& [stored, bytes] : entries) {
-        const EntryName name(stored, nullptr);
-        extraction.prepare(name);
-        const Destination destination = extraction.open(name, 5);
-        ASSERT_NE(destination.file, nullptr);
-        destination.file->append(std::span<const char>(bytes, 5));
-        placements.push_back(extraction.finish());
-        replaced.emplace_back(extraction.replacedPath());
+      for (const Entries* set : {&ascii, &cyrillic}) {
+        const Entries& entries = *set;
+        const std::string first = entries[0].first;
+        const std::string second = entries[1].first;
+        SCOPED_TRACE(std::string(c.what) + (caseBlind ? ", case-blind" : ", telling case") +
+                     (set == &ascii ? "" : ", no ASCII letter"));
+        fakes::OutputRig rig;
+        rig.out.dosLimits = c.dos;
+        rig.out.outputDirMade = c.outputMade;
+        rig.disk.caseBlind = caseBlind;
+        rig.disk.unnamedFiles = c.unnamed;
+        Extraction extraction(rig.out, c.existing);
+        extraction.start();
+        std::vector<Placement> placements;
+        std::vector<std::string> replaced;
+        for (const auto& [stored, bytes] : entries) {
+          const EntryName name(stored, nullptr);
+          extraction.prepare(name);
+          const Destination destination = extraction.open(name, 5);
+          ASSERT_NE(destination.file, nullptr);
+          destination.file->append(std::span<const char>(bytes, 5));
+          placements.push_back(extraction.finish());
+          replaced.emplace_back(extraction.replacedPath());
+        }
+        if (caseBlind) {
+          EXPECT_EQ(placements,
+                    (std::vector{Placement::Written, Placement::Rewritten, Placement::Rewritten}));
+          EXPECT_EQ(replaced, (std::vector<std::string>{"", first, second}));
+          EXPECT_EQ(rig.disk.files, (Files{{"GAME.dir\\" + first, "mixed"}}));
+        } else {
+          EXPECT_EQ(placements, std::vector(3, Placement::Written));
+          EXPECT_EQ(replaced, std::vector<std::string>(3));
+          EXPECT_EQ(rig.disk.files.size(), 3u);
+        }
       }
-      if (caseBlind) {
-        EXPECT_EQ(placements, (std::vector{Placement::Written, Placement::Rewritten,
-                                           Placement::Rewritten}));
-        EXPECT_EQ(replaced, (std::vector<std::string>{"", first, second}));
-        EXPECT_EQ(rig.disk.files, (Files{{"GAME.dir\\" + first, "mixed"}}));
-      } else {
-        EXPECT_EQ(placements, std::vector(3, Placement::Written));
-        EXPECT_EQ(replaced, std::vector<std::string>(3));
-        EXPECT_EQ(rig.disk.files.size(), 3u);
-      }
-    }
     }
   }
 }

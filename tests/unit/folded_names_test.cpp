@@ -25,10 +25,10 @@ TEST(FoldedNames, TellsWhatANameWouldMeetAndSpellsItsDirectoriesAsFirstAdded) {
   } cases[] = {
       {"MEDIA\\title.BMP", true, false, "Media\\title.BMP"},
       {"media\\sounds\\new.wav", false, false, "Media\\SOUNDS\\new.wav"},
-      {"media", false, true, "media"},                      // a directory already
+      {"media", false, true, "media"},                          // a directory already
       {"Readme.TXT\\inner", false, true, "Readme.TXT\\inner"},  // a file on its way
       {"media\\sounds", false, true, "Media\\sounds"},
-      {"med\\x", false, false, "med\\x"},  // a prefix that is not a whole part
+      {"med\\x", false, false, "med\\x"},                // a prefix that is not a whole part
       {"new\\media\\a", false, false, "new\\media\\a"},  // the same name below another
   };
   for (const auto& c : cases) {
@@ -63,8 +63,8 @@ TEST(NameTable, TellsLongNamesApartByTheirDigests) {
   // than 64 KiB, which a name kept whole could not be: each differing from the next in one
   // byte, at its start or its end.
   std::vector<std::string> names;
-  for (std::size_t length : {NameTable::kInline - 1, NameTable::kInline, NameTable::kInline + 1,
-                             std::size_t{100000}}) {
+  for (std::size_t length :
+       {NameTable::kInline - 1, NameTable::kInline, NameTable::kInline + 1, std::size_t{100000}}) {
     const std::string name(length, 'x');
     names.push_back(name);
     names.push_back("y" + name.substr(1));

@@ -20,8 +20,8 @@ TEST(GatheringWriteFile, KeepsTheOrderAndWritesSmallAppendsAtOnce) {
   file.append(std::string(GatheringWriteFile::kGather, 'L'));  // too large to gather
   file.append(std::span<const char>("z", 1));
   file.close();
-  EXPECT_EQ(host.text, "abc789" + std::string(2, '\0') +
-                           std::string(GatheringWriteFile::kGather, 'L') + "z");
+  EXPECT_EQ(host.text,
+            "abc789" + std::string(2, '\0') + std::string(GatheringWriteFile::kGather, 'L') + "z");
   EXPECT_TRUE(host.closed);
 }
 

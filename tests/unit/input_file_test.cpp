@@ -42,8 +42,8 @@ TEST(InputFile, RefusesOffsetsOutsideTheFormatAndNegativeCounts) {
   InputFile input = inputOf("abc");
   input.seekTo(InputFile::kLastOffset);
   for (int64_t target : {int64_t{-1}, InputFile::kLastOffset + 1}) {
-    expectFailure(ErrorNumber::BadRecordNumber, [&] { input.seekTo(target); },
-                  std::to_string(target));
+    expectFailure(
+        ErrorNumber::BadRecordNumber, [&] { input.seekTo(target); }, std::to_string(target));
   }
   EXPECT_THROW(input.readText(-1), Failure);
 }
@@ -94,11 +94,11 @@ TEST(InputFile, CopiesAndStepsOverRunsExactlyAsReadsWould) {
   InputFile input = inputOf(bytes);
 
   EXPECT_EQ(input.readText(3), bytes.substr(0, 3));  // fills the read-ahead window
-  input.copyBlockTo(sink, 100000);      // starts inside the window, ends beyond it
+  input.copyBlockTo(sink, 100000);                   // starts inside the window, ends beyond it
   input.skip(50000);
-  input.copyBlockTo(sink, 60000);       // runs past the end: the rest are zero bytes
-  EXPECT_EQ(sink.text, bytes.substr(3, 100000) + bytes.substr(150003) +
-                           std::string(60000 - 49997, '\0'));
+  input.copyBlockTo(sink, 60000);  // runs past the end: the rest are zero bytes
+  EXPECT_EQ(sink.text,
+            bytes.substr(3, 100000) + bytes.substr(150003) + std::string(60000 - 49997, '\0'));
   EXPECT_EQ(input.currentOffset(), 200000);
 
   input.skip(10);  // never past the end, and a negative count moves nothing

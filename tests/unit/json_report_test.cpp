@@ -4,7 +4,6 @@
 
 #include <functional>
 #include <memory>
-
 #include <nlohmann/json.hpp>
 
 #include "fakes.h"
@@ -204,8 +203,8 @@ TEST(JsonReport, EveryNameAndPathIsReadAsTheHostsTextAndEachTroubleHasItsLineOnS
        "path", "morvik: " + path + ": it is the input"},
       {"problem", [&](JsonReport& r) { r.problem(entry, Problem::SameName, 0); }, "name",
        "morvik: " + path + ": an earlier entry has the same name"},
-      {"extracted entry", [&](JsonReport& r) { r.entryDone(entry, Placement::Written, 0); },
-       "path", ""},
+      {"extracted entry", [&](JsonReport& r) { r.entryDone(entry, Placement::Written, 0); }, "path",
+       ""},
       {"repacked entry",
        [&](JsonReport& r) { r.repacked(entry, Repacked::Replaced, KeptBecause::None); }, "path",
        ""},

@@ -60,7 +60,8 @@ std::vector<std::string> collidingNames(std::size_t count, int bits) {
   std::string name = "FLOODNAM-----";
   for (uint64_t number = 0; names.size() < count; ++number) {
     uint64_t digits = number;
-    for (int i = 0; i < 5; ++i, digits /= 36) name[12 - i] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"[digits % 36];
+    for (int i = 0; i < 5; ++i, digits /= 36)
+      name[12 - i] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"[digits % 36];
     const uint64_t hash = std::hash<std::string_view>{}(name);
     if (((hash ^ (hash >> 32)) & mask) == 0) names.push_back(name);
   }

@@ -92,8 +92,8 @@ TEST(ValidateAppendedData, LeadDataThatSkipsBackToZeroOrBelow) {
   }
   exe.lead1.dataLength = -afterLead1 - 1;
   InputFile input = inputOf(exe.bytes());
-  expectFailure(ErrorNumber::BadRecordNumber, [&] { validateAppendedData(input); },
-                "a skip below zero");
+  expectFailure(
+      ErrorNumber::BadRecordNumber, [&] { validateAppendedData(input); }, "a skip below zero");
 }
 
 TEST(HasMoreEntries, WhileMoreThanEightBytesRemain) {

@@ -32,9 +32,12 @@ const Case kCases[] = {
     // 0x5C is "\" on its own and part of the character as a second byte.
     {"cp932", "\x95\x5C\x8E\xA6\\a", "表示\\a"},
     {"shift_jis", "\\~\xB1", "\\~ｱ"},
-    {"cp932", "\x85" "@", "\uF785@"},  // a lead byte with no characters
-    {"cp932", "\x81 ", "\uF781 "},     // a bad second byte
-    {"cp932", "a\x95", "a\uF795"},     // cut off
+    {"cp932",
+     "\x85"
+     "@",
+     "\uF785@"},                    // a lead byte with no characters
+    {"cp932", "\x81 ", "\uF781 "},  // a bad second byte
+    {"cp932", "a\x95", "a\uF795"},  // cut off
     {"cp932", "\xFD", "\uF7FD"},
     // cp932 reads both as U+2252 and as U+5046, and writes back only the first of each pair.
     {"cp932", "\x81\xE0", "≒"},
@@ -42,11 +45,14 @@ const Case kCases[] = {
     {"cp932", "\xED\x5C", "\uF7ED\uF75C"},  // and the 0x5C inside stays no separator
     {"utf-8", "\xC3\xA9\xF0\x9F\x98\x80", "é😀"},
     {"utf-8", "\xC3", "\uF7C3"},
-    {"utf-8", "\xE2\x82" "a", "\uF7E2\uF782a"},
-    {"utf-8", "\xC0\x80", "\uF7C0\uF780"},                  // overlong
-    {"utf-8", "\xED\xA0\x80", "\uF7ED\uF7A0\uF780"},        // a surrogate
+    {"utf-8",
+     "\xE2\x82"
+     "a",
+     "\uF7E2\uF782a"},
+    {"utf-8", "\xC0\x80", "\uF7C0\uF780"},                      // overlong
+    {"utf-8", "\xED\xA0\x80", "\uF7ED\uF7A0\uF780"},            // a surrogate
     {"utf-8", "\xF4\x90\x80\x80", "\uF7F4\uF790\uF780\uF780"},  // past U+10FFFF
-    {"utf-8", "\xEF\x9E\x80", "\uF7EF\uF79E\uF780"},        // U+F780 itself, unlike 0x80
+    {"utf-8", "\xEF\x9E\x80", "\uF7EF\uF79E\uF780"},            // U+F780 itself, unlike 0x80
     // A letter and a combining mark stay two characters, as Windows reads them.
     {"windows-1258", "e\xEC.txt", "e\u0301.txt"},
     {"windows-1255", "\xF9\xC8", "\u05E9\u05B8"},
@@ -79,8 +85,12 @@ TEST(NameCodec, KnowsItsCharsetNamesInAnyLetterCase) {
 bool isUtf8(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
     auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3
-                         : lead < 0xF5 ? 4 : 0;
+    std::size_t length = lead < 0x80   ? 1
+                         : lead < 0xC2 ? 0
+                         : lead < 0xE0 ? 2
+                         : lead < 0xF0 ? 3
+                         : lead < 0xF5 ? 4
+                                       : 0;
     if (length == 0 || at + length > text.size()) return false;
     char32_t c = length == 1 ? lead : lead & (0x7F >> length);
     for (std::size_t i = 1; i < length; ++i) {
@@ -146,11 +156,11 @@ TEST(NameCodec, EncodesOnlyTheTextsThatDecodingGives) {
   const Case cases[] = {
       {"windows-1252", "caf\u00E9 \u0081", std::string("caf\xE9 \x81")},
       {"windows-1251", "\u041F", std::string("\xCF")},
-      {"windows-1252", "\u041F", std::nullopt},       // no such character there
-      {"windows-1252", "\uF781", std::nullopt},       // 0x81 decodes as U+0081, not as this
+      {"windows-1252", "\u041F", std::nullopt},  // no such character there
+      {"windows-1252", "\uF781", std::nullopt},  // 0x81 decodes as U+0081, not as this
       {"cp932", "\u8868\\\uF795", std::string("\x95\x5C\\\x95")},
       {"utf-8", "\u00E9\uF7FF", std::string("\xC3\xA9\xFF")},
-      {"utf-8", "a\xFF", std::nullopt},               // not UTF-8 as decoding writes it
+      {"utf-8", "a\xFF", std::nullopt},  // not UTF-8 as decoding writes it
       {"raw", "a\xFF", std::string("a\xFF")},
   };
   for (const Case& c : cases) {

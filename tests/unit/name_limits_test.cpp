@@ -15,12 +15,12 @@ TEST(NameLimits, EachPartAndTheWholePathInBytesOrUtf16Units) {
     bool fitsUnits;
   };
   const std::string cyrillic5 = "\xD0\x94\xD0\x94\xD0\x94\xD0\x94\xD0\x94";  // 10 bytes, 5 units
-  const std::string emoji = "\xF0\x9F\x98\x80";                             // 4 bytes, 2 units
+  const std::string emoji = "\xF0\x9F\x98\x80";                              // 4 bytes, 2 units
   const Case cases[] = {
       {"abcde", true, true},
       {"abcdef", false, false},
-      {"abcde\\abcde", true, true},     // 11 in all
-      {"abcde\\abcde\\", false, false}, // 12
+      {"abcde\\abcde", true, true},      // 11 in all
+      {"abcde\\abcde\\", false, false},  // 12
       {cyrillic5, false, true},
       {emoji + emoji, false, true},
       {emoji + emoji + emoji, false, false},  // 6 units

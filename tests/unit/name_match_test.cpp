@@ -11,12 +11,12 @@ TEST(MatchesPattern, FoldsLetterCaseAsAFileSearchDoes) {
     bool matches;
   };
   const Case cases[] = {
-      {"GAME.EXE", "game.exe", true},   {"GAME.EXE", "MyGame.Exe", false},
+      {"GAME.EXE", "game.exe", true},     {"GAME.EXE", "MyGame.Exe", false},
       {"MYGAME.EXE", "MyGame.Exe", true}, {"GAME.EXE", "GAME.EXE.BAK", false},
-      {"GAME.EX", "GAME.EXE", false},   {"G*.EXE", "game.exe", true},
-      {"*.EXE", "a.b.exe", true},       {"*", "anything", true},
-      {"G?ME.EXE", "gAme.exe", true},   {"G?ME.EXE", "gme.exe", false},
-      {"*E*E", "game.exe", true},       {"*X", "game.exe", false},
+      {"GAME.EX", "GAME.EXE", false},     {"G*.EXE", "game.exe", true},
+      {"*.EXE", "a.b.exe", true},         {"*", "anything", true},
+      {"G?ME.EXE", "gAme.exe", true},     {"G?ME.EXE", "gme.exe", false},
+      {"*E*E", "game.exe", true},         {"*X", "game.exe", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(matchesPattern(c.pattern, c.name), c.matches) << c.pattern << " ~ " << c.name;
@@ -37,7 +37,7 @@ TEST(MatchesPattern, TakesDosWildcardsOnTheWholeName) {
       {"*", "", true},
       {"*.wav", "media\\sounds\\click.wav", true},  // "*" runs over separators
       {"media\\*", "media\\sounds\\click.wav", true},
-      {"media/*.bmp", "media\\title.bmp", true},     // either separator on either side
+      {"media/*.bmp", "media\\title.bmp", true},  // either separator on either side
       {"media\\*.bmp", "media/title.bmp", true},
       {"*\\*\\*", "media\\title.bmp", false},
       {"*\\*\\*", "media\\sounds\\click.wav", true},
@@ -68,7 +68,7 @@ TEST(MatchesPattern, FoldsLetterCaseAsExtractionMergesDirectories) {
       {"MÉDIA/*", "media\\intro.bmp", false},  // an accent is no letter case
       {"ÇA VA.TXT", "ça va.txt", true},
       {"МУЗЫКА\\*.WAV", "музыка\\бой.wav", true},
-      {"ΤΈΛΟΣ.DAT", "τέλος.dat", true},  // final sigma too
+      {"ΤΈΛΟΣ.DAT", "τέλος.dat", true},   // final sigma too
       {"ＢＧＭ*", "ｂｇｍ01.mid", true},  // fullwidth, as cp932 names hold them
       {"Ⱥ?", "ⱥa", true},                 // a capital of fewer bytes than its letter
       {"ステージ*", "ステージ01.dat", true},

@@ -39,8 +39,7 @@ TEST(Options, ReadsEveryOptionInBothValueForms) {
   EXPECT_EQ(options.inputs, (std::vector<std::string>{"game.exe"}));
   EXPECT_EQ(options.action, Request::Action::Run);
 
-  const Request extracting =
-      parsed({"--output-dir", "out dir", "--skip-existing", "--", "--test"});
+  const Request extracting = parsed({"--output-dir", "out dir", "--skip-existing", "--", "--test"});
   EXPECT_EQ(extracting.mode(), Mode::Extract);  // after "--" it is the input
   ASSERT_NE(extracting.as<ExtractRequest>(), nullptr);
   const ExtractRequest& extract = *extracting.as<ExtractRequest>();
@@ -62,8 +61,8 @@ TEST(Options, ReadsEveryOptionInBothValueForms) {
   EXPECT_FALSE(repack.prune || repack.force || repack.dryRun);
   EXPECT_TRUE(repack.remove.empty());
 
-  const Request removal = parsed({"--repack=t", "--output", "n", "--remove", "saves\\*",
-                                  "--prune", "--remove=*.bak", "--force", "--dry-run", "g"});
+  const Request removal = parsed({"--repack=t", "--output", "n", "--remove", "saves\\*", "--prune",
+                                  "--remove=*.bak", "--force", "--dry-run", "g"});
   ASSERT_NE(removal.as<RepackRequest>(), nullptr);
   const RepackRequest& removing = *removal.as<RepackRequest>();
   EXPECT_EQ(removing.remove, (std::vector<std::string>{"saves\\*", "*.bak"}));
@@ -130,10 +129,8 @@ TEST(Options, NamesTheProblemInOneLine) {
        "morvik: option '--stdout' cannot go with '--skip-existing'"},
       {{"--stdout", "a.exe", "b.exe"},
        "morvik: option '--stdout' cannot go with more than one input file"},
-      {{"--overwrite", "--test", "a.exe"},
-       "morvik: option '--overwrite' cannot go with '--test'"},
-      {{"--list", "--overwrite", "a.exe"},
-       "morvik: option '--overwrite' cannot go with '--list'"},
+      {{"--overwrite", "--test", "a.exe"}, "morvik: option '--overwrite' cannot go with '--test'"},
+      {{"--list", "--overwrite", "a.exe"}, "morvik: option '--overwrite' cannot go with '--list'"},
       {{"--overwrite", "--skip-existing", "a.exe"},
        "morvik: option '--overwrite' cannot go with '--skip-existing'"},
       {{"--stdout", "--overwrite", "a.exe"},
@@ -146,8 +143,7 @@ TEST(Options, NamesTheProblemInOneLine) {
       {{"--remove", "x", "a.exe"}, "morvik: option '--remove' needs '--repack'"},
       {{"--list", "--prune", "a.exe"}, "morvik: option '--prune' needs '--repack'"},
       {{"--force", "a.exe"}, "morvik: option '--force' needs '--repack'"},
-      {{"--dry-run", "--output-dir", "o", "a.exe"},
-       "morvik: option '--dry-run' needs '--repack'"},
+      {{"--dry-run", "--output-dir", "o", "a.exe"}, "morvik: option '--dry-run' needs '--repack'"},
       {{"--repack", "t", "--output", "n", "a.exe", "--remove"},
        "morvik: option '--remove' needs a value"},
       {{"--repack", "t", "--output", "n", "--list", "a.exe"},
@@ -166,10 +162,12 @@ TEST(Options, NamesTheProblemInOneLine) {
 // together are told by the same option first, and every other pair is taken.
 TEST(Options, EachPairThatCannotGoTogetherIsToldTheSameInEitherOrder) {
   const std::vector<std::vector<std::string>> options = {
-      {"--list"},          {"--test"},          {"--stdout"},        {"--json"},
-      {"--quiet"},         {"--skip-existing"}, {"--overwrite"},     {"--output-dir", "o"},
-      {"--include", "p"},  {"--exclude", "p"},  {"--charset", "c"},
-      {"--repack", "t", "--output", "n"},
+      {"--list"},         {"--test"},
+      {"--stdout"},       {"--json"},
+      {"--quiet"},        {"--skip-existing"},
+      {"--overwrite"},    {"--output-dir", "o"},
+      {"--include", "p"}, {"--exclude", "p"},
+      {"--charset", "c"}, {"--repack", "t", "--output", "n"},
   };
   // The option told first, then the other.
   const std::set<std::pair<std::string, std::string>> refused = {
@@ -231,8 +229,8 @@ TEST(Options, TakeOptionsAmongTheInputsUntilTheirEnd) {
 }
 
 TEST(Options, LaterValueWins) {
-  const Request options = parsed({"--output-dir=a", "--output-dir=b", "--charset", "x",
-                                  "--charset=y", "in"});
+  const Request options =
+      parsed({"--output-dir=a", "--output-dir=b", "--charset", "x", "--charset=y", "in"});
   EXPECT_EQ(std::get<ExtractRequest>(options.settings).outputDir, "b");
   EXPECT_EQ(options.charset, "y");
 }
@@ -249,10 +247,9 @@ TEST(HelpText, ShowsBothModesAndEveryOption) {
                                   "--prune", "--force", "--dry-run"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
-  for (std::string_view option :
-       {"--list", "--test", "--output-dir DIR", "--include PATTERN", "--exclude PATTERN",
-        "--skip-existing", "--overwrite", "--stdout", "--json", "--quiet", "--charset NAME", "--help",
-        "--version"}) {
+  for (std::string_view option : {"--list", "--test", "--output-dir DIR", "--include PATTERN",
+                                  "--exclude PATTERN", "--skip-existing", "--overwrite", "--stdout",
+                                  "--json", "--quiet", "--charset NAME", "--help", "--version"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
     // Every option the help shows is one the parser takes.
     const std::string word(option.substr(0, option.find(' ')));

@@ -1,15 +1,16 @@
 // The host's files without a name, on the real file system: nothing of one is seen before it
 // is linked at its name, a link never replaces what stands there, and one under a temp name is
 // removed by an early end only while it is still the file the run made.
+#include "host/output_files.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "host/host.h"
-#include "host/output_files.h"
 #include "sandbox.h"
 
 #ifndef _WIN32
@@ -121,10 +122,10 @@ TEST_F(UnnamedOnDisk, UnderATempNameAnEarlyEndRemovesOnlyTheFileItMade) {
       }
       if (closed) file->close();
       real_->host().files.removeUnfinished();  // as a run's end through a failure does
-      const Tree left = takenMeanwhile ? Tree{{"media/", ""},
-                                              {"media/aside", "temp"},
-                                              {"media/tmp.tmp", "another's"}}
-                                       : Tree{{"media/", ""}};
+      const Tree left =
+          takenMeanwhile
+              ? Tree{{"media/", ""}, {"media/aside", "temp"}, {"media/tmp.tmp", "another's"}}
+              : Tree{{"media/", ""}};
       EXPECT_EQ(treeOf("GAME.dir"), left);
       fs::remove("GAME.dir/media/aside");
       fs::remove("GAME.dir/media/tmp.tmp");
@@ -146,7 +147,8 @@ TEST_F(UnnamedOnDisk, IsLinkedByItsDescriptorOrThroughProcAlike) {
     const bool asked = throughProc;
     EXPECT_TRUE(posix::linkUnnamed(posix::systemCalls(), file, dir, name, throughProc));
     EXPECT_EQ(throughProc, asked);  // the way asked for served
-    EXPECT_FALSE(posix::linkUnnamed(posix::systemCalls(), file, dir, name, throughProc));  // never over a name
+    EXPECT_FALSE(posix::linkUnnamed(posix::systemCalls(), file, dir, name,
+                                    throughProc));  // never over a name
     EXPECT_EQ(errno, EEXIST);
     ::close(file);
     EXPECT_EQ(sandbox::readFile("GAME.dir/media/" + name), name);

@@ -66,8 +66,8 @@ TEST(Parts, TwoPathsCompareInByteOrderFromTheFirstPartsWhereTheyDiffer) {
       std::size_t i = 0;
       while (i + 1 < a.size() && i + 1 < b.size() && a[i] == b[i]) ++i;
       SCOPED_TRACE(joined(a) + " against " + joined(b));
-      const std::optional<bool> before = beforeFromParts(a[i], i + 1 == a.size(), b[i],
-                                                         i + 1 == b.size());
+      const std::optional<bool> before =
+          beforeFromParts(a[i], i + 1 == a.size(), b[i], i + 1 == b.size());
       if (before) {
         EXPECT_EQ(*before, joined(a) < joined(b));
       } else {

@@ -42,18 +42,9 @@ TEST(IsPlaceable, RefusesEveryNameThatCouldLeaveTheOutputDirectory) {
 
 TEST(NamesWindowsDevice, AnyPartWhoseNameBeforeItsFirstDotIsADevice) {
   const std::pair<std::string_view, bool> cases[] = {
-      {"CON", true},
-      {"con", true},
-      {"Nul.txt", true},
-      {"media\\aux.wav", true},
-      {"com1\\x", true},
-      {"LPT9 .txt", true},
-      {"conin$", true},
-      {"CONSOLE", false},
-      {"COM10", false},
-      {"LPT0", false},
-      {"xcon", false},
-      {"media\\con2.bmp", false},
+      {"CON", true},     {"con", true},       {"Nul.txt", true}, {"media\\aux.wav", true},
+      {"com1\\x", true}, {"LPT9 .txt", true}, {"conin$", true},  {"CONSOLE", false},
+      {"COM10", false},  {"LPT0", false},     {"xcon", false},   {"media\\con2.bmp", false},
       {"", false},
   };
   for (const auto& [name, device] : cases) EXPECT_EQ(namesWindowsDevice(name), device) << name;

@@ -20,7 +20,8 @@ TEST(PlaceFromTemp, MovesTheTempFileOverTheTargetInsideTheOutputDirectory) {
   EXPECT_TRUE(placeFromTemp(rig.out, temp, "media\\level one.bmp"));
   EXPECT_EQ(rig.interpreter.lines,
             (Lines{"cd GAME.dir", "copy/b tmp.tmp \"media\\level one.bmp\">nul", "cd .."}));
-  EXPECT_EQ(rig.disk.files, (Files{{"GAME.dir\\media\\level one.bmp", std::string("\r\n\x1A\0", 4)}}));
+  EXPECT_EQ(rig.disk.files,
+            (Files{{"GAME.dir\\media\\level one.bmp", std::string("\r\n\x1A\0", 4)}}));
   EXPECT_TRUE(rig.disk.unfinished.empty());
   EXPECT_EQ(rig.disk.cwd, "");
 }

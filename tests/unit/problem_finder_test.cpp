@@ -46,8 +46,7 @@ TEST(ProblemFinder, EachProblemOnceInOrderRightAfterItsEntry) {
       // All four at once, in their order.
       {"..\\x", 0, {"  not placeable"}},
       {"..\\x\\y", 0, {"  not placeable", "  file and directory"}},
-      {"..\\X", 7,
-       {"  cut short 7", "  not placeable", "  same name", "  file and directory"}},
+      {"..\\X", 7, {"  cut short 7", "  not placeable", "  same name", "  file and directory"}},
       // The data length, and the name's length once placed below the output directory.
       {"negative.bin", 0, {"  negative length"}, -5},
       {std::string(40, 'n'), 0, {}},

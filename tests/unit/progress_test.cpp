@@ -25,9 +25,9 @@ TEST(Progress, ALineAfterASecondAtMostFourTimesASecondErasedBeforeTheSummary) {
   entry(2 << 20, 10, 100ms);       // too soon after the last line
   entry((3 << 20) - 8, 8, 200ms);  // a quarter second after it
   progress.summary({});
-  EXPECT_EQ(device.statuses, (std::vector<std::string>{
-                                 "morvik: 1.0 MiB of 3.0 MiB, 2 entries",
-                                 "morvik: 3.0 MiB of 3.0 MiB, 4 entries", ""}));
+  EXPECT_EQ(device.statuses,
+            (std::vector<std::string>{"morvik: 1.0 MiB of 3.0 MiB, 2 entries",
+                                      "morvik: 3.0 MiB of 3.0 MiB, 4 entries", ""}));
   EXPECT_EQ(report.count("done"), 4);
   EXPECT_EQ(device.errors, "");
 
@@ -87,7 +87,7 @@ TEST(Progress, ARepackCountsTheEntriesWrittenAndTellsHowFarIntoAFileOfTheTree) {
   now += 200ms;
   progress.copied(300 << 20);  // all of it: the entry is done with
   progress.passed(60 << 20);
-  progress.passed(20 << 20);   // a run copied late comes after the entries behind it
+  progress.passed(20 << 20);  // a run copied late comes after the entries behind it
   now += 300ms;
   progress.repacked(written, Repacked::Replaced, KeptBecause::None);
   progress.failed(Failure(ErrorNumber::DeviceIoError, Site::TempWrite), {});

@@ -67,13 +67,16 @@ TEST(RecordMap, RefusesWhatIsNotWellFormed) {
       {"an empty name but for its terminating byte",
        [](Executable& exe) { exe.entries.push_back(entry("", "x")); }, true},
       {"data past the end", [](Executable& exe) { exe.entries.back().dataLength = 50; }, false},
-      {"records that end in the footer",
-       [](Executable& exe) { exe.entries.back().dataLength = 2; }, false},
-      {"a negative data length", [](Executable& exe) { exe.entries[0].dataLength = -1; }, false},
-      {"a name count of zero", [](Executable& exe) { exe.entries.push_back({"x", "", 0, {}}); },
+      {"records that end in the footer", [](Executable& exe) { exe.entries.back().dataLength = 2; },
        false},
-      {"a lead record whose data goes back",
-       [](Executable& exe) { exe.lead2.dataLength = -4; }, false},
+      {"a negative data length", [](Executable& exe) { exe.entries[0].dataLength = -1; }, false},
+      {"a name count of zero",
+       [](Executable& exe) {
+         exe.entries.push_back({"x", "", 0, {}});
+       },
+       false},
+      {"a lead record whose data goes back", [](Executable& exe) { exe.lead2.dataLength = -4; },
+       false},
       {"a lead record whose data reaches into the footer",
        [](Executable& exe) {
          exe.entries.clear();
@@ -92,8 +95,10 @@ TEST(RecordMap, RefusesWhatIsNotWellFormed) {
 }
 
 TEST(RecordHead, IsTheTwoLengthsAroundTheName) {
-  EXPECT_EQ(recordHead(std::string("ab\0", 3), 258),
-            std::string("\x03\x00\x00\x00" "ab\x00" "\x02\x01\x00\x00", 11));
+  EXPECT_EQ(recordHead(std::string("ab\0", 3), 258), std::string("\x03\x00\x00\x00"
+                                                                 "ab\x00"
+                                                                 "\x02\x01\x00\x00",
+                                                                 11));
   EXPECT_EQ(recordHead("", 0), std::string(8, '\0'));
 }
 

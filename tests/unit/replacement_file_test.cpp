@@ -1,4 +1,6 @@
 // The host's replacement files, on the real file system of either host.
+#include "host/replacement_file.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 
 #include "expect_failure.h"
 #include "host/host.h"
-#include "host/replacement_file.h"
 #include "host/source_tree.h"
 #include "sandbox.h"
 
@@ -45,8 +46,7 @@ class ReplacementTest : public ::testing::Test {
 
 TEST_F(ReplacementTest, CommitPutsTheWholeFileInPlaceWithItsBits) {
   std::ofstream(box_.work() / "data.bin", std::ios::binary) << "copied";
-  std::unique_ptr<ReadFile> data =
-      files().openTree(box_.work().string())->open({}, "data.bin");
+  std::unique_ptr<ReadFile> data = files().openTree(box_.work().string())->open({}, "data.bin");
   ASSERT_NE(data, nullptr);
 
   const std::string bytes("new\0\0opied", 10);
@@ -220,8 +220,7 @@ TEST_F(ReplacementTest, WhatIsNoRegularFileIsNeverReplaced) {
     const fs::file_type type = fs::symlink_status(at, none).type();
 
     // Refused before anything is made.
-    std::optional<Failure> refused =
-        failureOf([&] { files().createReplacement(at.string()); });
+    std::optional<Failure> refused = failureOf([&] { files().createReplacement(at.string()); });
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->site, Site::TempOpen);
     EXPECT_EQ(refused->cause, Cause::NotRegularFile);
@@ -247,8 +246,7 @@ TEST_F(ReplacementTest, WhatIsNoRegularFileIsNeverReplaced) {
 #ifndef _WIN32
 TEST_F(ReplacementTest, ALinkAtTheFinalPathIsReplacedNotFollowed) {
   fs::create_symlink("game.exe", dir() / "link.exe");
-  std::unique_ptr<ReplacementFile> file =
-      files().createReplacement((dir() / "link.exe").string());
+  std::unique_ptr<ReplacementFile> file = files().createReplacement((dir() / "link.exe").string());
   file->append(std::string_view("new"));
   file->commit(std::nullopt);
   EXPECT_EQ(sandbox::treeOf(dir()), (Tree{{"game.exe", "old bytes"}, {"link.exe", "new"}}));

@@ -14,7 +14,7 @@ TEST(Selection, IncludesThenExcludes) {
   EXPECT_TRUE(media.selects("readme.txt"));
   EXPECT_FALSE(media.selects("media\\sounds\\click.wav"));  // excluded
   EXPECT_FALSE(media.selects("media\\secret.txt"));         // included twice, still excluded
-  EXPECT_FALSE(media.selects("scripts\\level one.dba"));   // not included
+  EXPECT_FALSE(media.selects("scripts\\level one.dba"));    // not included
 
   Selection allBut({}, {"saves\\*"});
   EXPECT_TRUE(allBut.selects("readme.txt"));

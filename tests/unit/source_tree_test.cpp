@@ -1,4 +1,6 @@
 // The host's source trees, on the real file system of either host.
+#include "host/source_tree.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 
 #include "expect_failure.h"
 #include "host/host.h"
-#include "host/source_tree.h"
 #include "sandbox.h"
 
 #ifndef _WIN32
@@ -82,8 +83,7 @@ TEST_F(SourceTreeTest, ListsKindsAndSizesAndReachesNothingThroughALink) {
   items = listOf(*tree, Path{"dir"});
   ASSERT_TRUE(items);
   EXPECT_EQ((*items),
-            (Listing{
-                {"inner.txt", {ItemKind::File, 2}}, {".hidden", {ItemKind::File, 0}}}));
+            (Listing{{"inner.txt", {ItemKind::File, 2}}, {".hidden", {ItemKind::File, 0}}}));
 
   // What is not a directory reached without a link lists nothing, and what is not a regular
   // file opens nothing; a pipe does not stall the open.
@@ -146,8 +146,7 @@ TEST_F(SourceTreeTest, TheTopIsFollowedWhenItIsALinkAndMustBeADirectory) {
     EXPECT_EQ((*items).count("file.bin"), 1u);
   }
   for (const fs::path& path : {top() / "file.bin", box_.work() / "missing"}) {
-    EXPECT_EQ(failureSite([&] { files().openTree(path.string()); }), Site::TreeRead)
-        << path;
+    EXPECT_EQ(failureSite([&] { files().openTree(path.string()); }), Site::TreeRead) << path;
   }
 }
 

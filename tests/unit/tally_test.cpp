@@ -28,10 +28,10 @@ TEST(Tally, OneStatusForTheSummaryAndTheProcess) {
        kCompleted},
       {"an entry cut short", [&](Report& r) { r.entryDone(entry, Placement::Written, 3); },
        kIncomplete},
-      {"an entry not written",
-       [&](Report& r) { r.entryDone(entry, Placement::LinkInTheWay, 0); }, kIncomplete},
-      {"a problem test mode found",
-       [&](Report& r) { r.problem(entry, Problem::SameName, 0); }, kIncomplete},
+      {"an entry not written", [&](Report& r) { r.entryDone(entry, Placement::LinkInTheWay, 0); },
+       kIncomplete},
+      {"a problem test mode found", [&](Report& r) { r.problem(entry, Problem::SameName, 0); },
+       kIncomplete},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -76,13 +76,20 @@ TEST(TempName, OnlyTheExactShapeOfATempNameBesideAFinalNameIsTakenForOne) {
     const char* name;
     bool temp;
   } cases[] = {
-      {".x.bin.morvik-ab12cd", true},      {".NEW.EXE.morvik-000000", true},
-      {"..morvik-zzzzzz", false},          {"tmp.tmp", false},
-      {"tmp1.tmp", false},                 {".x.morvik-1.tmp", false},
-      {".x.bin.morvik-ab12cd.tmp", false}, {".x.bin.morvik-AB12CD", false},
-      {".x.bin.morvik-ab12c", false},      {".x.bin.morvik-ab12cde", false},
-      {"x.bin.morvik-ab12cd", false},      {".morvik-ab12cd", false},
-      {".x.bin-morvik-ab12cd", false},     {".x.bin.morvik-ab_2cd", false},
+      {".x.bin.morvik-ab12cd", true},
+      {".NEW.EXE.morvik-000000", true},
+      {"..morvik-zzzzzz", false},
+      {"tmp.tmp", false},
+      {"tmp1.tmp", false},
+      {".x.morvik-1.tmp", false},
+      {".x.bin.morvik-ab12cd.tmp", false},
+      {".x.bin.morvik-AB12CD", false},
+      {".x.bin.morvik-ab12c", false},
+      {".x.bin.morvik-ab12cde", false},
+      {"x.bin.morvik-ab12cd", false},
+      {".morvik-ab12cd", false},
+      {".x.bin-morvik-ab12cd", false},
+      {".x.bin.morvik-ab_2cd", false},
   };
   for (const auto& c : cases) EXPECT_EQ(isTempNameBeside(c.name), c.temp) << c.name;
 }

@@ -1,13 +1,13 @@
 // The store of texts behind the name tables: positions and views that stay good while it
 // grows, a text kept whole in one block, and its limit.
+#include "names/text_store.h"
+
 #include <gtest/gtest.h>
 
 #include <new>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "names/text_store.h"
 
 namespace morvik {
 namespace {
@@ -18,9 +18,9 @@ TEST(TextStore, KeepsEachTextWholeWhereItsViewStaysWhileTheStoreGrows) {
   const std::string_view view = store.at(first, 5);
   // Texts of every size up to the longest, over many blocks; a few fill one to its last byte.
   std::vector<std::pair<uint32_t, std::string>> kept;
-  for (std::size_t size : {std::size_t{1}, TextStore::kLongest - 5, TextStore::kLongest,
-                           std::size_t{300}, TextStore::kLongest / 2 + 1,
-                           TextStore::kLongest / 2 + 1, std::size_t{0}, std::size_t{7}}) {
+  for (std::size_t size :
+       {std::size_t{1}, TextStore::kLongest - 5, TextStore::kLongest, std::size_t{300},
+        TextStore::kLongest / 2 + 1, TextStore::kLongest / 2 + 1, std::size_t{0}, std::size_t{7}}) {
     std::string text(size, static_cast<char>('a' + kept.size()));
     kept.emplace_back(store.keep(text), text);
   }

@@ -54,9 +54,10 @@ TEST(WalkEntries, ReportsEveryEntryAndTheSummary) {
             "     1234 media\\intro.bmp\r\n"
             "        2 readme.txt\r\n"
             "        0 \r\n" +
-                kRule + "\r\n 00000200h - data starting address\r\n"
-                        "     1236 bytes\r\n"
-                        "        3 files\r\n");
+                kRule +
+                "\r\n 00000200h - data starting address\r\n"
+                "     1236 bytes\r\n"
+                "        3 files\r\n");
   EXPECT_TRUE(run.interpreter.lines.empty());
 }
 
@@ -88,9 +89,10 @@ TEST(WalkEntries, LengthsThatLie) {
             "       -5 neg.txt\r\n"
             "%2000000000 big.bin\r\n"
             "          (cut short: 1999999992 bytes missing)\r\n" +
-                kRule + "\r\n 00000200h - data starting address\r\n"
-                        "%1999999996 bytes\r\n"
-                        "        3 files\r\n");
+                kRule +
+                "\r\n 00000200h - data starting address\r\n"
+                "%1999999996 bytes\r\n"
+                "        3 files\r\n");
 }
 
 TEST(WalkEntries, BadNameCountsEndTheRun) {
@@ -100,8 +102,8 @@ TEST(WalkEntries, BadNameCountsEndTheRun) {
     bad.nameLength = nameLength;
     exe.entries = {entry("first.txt", "1"), bad};
     WalkRun run(exe);
-    expectFailure(ErrorNumber::IllegalFunctionCall, [&] { run.report(); },
-                  std::to_string(nameLength));
+    expectFailure(
+        ErrorNumber::IllegalFunctionCall, [&] { run.report(); }, std::to_string(nameLength));
     EXPECT_EQ(run.device.text, "        1 first.txt\r\n") << nameLength;
   }
 }
@@ -113,8 +115,8 @@ TEST(WalkEntries, OptionModeReportsAnUnreadableRecordAndKeepsWhatCameBefore) {
     Record bad = entry("x.txt", "x");
     bad.nameLength = nameLength;
     exe.entries = {entry("first.txt", "1"), bad};
-    const int64_t badAt = exe.dataStart() +
-                          static_cast<int64_t>(fixture::recordBytes(exe.lead1).size() +
+    const int64_t badAt =
+        exe.dataStart() + static_cast<int64_t>(fixture::recordBytes(exe.lead1).size() +
                                                fixture::recordBytes(exe.lead2).size() +
                                                fixture::recordBytes(exe.entries[0]).size());
     WalkRun run(exe, false);
@@ -124,8 +126,8 @@ TEST(WalkEntries, OptionModeReportsAnUnreadableRecordAndKeepsWhatCameBefore) {
     ConsoleReport lines(console, Quiet::No);
     walkEntries(run.input, run.verdict.dataStart, settings, lines);
     EXPECT_TRUE(run.device.text.starts_with(
-        "        1 first.txt\r\n          (problem: the record at offset " +
-        std::to_string(badAt) + " cannot be read, nor the rest of the file)\r\n" + kRule))
+        "        1 first.txt\r\n          (problem: the record at offset " + std::to_string(badAt) +
+        " cannot be read, nor the rest of the file)\r\n" + kRule))
         << run.device.text;
     EXPECT_EQ(run.disk.files.at("GAME.dir\\first.txt"), "1");
   }
@@ -151,11 +153,12 @@ TEST(WalkEntries, TestModeReadsEveryByteAndTellsWhereAReadFailed) {
     WalkSettings settings;
     settings.readData = true;
     walkEntries(input, verdict.dataStart, settings, finder);
-    EXPECT_EQ(device.text, "        5 a.txt\n   200000 big.bin\n"
-                           "          (problem: the data cannot be read at offset " +
-                               std::to_string(bad) + ")\n        1 c.txt\n" + kRule +
-                               "\n 00000200h - data starting address\n   200006 bytes\n"
-                               "        3 files\n1 problem found.\n");
+    EXPECT_EQ(device.text,
+              "        5 a.txt\n   200000 big.bin\n"
+              "          (problem: the data cannot be read at offset " +
+                  std::to_string(bad) + ")\n        1 c.txt\n" + kRule +
+                  "\n 00000200h - data starting address\n   200006 bytes\n"
+                  "        3 files\n1 problem found.\n");
   }
 }
 
@@ -177,8 +180,8 @@ TEST(WalkEntries, AFailureNamesItsEntryAndWhatTheExtractionWasMaking) {
   const std::vector<Case> cases = {
       {"the disk fills", two, [](fakes::OutputRig& rig) { rig.disk.fullForAll = 0; }, false,
        ErrorNumber::DiskFull, "GAME.dir/Media/b.txt", 0},
-      {"a directory's line is too long", tooDeep, nullptr, false,
-       ErrorNumber::IllegalFunctionCall, "GAME.dir/" + deep, 1},
+      {"a directory's line is too long", tooDeep, nullptr, false, ErrorNumber::IllegalFunctionCall,
+       "GAME.dir/" + deep, 1},
       {"the input cannot be read", two, nullptr, true, ErrorNumber::DeviceIoError, "", 0},
   };
   for (const Case& c : cases) {
@@ -244,14 +247,20 @@ TEST(WalkEntries, CountsPastSixteenBits) {
 TEST(WalkEntries, PreparesEachDirectoryPartOnceInOrderOfSighting) {
   // Media and media are one directory, as on the file system the game was made on.
   Executable exe;
-  exe.entries = {entry("a.txt", "1"),         entry("Media\\x", "2"), entry("media\\y", "3"),
-                 entry("b.txt", "4"),         entry("Media\\z", "5")};
+  exe.entries = {entry("a.txt", "1"), entry("Media\\x", "2"), entry("media\\y", "3"),
+                 entry("b.txt", "4"), entry("Media\\z", "5")};
   WalkRun run(exe, false);
   run.report();
   const std::string md = "if not exist \"GAME.dir\\nul\" md \"GAME.dir\"";
   const std::vector<std::string> expected = {
-      md, md, "cd \"GAME.dir\"", "cd ..",  // the empty directory part
-      md, "cd \"GAME.dir\"", "if not exist \"Media\\nul\" md \"Media\"", "cd ..",
+      md,
+      md,
+      "cd \"GAME.dir\"",
+      "cd ..",  // the empty directory part
+      md,
+      "cd \"GAME.dir\"",
+      "if not exist \"Media\\nul\" md \"Media\"",
+      "cd ..",
   };
   // New files are made where they go, with no line of their own.
   EXPECT_EQ(run.interpreter.lines, expected);
@@ -276,9 +285,10 @@ TEST(WalkEntries, SameReportInBothModesWithANoteForUnwrittenEntries) {
   exe.entries = {entry("..\\evil.txt", "e"), entry("good.txt", "g")};
   WalkRun list(exe, true), extract(exe, false);
   const std::string listed = list.report();
-  EXPECT_EQ(extract.report(), "        1 ..\\evil.txt\r\n"
-                              "          (not written: unsafe name)\r\n" +
-                                  listed.substr(listed.find("        1 good.txt")));
+  EXPECT_EQ(extract.report(),
+            "        1 ..\\evil.txt\r\n"
+            "          (not written: unsafe name)\r\n" +
+                listed.substr(listed.find("        1 good.txt")));
   EXPECT_TRUE(list.interpreter.lines.empty());  // list mode makes nothing, not even GAME.dir
 }
 

@@ -93,7 +93,8 @@ int Background::takeUnnamed(uint64_t opened, int dir) {
     // made ahead yet, as a directory of one entry would never use it.
     Ahead* oldest = nullptr;
     for (Ahead& ahead : ahead_) {
-      if (ahead.making != Making::Busy && (oldest == nullptr || ahead.used < oldest->used)) oldest = &ahead;
+      if (ahead.making != Making::Busy && (oldest == nullptr || ahead.used < oldest->used))
+        oldest = &ahead;
     }
     if (oldest == nullptr) return -1;
     if (oldest->file >= 0) letGo(oldest->file, lock);

@@ -55,7 +55,7 @@ class Background {
     int dir = -1;         // that directory, held open for the thread
     int file = -1;        // the file made ahead, or -1
     Making making = Making::Idle;
-    uint64_t used = 0;    // when it was last taken from, for the least recently used to go
+    uint64_t used = 0;  // when it was last taken from, for the least recently used to go
   };
   /// Where the thread stands, as the run sees it under the lock.
   enum class Thread {

@@ -1,3 +1,5 @@
+#include "host/posix/console.h"
+
 #include <termios.h>
 #include <unistd.h>
 
@@ -7,15 +9,12 @@
 #include <cstring>
 #include <thread>
 
-#include "host/posix/console.h"
 #include "host/posix/io.h"
 
 namespace morvik {
 namespace {
 
-[[noreturn]] void lost() {
-  throw ReportLost(std::strerror(errno));
-}
+[[noreturn]] void lost() { throw ReportLost(std::strerror(errno)); }
 
 /// Owns nothing; throws ReportLost as ConsoleDevice says.
 class PosixConsole final : public ConsoleDevice {

@@ -1,3 +1,5 @@
+#include "host/posix/directory_steps.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +9,6 @@
 #include <limits>
 #include <string>
 
-#include "host/posix/directory_steps.h"
 #include "host/posix/host_error.h"
 #include "host/posix/io.h"
 #include "names/temp_name.h"
@@ -15,10 +16,10 @@
 namespace morvik {
 namespace {
 
-using posix::Place;
-using posix::UnfinishedFiles;
 using posix::Background;
+using posix::Place;
 using posix::SystemCalls;
+using posix::UnfinishedFiles;
 using posix::WorkingTree;
 
 // Moves a file to another file system: a copy made next to the target, exclusively, then
@@ -46,7 +47,8 @@ bool copyAcross(const SystemCalls& calls, UnfinishedFiles& unfinished, Backgroun
   if (out < 0) {
     int error = errno;
     ::close(in);
-    if (isOutOfRoom(error)) throw Failure(ErrorNumber::DiskFull, Site::Interpreter, static_cast<uint16_t>(error));
+    if (isOutOfRoom(error))
+      throw Failure(ErrorNumber::DiskFull, Site::Interpreter, static_cast<uint16_t>(error));
     if (isOutOfDescriptors(error)) {
       throw Failure(ErrorNumber::TooManyFiles, Site::Interpreter, static_cast<uint16_t>(error));
     }

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "host/posix/background.h"
 #include "host/directory_steps.h"
+#include "host/posix/background.h"
 #include "host/posix/system_calls.h"
 #include "host/posix/unfinished_files.h"
 #include "host/posix/working_tree.h"

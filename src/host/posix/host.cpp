@@ -1,13 +1,13 @@
+#include "host/host.h"
+
+#include <atomic>
 #include <climits>
 #include <csignal>
 #include <cstring>
-
-#include <atomic>
 #include <utility>
 
 #include "host/posix/console.h"
 #include "host/posix/directory_steps.h"
-#include "host/host.h"
 #include "host/posix/host_files.h"
 #include "host/posix/open_files.h"
 #include "host/posix/output_files.h"

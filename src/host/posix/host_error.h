@@ -11,7 +11,8 @@ namespace morvik {
 /// table has no closer entry for.
 inline ErrorNumber errorNumberFor(int error, ErrorNumber otherwise) {
   switch (error) {
-    case ENOENT: return otherwise == ErrorNumber::FileNotFound ? otherwise : ErrorNumber::PathNotFound;
+    case ENOENT:
+      return otherwise == ErrorNumber::FileNotFound ? otherwise : ErrorNumber::PathNotFound;
     case ENOTDIR: return ErrorNumber::PathNotFound;
     case EACCES:
     case EPERM:

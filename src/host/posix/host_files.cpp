@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "host/console_device.h"
+#include "host/host_traits.h"
 #include "host/posix/host_error.h"
 #include "host/posix/host_files.h"
-#include "host/host_traits.h"
 #include "host/posix/io.h"
 #include "host/posix/read_file.h"
 #include "host/posix/replacement_file.h"
@@ -124,8 +124,7 @@ class PosixHostFiles final : public HostFiles {
         case 0x5346544e:  // NTFS_SB_MAGIC
         case 0x7366746e:  // NTFS3_SUPER_MAGIC
           return NameLimits{255, kPosixTraits.limits.path, true};
-        default:
-          break;
+        default: break;
       }
     }
 #endif

@@ -15,9 +15,9 @@ namespace morvik::posix {
 inline void (*outputDirectoryMade)() = nullptr;
 
 /// The host files of a POSIX host, recording the replacements they have not finished in
-/// `unfinished`, writing them through `calls`; all three must outlive them. Each new run (enterOutputDirectory
-/// and leaveOutputDirectory) removes what is unfinished and starts `tree`, which the output
-/// files and the directory steps share, afresh.
+/// `unfinished`, writing them through `calls`; all three must outlive them. Each new run
+/// (enterOutputDirectory and leaveOutputDirectory) removes what is unfinished and starts `tree`,
+/// which the output files and the directory steps share, afresh.
 std::unique_ptr<HostFiles> makeHostFiles(const SystemCalls& calls, WorkingTree& tree,
                                          UnfinishedFiles& unfinished);
 

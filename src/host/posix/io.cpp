@@ -123,7 +123,8 @@ int64_t copyRange([[maybe_unused]] const SystemCalls& calls, int in, int64_t off
 #if MORVIK_LINUX_CALLS
   if (count > kBuffer) {
     const off_t at = ::lseek(out, 0, SEEK_CUR);
-    if (!copiesInKernel(offset, at)) return copyThroughBuffer(in, offset, out, count, at < 0 ? 0 : at);
+    if (!copiesInKernel(offset, at))
+      return copyThroughBuffer(in, offset, out, count, at < 0 ? 0 : at);
   }
   while (done < count) {
     auto from = static_cast<off_t>(offset + done);
@@ -186,8 +187,8 @@ int makeUnnamed([[maybe_unused]] const SystemCalls& calls, [[maybe_unused]] int 
 }
 
 bool linkUnnamed([[maybe_unused]] const SystemCalls& calls, [[maybe_unused]] int fd,
-                 [[maybe_unused]] int dir,
-                 [[maybe_unused]] const std::string& leaf, [[maybe_unused]] bool& throughProc) {
+                 [[maybe_unused]] int dir, [[maybe_unused]] const std::string& leaf,
+                 [[maybe_unused]] bool& throughProc) {
 #if MORVIK_UNNAMED_FILES
   // Through /proc, whose path the kernel resolves for each file, 20,000 small files took 1.4
   // times as long as by the descriptor.
@@ -216,14 +217,12 @@ namespace {
 // target's file system renames better than it swaps (see FileSystemWays), nothing stands at
 // the target, or a directory does, which is swapped back.
 bool exchange([[maybe_unused]] const SystemCalls& calls,
-              [[maybe_unused]] UnfinishedFiles& unfinished,
-              [[maybe_unused]] Background& background, [[maybe_unused]] const Place& from,
-              [[maybe_unused]] const Place& to) {
+              [[maybe_unused]] UnfinishedFiles& unfinished, [[maybe_unused]] Background& background,
+              [[maybe_unused]] const Place& from, [[maybe_unused]] const Place& to) {
 #if MORVIK_LINUX_CALLS && defined(RENAME_EXCHANGE)
   if (!to.ways.swapsToReplace) return false;
   // Any refusal, a file system without the swap's among them, leaves the plain rename.
-  if (calls.renameat2(from.dir, from.leaf.c_str(), to.dir, to.leaf.c_str(), RENAME_EXCHANGE) !=
-      0) {
+  if (calls.renameat2(from.dir, from.leaf.c_str(), to.dir, to.leaf.c_str(), RENAME_EXCHANGE) != 0) {
     return false;
   }
 #if MORVIK_O_PATH
@@ -255,8 +254,8 @@ bool exchange([[maybe_unused]] const SystemCalls& calls,
 
 }  // namespace
 
-bool replaceByRename(const SystemCalls& calls, UnfinishedFiles& unfinished,
-                     Background& background, const Place& from, const Place& to) {
+bool replaceByRename(const SystemCalls& calls, UnfinishedFiles& unfinished, Background& background,
+                     const Place& from, const Place& to) {
   UnfinishedFiles::Step step(unfinished);
   if (exchange(calls, unfinished, background, from, to)) return true;
 #if MORVIK_O_PATH

@@ -103,7 +103,7 @@ bool linkUnnamed(const SystemCalls& calls, int fd, int dir, const std::string& l
 /// the host cannot, with errno set (EXDEV when the two lie on different file systems); a
 /// directory put at `to` in the instant before the swap is swapped back at once. Throws
 /// Failure ("Disk full") when the target's directory finds no room for the name.
-bool replaceByRename(const SystemCalls& calls, UnfinishedFiles& unfinished,
-                     Background& background, const Place& from, const Place& to);
+bool replaceByRename(const SystemCalls& calls, UnfinishedFiles& unfinished, Background& background,
+                     const Place& from, const Place& to);
 
 }  // namespace morvik::posix

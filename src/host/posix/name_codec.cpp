@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "names/code_page_decoder.h"
 #include "host/code_page_converter.h"
+#include "names/code_page_decoder.h"
 #include "names/little_endian.h"
 
 namespace morvik {

@@ -1,3 +1,5 @@
+#include "host/posix/output_files.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +14,6 @@
 #include <vector>
 
 #include "host/posix/host_error.h"
-#include "host/posix/output_files.h"
 #include "host/posix/io.h"
 #include "host/posix/read_file.h"
 #include "host/posix/system_calls.h"
@@ -98,8 +99,8 @@ using PosixWriteFile = PosixFile<WriteFile>;
 
 class PosixUnnamedFile final : public PosixFile<UnnamedFile> {
  public:
-  PosixUnnamedFile(const SystemCalls& calls, int fd, WorkingTree& tree,
-                   UnfinishedFiles& unfinished, UnnamedWays& ways)
+  PosixUnnamedFile(const SystemCalls& calls, int fd, WorkingTree& tree, UnfinishedFiles& unfinished,
+                   UnnamedWays& ways)
       : PosixFile(calls, fd), tree_(tree), unfinished_(unfinished), ways_(ways) {}
   ~PosixUnnamedFile() override { unfinished_.settle(fd_); }
 
@@ -172,7 +173,8 @@ class PosixUnnamedFile final : public PosixFile<UnnamedFile> {
     const int failed = errno;
     dropNamed(made);
     if (failed == EEXIST) return Standing::Exists;
-    if (isOutOfRoom(failed)) throw Failure(ErrorNumber::DiskFull, Site::TempMove, static_cast<uint16_t>(failed));
+    if (isOutOfRoom(failed))
+      throw Failure(ErrorNumber::DiskFull, Site::TempMove, static_cast<uint16_t>(failed));
     if (auto refused = refusal(calls_, place.dir, failed)) return *refused;
     errno = failed;
     throw hostFailure(Site::TempMove, ErrorNumber::PathFileAccessError);
@@ -228,8 +230,8 @@ class PosixOutputFiles final : public OutputFiles {
     if (unnamed_.made == UnnamedWays::Made::Untried) {
       // Linked through /proc where the kernel will not link by the descriptor: without /proc,
       // such a file might find no name at all.
-      unnamed_.made = ::access("/proc/self/fd", X_OK) == 0 ? UnnamedWays::Made::Made
-                                                           : UnnamedWays::Made::None;
+      unnamed_.made =
+          ::access("/proc/self/fd", X_OK) == 0 ? UnnamedWays::Made::Made : UnnamedWays::Made::None;
     }
     if (unnamed_.made == UnnamedWays::Made::None) return {nullptr, Standing::Found};
     Place place = tree_.locate(name, Site::TempOpen);

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "host/posix/background.h"
 #include "host/output_files.h"
+#include "host/posix/background.h"
 #include "host/posix/system_calls.h"
 #include "host/posix/unfinished_files.h"
 #include "host/posix/working_tree.h"
@@ -14,7 +14,6 @@ namespace morvik::posix {
 /// the files they have not finished in `unfinished`, with the files they replace let go of in
 /// `background`, writing through `calls`; all must outlive them.
 std::unique_ptr<OutputFiles> makeOutputFiles(const SystemCalls& calls, WorkingTree& tree,
-                                             UnfinishedFiles& unfinished,
-                                             Background& background);
+                                             UnfinishedFiles& unfinished, Background& background);
 
 }  // namespace morvik::posix

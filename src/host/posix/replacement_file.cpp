@@ -21,7 +21,6 @@ namespace {
 // someone else only by chance, or by someone who plants them.
 constexpr int kTempTries = 100;
 
-
 // Whether something stands at `leaf` of `dir` that a file renamed there would destroy rather
 // than replace, or that cannot be replaced so: anything but a regular file or a link (which is
 // replaced itself, never followed). Nothing there is no obstacle.
@@ -50,7 +49,11 @@ class PosixReplacementFile final : public ReplacementFile {
   // Takes the open directory `dir`, and `fd`, its file `temp`, recorded in `unfinished`.
   PosixReplacementFile(const SystemCalls& calls, UnfinishedFiles& unfinished, int dir,
                        std::string leaf, std::string temp, int fd)
-      : calls_(calls), unfinished_(unfinished), dir_(dir), leaf_(std::move(leaf)), temp_(std::move(temp)),
+      : calls_(calls),
+        unfinished_(unfinished),
+        dir_(dir),
+        leaf_(std::move(leaf)),
+        temp_(std::move(temp)),
         fd_(fd) {
     struct stat info {};
     if (::fstat(fd_, &info) == 0) {
@@ -105,8 +108,8 @@ class PosixReplacementFile final : public ReplacementFile {
     // file was its owner's alone. As cp gives a copy its bits: the input's, less the umask
     // (a file system that shows every file as 0777 makes no world-writable game), and
     // without set-user-ID, set-group-ID and sticky; a new file's bits, 0666 less the umask.
-    const mode_t mode = static_cast<mode_t>(permissions ? *permissions & 0777 : 0666) &
-                        ~processUmask();
+    const mode_t mode =
+        static_cast<mode_t>(permissions ? *permissions & 0777 : 0666) & ~processUmask();
     // A file system that keeps no bits (FAT) or flushes by itself may not have the call.
     if (calls_.fchmod(fd_, mode) != 0 && !isUnsupported(errno)) {
       fail(Site::TempMove, ErrorNumber::PermissionDenied);
@@ -124,8 +127,8 @@ class PosixReplacementFile final : public ReplacementFile {
         throw Failure(ErrorNumber::PathFileAccessError, Site::TempMove, Cause::NotRegularFile);
       }
       if (calls_.renameat(dir_, temp_.c_str(), dir_, leaf_.c_str()) != 0) {
-        fail(Site::TempMove, isOutOfRoom(errno) ? ErrorNumber::DiskFull
-                                                : ErrorNumber::PathFileAccessError);
+        fail(Site::TempMove,
+             isOutOfRoom(errno) ? ErrorNumber::DiskFull : ErrorNumber::PathFileAccessError);
       }
       unfinished_.drop(dir_, temp_);
     }
@@ -155,8 +158,8 @@ class PosixReplacementFile final : public ReplacementFile {
     UnfinishedFiles::Step step(unfinished_);
     if (fd_ >= 0) ::close(std::exchange(fd_, -1));
     struct stat info {};
-    if (::fstatat(dir_, temp_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-        info.st_dev == device_ && info.st_ino == inode_) {
+    if (::fstatat(dir_, temp_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && info.st_dev == device_ &&
+        info.st_ino == inode_) {
       ::unlinkat(dir_, temp_.c_str(), 0);
     }
     unfinished_.drop(dir_, temp_);
@@ -173,7 +176,7 @@ class PosixReplacementFile final : public ReplacementFile {
 
   const SystemCalls& calls_;
   UnfinishedFiles& unfinished_;  // where the temp file is recorded until the replacement ends
-  int dir_;  // the directory of the final path, held until the replacement ends
+  int dir_;                      // the directory of the final path, held until the replacement ends
   std::string leaf_;
   std::string temp_;
   int fd_;               // the temp file, until commit closes it
@@ -211,8 +214,8 @@ std::optional<StandingFile> checkReplacementPath(int base, const std::string& pa
     throw hostFailure(Site::TempOpen, ErrorNumber::PathFileAccessError);
   }
   struct stat info {};
-  const bool file = ::fstatat(dir, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-                    S_ISREG(info.st_mode);
+  const bool file =
+      ::fstatat(dir, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
   ::close(dir);
   if (!file) return std::nullopt;
   return StandingFile{{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)},
@@ -228,8 +231,8 @@ std::unique_ptr<ReplacementFile> createReplacementFile(const SystemCalls& calls,
     // Made and recorded in one step, so that no signal falls between; its owner's alone
     // until it is complete.
     UnfinishedFiles::Step step(unfinished);
-    const int fd = calls.openat(dir, temp.c_str(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd =
+        calls.openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       break;

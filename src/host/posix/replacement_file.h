@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "host/replacement_file.h"
 #include "host/posix/system_calls.h"
 #include "host/posix/unfinished_files.h"
+#include "host/replacement_file.h"
 
 namespace morvik::posix {
 

@@ -102,8 +102,7 @@ class PosixSourceTree final : public SourceTree {
     const int fd = ::openat(at, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
       const int error = errno;
-      if (::fstatat(at, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-          !S_ISREG(info.st_mode)) {
+      if (::fstatat(at, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) {
         return nullptr;
       }
       throw Failure(errorNumberFor(error, ErrorNumber::PathFileAccessError), Site::TreeRead,
@@ -117,7 +116,9 @@ class PosixSourceTree final : public SourceTree {
   }
 
  private:
-  static Failure unreadable() { return hostFailure(Site::TreeRead, ErrorNumber::PathFileAccessError); }
+  static Failure unreadable() {
+    return hostFailure(Site::TreeRead, ErrorNumber::PathFileAccessError);
+  }
 
   std::optional<FileId> identify(std::span<const std::string_view> path,
                                  std::string_view leafName) override {
@@ -181,8 +182,8 @@ class PosixSourceTree final : public SourceTree {
   }
 
   int top_;
-  int last_ = -1;          // the directory reached last below the top, or -1
-  std::string lastPath_;   // its path, each part ended by "/"
+  int last_ = -1;         // the directory reached last below the top, or -1
+  std::string lastPath_;  // its path, each part ended by "/"
   std::size_t lastDepth_ = 0;
 };
 

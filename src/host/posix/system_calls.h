@@ -25,8 +25,7 @@ struct SystemCalls {
   std::function<int(int fromDir, const char* from, int toDir, const char* to)> renameat;
   std::function<int(int fromDir, const char* from, int toDir, const char* to, unsigned flags)>
       renameat2;
-  std::function<ssize_t(int in, off_t* inAt, int out, off_t* outAt, size_t count,
-                        unsigned flags)>
+  std::function<ssize_t(int in, off_t* inAt, int out, off_t* outAt, size_t count, unsigned flags)>
       copyFileRange;
   std::function<int(int fd, mode_t mode)> fchmod;
   std::function<int(int fd)> fsync;

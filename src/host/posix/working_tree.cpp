@@ -120,8 +120,7 @@ void WorkingTree::close(Node* node) {
 }
 
 void WorkingTree::prune(Node* node) {
-  while (node != &start_ && node->fd < 0 && node->children == 0 && node->uses == 0 &&
-         !node->held) {
+  while (node != &start_ && node->fd < 0 && node->children == 0 && node->uses == 0 && !node->held) {
     Node* parent = node->parent;
     --parent->children;
     lastFound_ = nullptr;  // it may be the one dropped, or below it
@@ -141,8 +140,7 @@ int WorkingTree::openFrom(Node* node, int parentFd, Standing& standing, Site sit
   if (fd < 0) {
     endIfOutOfDescriptors(site);
     struct stat info {};
-    bool link = !top &&
-                ::fstatat(parentFd, node->name->c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+    bool link = !top && ::fstatat(parentFd, node->name->c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
                 S_ISLNK(info.st_mode);
     standing = link ? Standing::LinkInTheWay : Standing::NoDirectory;
     return -1;

@@ -17,7 +17,6 @@
 #include <sys/types.h>
 
 #include <cstdint>
-
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -25,15 +24,15 @@
 
 #include "host/failure.h"
 #include "host/posix/file_system_ways.h"
+#include "host/posix/unfinished_files.h"
 #include "host/standing.h"
 #include "names/keyed_hash.h"
-#include "host/posix/unfinished_files.h"
 
 namespace morvik::posix {
 
 /// Where a name's last component lives.
 struct Place {
-  int dir = -1;     // the directory that holds `leaf`, opened; AT_FDCWD for the start directory
+  int dir = -1;  // the directory that holds `leaf`, opened; AT_FDCWD for the start directory
   std::string leaf;
   bool atTop = false;  // `leaf` sits in the start directory: it is the output directory itself
   Standing standing = Standing::Found;  // Found when `dir` was found; else why not
@@ -80,18 +79,18 @@ class WorkingTree {
  private:
   /// A directory below the start directory, by its parent and its name there.
   struct Node {
-    Node* parent = nullptr;  // null for the start directory
+    Node* parent = nullptr;             // null for the start directory
     const std::string* name = nullptr;  // its key's
-    uint64_t opened = 0;     // which open `fd` is (see Place::opened)
-    dev_t device = 0;        // identity, once opened
+    uint64_t opened = 0;                // which open `fd` is (see Place::opened)
+    dev_t device = 0;                   // identity, once opened
     ino_t inode = 0;
-    FileSystemWays ways;     // of its file system, once opened
-    int fd = -1;             // open descriptor, or -1
-    int children = 0;        // nodes below it
-    int uses = 0;            // on the chain of entered directories
-    bool held = false;       // the output directory: never closed while the run lasts
-    bool settled = false;    // a top directory whose one open has been tried
-    Node* newer = nullptr;   // the list of closable open nodes, most recently used first
+    FileSystemWays ways;    // of its file system, once opened
+    int fd = -1;            // open descriptor, or -1
+    int children = 0;       // nodes below it
+    int uses = 0;           // on the chain of entered directories
+    bool held = false;      // the output directory: never closed while the run lasts
+    bool settled = false;   // a top directory whose one open has been tried
+    Node* newer = nullptr;  // the list of closable open nodes, most recently used first
     Node* older = nullptr;
   };
   struct Key {
@@ -129,22 +128,22 @@ class WorkingTree {
   bool pinned(int fd) const;
   void clear();
 
-  Node start_;                          // the start directory: AT_FDCWD
-  std::vector<Node*> entered_;          // the directories each `enter` made current, innermost last
+  Node start_;                  // the start directory: AT_FDCWD
+  std::vector<Node*> entered_;  // the directories each `enter` made current, innermost last
   std::unordered_map<Key, Node, KeyHash> nodes_;
-  Node* newest_ = nullptr;              // closable open nodes, most recently used first
+  Node* newest_ = nullptr;  // closable open nodes, most recently used first
   Node* oldest_ = nullptr;
-  std::size_t open_ = 0;                // closable open nodes
+  std::size_t open_ = 0;  // closable open nodes
   // The directory the last walk ended at, and the text and directory it began from: an entry
   // looks its directory up several times over (what stands at its name, its temp file, the
   // move into place).
   std::string lastWalked_;
   Node* lastFrom_ = nullptr;
   Node* lastFound_ = nullptr;
-  const std::size_t bound_;             // how many may be open at once
-  uint64_t opens_ = 0;                  // directories opened so far
-  const UnfinishedFiles& unfinished_;   // whose directories stay open
-  FileSystemKinds kinds_;               // the ways of each device that a directory is on
+  const std::size_t bound_;            // how many may be open at once
+  uint64_t opens_ = 0;                 // directories opened so far
+  const UnfinishedFiles& unfinished_;  // whose directories stay open
+  FileSystemKinds kinds_;              // the ways of each device that a directory is on
 };
 
 }  // namespace morvik::posix

@@ -18,8 +18,7 @@ inline constexpr UINT kReaderGoneStatus = 128 + 13;
 /// pipes say ERROR_NO_DATA ("The pipe is being closed"); ERROR_BROKEN_PIPE and, from Wine for
 /// a pipe of its Unix shell, ERROR_PIPE_NOT_CONNECTED say the same.
 inline bool readerHasGone(DWORD error) {
-  return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE ||
-         error == ERROR_PIPE_NOT_CONNECTED;
+  return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED;
 }
 
 /// Ends the process at once and says nothing, as SIGPIPE does: the status line erased and the

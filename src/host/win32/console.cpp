@@ -1,3 +1,5 @@
+#include "host/win32/console.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -9,7 +11,6 @@
 #include <cstring>
 
 #include "host/win32/closed_pipe.h"
-#include "host/win32/console.h"
 #include "host/win32/utf16.h"
 
 namespace morvik {
@@ -102,9 +103,7 @@ class Win32Console final : public ConsoleDevice {
     return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) && out_.console;
   }
 
-  bool canShowStatus() override {
-    return err_.console && !out_.console;
-  }
+  bool canShowStatus() override { return err_.console && !out_.console; }
 
   void showStatus(std::string_view line) override {
     // Blanks over what is left of the last status line: consoles may not know escapes.

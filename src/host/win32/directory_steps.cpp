@@ -1,8 +1,9 @@
+#include "host/win32/directory_steps.h"
+
 #include <windows.h>
 
 #include <string>
 
-#include "host/win32/directory_steps.h"
 #include "host/win32/host_error.h"
 #include "names/placeable.h"
 

@@ -13,8 +13,8 @@ inline bool isPlainDirectory(DWORD attributes) {
 
 /// Nothing but a file: no directory, no link or other reparse point, no device.
 inline bool isPlainFile(DWORD attributes) {
-  return !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT |
-                         FILE_ATTRIBUTE_DEVICE));
+  return !(attributes &
+           (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE));
 }
 
 }  // namespace morvik::win32

@@ -1,10 +1,11 @@
+#include "host/host.h"
+
 #include <windows.h>
 
 #include <mutex>
 
 #include "host/win32/console.h"
 #include "host/win32/directory_steps.h"
-#include "host/host.h"
 #include "host/win32/host_files.h"
 #include "host/win32/names_code_page.h"
 #include "host/win32/output_files.h"
@@ -62,8 +63,7 @@ class Win32Host final : public RealHost {
   win32::WorkingTree tree_{names_};
   std::unique_ptr<ConsoleDevice> console_ = win32::makeConsole(unfinished_);
   std::unique_ptr<HostFiles> files_ = win32::makeHostFiles(tree_, unfinished_, names_);
-  std::unique_ptr<OutputFiles> outputFiles_ =
-      win32::makeOutputFiles(tree_, unfinished_, names_);
+  std::unique_ptr<OutputFiles> outputFiles_ = win32::makeOutputFiles(tree_, unfinished_, names_);
   std::unique_ptr<DirectorySteps> steps_ = win32::makeDirectorySteps(tree_, unfinished_, names_);
   Host host_{*console_, *files_, *outputFiles_, *steps_, kWindowsTraits, &names_};
 };

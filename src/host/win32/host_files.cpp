@@ -1,18 +1,19 @@
+#include "host/win32/host_files.h"
+
 #include <windows.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "host/win32/closed_pipe.h"
 #include "host/console_device.h"
-#include "host/win32/file_attributes.h"
 #include "host/host.h"
+#include "host/win32/closed_pipe.h"
+#include "host/win32/file_attributes.h"
 #include "host/win32/host_error.h"
-#include "host/win32/host_files.h"
+#include "host/win32/read_file.h"
 #include "host/win32/replacement_file.h"
 #include "host/win32/source_tree.h"
 #include "host/win32/utf16.h"
-#include "host/win32/read_file.h"
 
 // Paths pass to the "A" functions as the user gave them, in the system's ANSI code page; the
 // tree and the new file of a repack reach the wide ones through their full paths.
@@ -22,10 +23,10 @@ namespace {
 
 using win32::isPlainDirectory;
 using win32::NamesCodePage;
+using win32::stateOf;
 using win32::UnfinishedFiles;
 using win32::Win32ReadFile;
 using win32::WorkingTree;
-using win32::stateOf;
 
 // Whether a wide path goes on from the current directory: neither a "\" nor a drive starts it.
 bool isRelative(std::wstring_view path) {
@@ -185,7 +186,8 @@ class Win32HostFiles final : public HostFiles {
       throw hostFailure(Site::OutputDirectory, ErrorNumber::PathNotFound);
     }
     BY_HANDLE_FILE_INFORMATION info{};
-    bool entered = GetFileInformationByHandle(made, &info) && isPlainDirectory(info.dwFileAttributes);
+    bool entered =
+        GetFileInformationByHandle(made, &info) && isPlainDirectory(info.dwFileAttributes);
     DWORD error = entered ? ERROR_SUCCESS : ERROR_DIRECTORY;
     if (entered && !SetCurrentDirectoryA(path.c_str())) {
       entered = false;

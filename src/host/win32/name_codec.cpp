@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "names/code_page_decoder.h"
 #include "host/code_page_converter.h"
+#include "names/code_page_decoder.h"
 
 namespace morvik {
 namespace {
@@ -56,7 +56,8 @@ class WindowsDecoder final : public CodePageDecoder {
     if (bytes.empty()) return true;
     if (bytes.size() > INT_MAX) return false;
     int size = static_cast<int>(bytes.size());
-    int count = MultiByteToWideChar(codePage_, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
+    int count =
+        MultiByteToWideChar(codePage_, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
     if (count == 0) return false;
     std::wstring wide(static_cast<std::size_t>(count), L'\0');
     MultiByteToWideChar(codePage_, MB_ERR_INVALID_CHARS, bytes.data(), size, wide.data(), count);
@@ -96,10 +97,12 @@ class WindowsDecoder final : public CodePageDecoder {
     // Best-fit mappings would write some characters as bytes that read as others.
     DWORD flags = codePage_ == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
     int units = static_cast<int>(wide.size());
-    int size = WideCharToMultiByte(codePage_, flags, wide.data(), units, nullptr, 0, nullptr, nullptr);
+    int size =
+        WideCharToMultiByte(codePage_, flags, wide.data(), units, nullptr, 0, nullptr, nullptr);
     if (size != static_cast<int>(bytes.size())) return false;
     std::string spelled(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(codePage_, flags, wide.data(), units, spelled.data(), size, nullptr, nullptr);
+    WideCharToMultiByte(codePage_, flags, wide.data(), units, spelled.data(), size, nullptr,
+                        nullptr);
     return spelled == bytes;
   }
 

@@ -35,8 +35,8 @@ std::optional<std::string> NamesCodePage::spelling(std::wstring_view wide) const
   if (wide.empty()) return std::string();
   const int units = static_cast<int>(wide.size());
   BOOL lossy = FALSE;
-  const int size = WideCharToMultiByte(codePage_, WC_NO_BEST_FIT_CHARS, wide.data(), units,
-                                       nullptr, 0, nullptr, &lossy);
+  const int size = WideCharToMultiByte(codePage_, WC_NO_BEST_FIT_CHARS, wide.data(), units, nullptr,
+                                       0, nullptr, &lossy);
   if (size <= 0 || lossy) return std::nullopt;
   std::string spelt(static_cast<std::size_t>(size), '\0');
   WideCharToMultiByte(codePage_, WC_NO_BEST_FIT_CHARS, wide.data(), units, spelt.data(), size,

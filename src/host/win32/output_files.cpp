@@ -1,11 +1,12 @@
+#include "host/win32/output_files.h"
+
 #include <windows.h>
 
 #include <optional>
 #include <utility>
 
-#include "host/win32/host_error.h"
 #include "host/win32/file_attributes.h"
-#include "host/win32/output_files.h"
+#include "host/win32/host_error.h"
 #include "host/win32/read_file.h"
 #include "host/win32/write.h"
 #include "names/placeable.h"
@@ -60,9 +61,8 @@ class Win32OutputFiles final : public OutputFiles {
     if (namesWindowsDevice(name)) return {nullptr, Standing::NoDirectory};
     // CREATE_NEW opens nothing that stands there; the sharing lets an early end delete it.
     const std::wstring wide = names_.wide(name);
-    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
-                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                                nullptr);
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       DWORD error = GetLastError();
       DWORD attributes = GetFileAttributesW(wide.c_str());
@@ -103,9 +103,9 @@ class Win32OutputFiles final : public OutputFiles {
                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
     BY_HANDLE_FILE_INFORMATION info{};
-    const bool known = GetFileInformationByHandle(handle, &info) != 0 &&
-                       (info.dwFileAttributes &
-                        (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+    const bool known =
+        GetFileInformationByHandle(handle, &info) != 0 &&
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
     CloseHandle(handle);
     if (!known) return std::nullopt;
     return win32::idOf(info);
@@ -174,9 +174,9 @@ class Win32OutputFiles final : public OutputFiles {
     Listing found;
     if (tree_.directoriesOf(name + "\\" + "x") != Standing::Found) return found;
     WIN32_FIND_DATAW entry{};
-    HANDLE search = FindFirstFileExW(names_.wide(name + "\\.*.morvik-*").c_str(),
-                                     FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
-                                     FIND_FIRST_EX_LARGE_FETCH);
+    HANDLE search =
+        FindFirstFileExW(names_.wide(name + "\\.*.morvik-*").c_str(), FindExInfoBasic, &entry,
+                         FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
     if (search == INVALID_HANDLE_VALUE) return found;
     do {
       // The pattern also meets short 8.3 names: the name itself is what tells.
@@ -196,8 +196,7 @@ class Win32OutputFiles final : public OutputFiles {
 
 }  // namespace
 
-std::unique_ptr<OutputFiles> win32::makeOutputFiles(WorkingTree& tree,
-                                                    UnfinishedFiles& unfinished,
+std::unique_ptr<OutputFiles> win32::makeOutputFiles(WorkingTree& tree, UnfinishedFiles& unfinished,
                                                     NamesCodePage& names) {
   return std::make_unique<Win32OutputFiles>(tree, unfinished, names);
 }

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "host/win32/names_code_page.h"
 #include "host/output_files.h"
+#include "host/win32/names_code_page.h"
 #include "host/win32/unfinished_files.h"
 #include "host/win32/working_tree.h"
 

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "host/win32/host_error.h"
 #include "host/read_file.h"
+#include "host/win32/host_error.h"
 
 namespace morvik::win32 {
 
@@ -37,8 +37,11 @@ class Win32ReadFile final : public ReadFile {
   /// reports `readSite`. The time of the file's last change is taken now, before anything is
   /// read.
   Win32ReadFile(HANDLE handle, LARGE_INTEGER size, FILETIME written, Site readSite)
-      : handle_(handle), size_(size.QuadPart), written_(written),
-        changed_(changeTimeOf(handle)), readSite_(readSite) {}
+      : handle_(handle),
+        size_(size.QuadPart),
+        written_(written),
+        changed_(changeTimeOf(handle)),
+        readSite_(readSite) {}
   ~Win32ReadFile() override { CloseHandle(handle_); }
   Win32ReadFile(const Win32ReadFile&) = delete;
   Win32ReadFile& operator=(const Win32ReadFile&) = delete;

@@ -54,8 +54,8 @@ bool renameOverOpenFile(const std::wstring& from, const std::wstring& to) {
   rename->RootDirectory = nullptr;
   rename->FileNameLength = static_cast<DWORD>(to.size() * sizeof(wchar_t));
   std::memcpy(rename->FileName, to.data(), to.size() * sizeof(wchar_t));
-  const BOOL renamed = SetFileInformationByHandle(handle, kFileRenameInfoEx, rename,
-                                                  static_cast<DWORD>(bytes));
+  const BOOL renamed =
+      SetFileInformationByHandle(handle, kFileRenameInfoEx, rename, static_cast<DWORD>(bytes));
   const DWORD error = GetLastError();
   CloseHandle(handle);
   SetLastError(error);
@@ -67,15 +67,14 @@ bool renameOverOpenFile(const std::wstring& from, const std::wstring& to) {
 // on a disk (a device such as NUL, a pipe). Nothing there, or what cannot be looked at, is no
 // obstacle: the rename tells of the latter.
 bool obstacleAt(const std::wstring& path) {
-  HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  HANDLE handle = CreateFileW(
+      path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION info{};
-  const bool obstacle = GetFileType(handle) != FILE_TYPE_DISK ||
-                        (GetFileInformationByHandle(handle, &info) &&
-                         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY));
+  const bool obstacle =
+      GetFileType(handle) != FILE_TYPE_DISK || (GetFileInformationByHandle(handle, &info) &&
+                                                (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY));
   CloseHandle(handle);
   return obstacle;
 }
@@ -106,7 +105,9 @@ class Win32ReplacementFile final : public ReplacementFile {
   // Takes `handle`, of the temp file `temp`, recorded in `unfinished`.
   Win32ReplacementFile(UnfinishedFiles& unfinished, std::wstring final, std::wstring temp,
                        HANDLE handle)
-      : unfinished_(unfinished), final_(std::move(final)), temp_(std::move(temp)),
+      : unfinished_(unfinished),
+        final_(std::move(final)),
+        temp_(std::move(temp)),
         handle_(handle) {}
   ~Win32ReplacementFile() override { discard(); }
   Win32ReplacementFile(const Win32ReplacementFile&) = delete;
@@ -192,17 +193,16 @@ std::optional<StandingFile> checkReplacementPath(const std::wstring& path) {
     if (attributes != INVALID_FILE_ATTRIBUTES) SetLastError(ERROR_DIRECTORY);
     throw hostFailure(Site::TempOpen, ErrorNumber::PathFileAccessError);
   }
-  HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  HANDLE handle = CreateFileW(
+      path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION info{};
   const bool file = GetFileInformationByHandle(handle, &info) && isPlainFile(info.dwFileAttributes);
   CloseHandle(handle);
   if (!file) return std::nullopt;
-  return StandingFile{idOf(info), static_cast<int64_t>((uint64_t{info.nFileSizeHigh} << 32) |
-                                                       info.nFileSizeLow)};
+  return StandingFile{
+      idOf(info), static_cast<int64_t>((uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow)};
 }
 
 std::unique_ptr<ReplacementFile> createReplacementFile(UnfinishedFiles& unfinished,
@@ -212,9 +212,9 @@ std::unique_ptr<ReplacementFile> createReplacementFile(UnfinishedFiles& unfinish
     std::wstring temp = dir + tempNameFor(leaf);
     // The right to delete lets a replacement given up remove exactly this file; the sharing
     // lets an early end delete it by its name.
-    HANDLE handle = CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
-                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                                nullptr);
+    HANDLE handle =
+        CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
       if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;

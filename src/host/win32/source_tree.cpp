@@ -9,8 +9,8 @@
 
 #include "host/win32/file_attributes.h"
 #include "host/win32/host_error.h"
-#include "host/win32/utf16.h"
 #include "host/win32/read_file.h"
+#include "host/win32/utf16.h"
 #include "names/placeable.h"
 
 // Paths below the top are built in UTF-16 behind the top's \\?\ form, so that each name
@@ -97,8 +97,8 @@ class Win32SourceTree final : public SourceTree {
         item.kind = ItemKind::Directory;
       } else if (exact && isPlainFile(attributes)) {
         item.kind = ItemKind::File;
-        item.size = static_cast<int64_t>((uint64_t{found.nFileSizeHigh} << 32) |
-                                         found.nFileSizeLow);
+        item.size =
+            static_cast<int64_t>((uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow);
       }
       each(item);
     } while (FindNextFileW(search, &found));
@@ -165,10 +165,9 @@ class Win32SourceTree final : public SourceTree {
       const std::optional<std::wstring> name = entryName(path[i], codePage_);
       if (!name) return std::nullopt;
       dir = joined(dir, *name);
-      HANDLE handle = CreateFileW(dir.c_str(), FILE_READ_ATTRIBUTES,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                  nullptr);
+      HANDLE handle = CreateFileW(
+          dir.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
       if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
       BY_HANDLE_FILE_INFORMATION info{};
       if (!GetFileInformationByHandle(handle, &info) || !isPlainDirectory(info.dwFileAttributes)) {

@@ -87,7 +87,7 @@ class PieceWidener {
     const unsigned char lead = byte(at);
     if (lead < 0x80) return {kEither, 1};
     if (utf8_) {
-      const std::size_t length = lead >= 0xF0 && lead <= 0xF4   ? 4
+      const std::size_t length = lead >= 0xF0 && lead <= 0xF4  ? 4
                                  : lead >= 0xE0 && lead < 0xF0 ? 3
                                  : lead >= 0xC2 && lead < 0xE0 ? 2
                                                                : 0;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/win32/names_code_page.h"
 #include "host/standing.h"
+#include "host/win32/names_code_page.h"
 
 namespace morvik::win32 {
 

@@ -2,9 +2,8 @@
 // and the kernel's FAT do: a call they lack is gone round, and a name they refuse is that
 // entry's trouble alone, while a directory that may not be written ends the run. The real host
 // on a scratch directory, its calls answered as such a file system answers them.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,8 +56,8 @@ Ran runIn(const fs::path& dir, const SystemCalls& calls, const std::vector<std::
     invocation.tail += word;
   }
   invocation.arguments = words;
-  const ExitStatus status = runMorvik(
-      invocation, Host{console, host.files, host.outputFiles, host.steps, host.traits, host.spelling});
+  const ExitStatus status = runMorvik(invocation, Host{console, host.files, host.outputFiles,
+                                                       host.steps, host.traits, host.spelling});
   return {status, console.text, console.errors};
 }
 
@@ -86,7 +85,8 @@ struct Lacking {
 };
 
 const Lacking kLacking[] = {
-    {"O_TMPFILE", [](int error, std::shared_ptr<int> asked) {
+    {"O_TMPFILE",
+     [](int error, std::shared_ptr<int> asked) {
        SystemCalls calls = posix::systemCalls();
        calls.openat = [real = calls.openat, error, asked](int dir, const char* path, int flags,
                                                           mode_t mode) {
@@ -95,58 +95,68 @@ const Lacking kLacking[] = {
          return fails(error);
        };
        return calls;
-     }, true},
-    {"linkat of a descriptor", [](int error, std::shared_ptr<int> asked) {
+     },
+     true},
+    {"linkat of a descriptor",
+     [](int error, std::shared_ptr<int> asked) {
        SystemCalls calls = posix::systemCalls();
-       calls.linkat = [real = calls.linkat, error, asked](int fromDir, const char* from,
-                                                          int toDir, const char* to, int flags) {
+       calls.linkat = [real = calls.linkat, error, asked](int fromDir, const char* from, int toDir,
+                                                          const char* to, int flags) {
          if ((flags & AT_EMPTY_PATH) == 0) return real(fromDir, from, toDir, to, flags);
          ++*asked;
          return fails(error);
        };
        return calls;
-     }, true},
-    {"renameat2", [](int error, std::shared_ptr<int> asked) {
+     },
+     true},
+    {"renameat2",
+     [](int error, std::shared_ptr<int> asked) {
        SystemCalls calls = posix::systemCalls();
        calls.renameat2 = [error, asked](int, const char*, int, const char*, unsigned) {
          ++*asked;
          return fails(error);
        };
        return calls;
-     }, true},
-    {"copy_file_range", [](int error, std::shared_ptr<int> asked) {
+     },
+     true},
+    {"copy_file_range",
+     [](int error, std::shared_ptr<int> asked) {
        SystemCalls calls = posix::systemCalls();
        calls.copyFileRange = [error, asked](int, off_t*, int, off_t*, size_t, unsigned) {
          ++*asked;
          return static_cast<ssize_t>(fails(error));
        };
        return calls;
-     }, true},
-    {"fchmod", [](int error, std::shared_ptr<int> asked) {
+     },
+     true},
+    {"fchmod",
+     [](int error, std::shared_ptr<int> asked) {
        SystemCalls calls = posix::systemCalls();
        calls.fchmod = [error, asked](int, mode_t) {
          ++*asked;
          return fails(error);
        };
        return calls;
-     }, false},
-    {"fsync", [](int error, std::shared_ptr<int> asked) {
+     },
+     false},
+    {"fsync",
+     [](int error, std::shared_ptr<int> asked) {
        SystemCalls calls = posix::systemCalls();
        calls.fsync = [error, asked](int) {
          ++*asked;
          return fails(error);
        };
        return calls;
-     }, false},
+     },
+     false},
 };
 
 TEST(LackingCalls, ExtractionAndRepackGoRoundEachCallAFileSystemLacks) {
   Executable exe;
   const std::string big = sandbox::patterned(3 << 20);  // beyond the files without a name
-  exe.entries = {entry("a.txt", "first"), entry("sub\\b.txt", "below"),
-                 entry("big.bin", big)};
-  const Tree extracted = {{"a.txt", "first"}, {"big.bin", big}, {"sub/", ""},
-                          {"sub/b.txt", "below"}};
+  exe.entries = {entry("a.txt", "first"), entry("sub\\b.txt", "below"), entry("big.bin", big)};
+  const Tree extracted = {
+      {"a.txt", "first"}, {"big.bin", big}, {"sub/", ""}, {"sub/b.txt", "below"}};
   Tree edited = extracted;
   edited["sub/b.txt"] = "edited";
   for (const Lacking& lacking : kLacking) {
@@ -195,8 +205,8 @@ SystemCalls refusing(bool (*refused)(const char*), int error, int at, int writab
     if ((at & Create) && (flags & O_CREAT) && refused(path)) return fails(error);
     return real(dir, path, flags, mode);
   };
-  calls.linkat = [real = calls.linkat, refused, error, at](int fromDir, const char* from,
-                                                           int toDir, const char* to, int flags) {
+  calls.linkat = [real = calls.linkat, refused, error, at](int fromDir, const char* from, int toDir,
+                                                           const char* to, int flags) {
     if ((at & Link) == 0) return fails(EPERM);
     if (refused(to)) return fails(error);
     return real(fromDir, from, toDir, to, flags);
@@ -241,37 +251,46 @@ TEST(RefusingFileSystem, ARefusedNameIsItsEntrysTroubleAndAnUnwritableDirectoryT
       "        8 caf\xc3\xa9.txt\n          (not written: the name is too long for this system)\n";
   const std::string notMadeLine =
       "        5 sub\\b.txt\n          (not written: the file could not be made)\n";
-  const Tree allButAccented = {{"a.txt", "first"}, {"sub/", ""}, {"sub/b.txt", "below"},
-                               {"z.txt", "last"}};
-  const Tree all = {{"a.txt", "first"}, {"caf\xc3\xa9.txt", "accented"}, {"sub/", ""},
-                    {"sub/b.txt", "below"}, {"z.txt", "last"}};
-  const Tree allButSub = {{"a.txt", "first"}, {"caf\xc3\xa9.txt", "accented"},
-                          {"z.txt", "last"}};
+  const Tree allButAccented = {
+      {"a.txt", "first"}, {"sub/", ""}, {"sub/b.txt", "below"}, {"z.txt", "last"}};
+  const Tree all = {{"a.txt", "first"},
+                    {"caf\xc3\xa9.txt", "accented"},
+                    {"sub/", ""},
+                    {"sub/b.txt", "below"},
+                    {"z.txt", "last"}};
+  const Tree allButSub = {{"a.txt", "first"}, {"caf\xc3\xa9.txt", "accented"}, {"z.txt", "last"}};
   struct Case {
     const char* what;
     bool (*refused)(const char*);
     int error;
     int at;
-    int writable;            // what the look at whether the directory may be written answers
+    int writable;  // what the look at whether the directory may be written answers
     std::vector<std::string> args;
     int status;
-    std::string inReport;    // a part of the report
+    std::string inReport;  // a part of the report
     std::string err;
-    Tree tree;               // GAME.dir's; unchecked where empty
+    Tree tree;  // GAME.dir's; unchecked where empty
   };
   const std::vector<std::string> option = {"--", "GAME.EXE"};
   const Case cases[] = {
       {"FUSE's FAT, EPERM for a name beyond ASCII", beyondAscii, EPERM, Names, 0, option, 1,
        refusedLine, "", allButAccented},
-      {"EPERM where the directory may not be written", beyondAscii, EPERM, Names, EACCES, option,
-       2, "", "morvik: GAME.dir/caf\xc3\xa9.txt: " +
-       std::string(std::strerror(EACCES)) + "\n", {}},
+      {"EPERM where the directory may not be written",
+       beyondAscii,
+       EPERM,
+       Names,
+       EACCES,
+       option,
+       2,
+       "",
+       "morvik: GAME.dir/caf\xc3\xa9.txt: " + std::string(std::strerror(EACCES)) + "\n",
+       {}},
       {"the kernel's FAT, EINVAL at the final rename", beyondAscii, EINVAL, Rename, 0, option, 1,
        refusedLine, "", allButAccented},
       {"NTFS through FUSE, EINVAL for a Windows name", beyondAscii, EINVAL, Names, 0, option, 1,
        refusedLine, "", allButAccented},
-      {"EILSEQ for a name beyond ASCII", beyondAscii, EILSEQ, Names, 0, option, 1, refusedLine,
-       "", allButAccented},
+      {"EILSEQ for a name beyond ASCII", beyondAscii, EILSEQ, Names, 0, option, 1, refusedLine, "",
+       allButAccented},
       {"a name longer than the file system takes, though within the limits it tells", beyondAscii,
        ENAMETOOLONG, Names, 0, option, 1, tooLongLine, "", allButAccented},
       {"a temp name longer than the file system takes, the final name not", longerThan20,
@@ -280,20 +299,56 @@ TEST(RefusingFileSystem, ARefusedNameIsItsEntrysTroubleAndAnUnwritableDirectoryT
        notMadeLine, "", allButSub},
       {"a directory's name refused with EINVAL", isSub, EINVAL, MakeDirectory, 0, option, 1,
        notMadeLine, "", allButSub},
-      {"a directory that may not be written, EACCES", isSub, EACCES, MakeDirectory, 0, option, 2,
-       "", "morvik: GAME.dir/sub: " + std::string(std::strerror(EACCES)) + "\n", {}},
-      {"a read-only file system, EROFS", isSub, EROFS, MakeDirectory, 0, option, 2, "",
-       "morvik: GAME.dir/sub: " + std::string(std::strerror(EROFS)) + "\n", {}},
-      {"EPERM where the directory may not be written, at a directory", isSub, EPERM,
-       MakeDirectory, EROFS, option, 2, "",
-       "morvik: GAME.dir/sub: " + std::string(std::strerror(EROFS)) + "\n", {}},
-      {"plain mode, a directory that may not be written", isSub, EACCES, MakeDirectory, 0,
-       {"GAME.EXE"}, 2, "Permission denied in line 0 of module MORVIK   at address 0302:000D", "",
+      {"a directory that may not be written, EACCES",
+       isSub,
+       EACCES,
+       MakeDirectory,
+       0,
+       option,
+       2,
+       "",
+       "morvik: GAME.dir/sub: " + std::string(std::strerror(EACCES)) + "\n",
        {}},
-      {"JSON, a directory that may not be written", isSub, EROFS, MakeDirectory, 0,
-       {"--json", "GAME.EXE"}, 2,
+      {"a read-only file system, EROFS",
+       isSub,
+       EROFS,
+       MakeDirectory,
+       0,
+       option,
+       2,
+       "",
+       "morvik: GAME.dir/sub: " + std::string(std::strerror(EROFS)) + "\n",
+       {}},
+      {"EPERM where the directory may not be written, at a directory",
+       isSub,
+       EPERM,
+       MakeDirectory,
+       EROFS,
+       option,
+       2,
+       "",
+       "morvik: GAME.dir/sub: " + std::string(std::strerror(EROFS)) + "\n",
+       {}},
+      {"plain mode, a directory that may not be written",
+       isSub,
+       EACCES,
+       MakeDirectory,
+       0,
+       {"GAME.EXE"},
+       2,
+       "Permission denied in line 0 of module MORVIK   at address 0302:000D",
+       "",
+       {}},
+      {"JSON, a directory that may not be written",
+       isSub,
+       EROFS,
+       MakeDirectory,
+       0,
+       {"--json", "GAME.EXE"},
+       2,
        "\"path\":\"GAME.dir/sub\",\"cause\":\"" + std::string(std::strerror(EROFS)) + "\"",
-       "morvik: GAME.dir/sub: " + std::string(std::strerror(EROFS)) + "\n", {}},
+       "morvik: GAME.dir/sub: " + std::string(std::strerror(EROFS)) + "\n",
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

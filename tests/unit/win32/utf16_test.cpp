@@ -34,8 +34,7 @@ TEST(PieceWidener, ReadsTextCutAnywhereInItsCodePage) {
       {"windows-1252", CP_ACP, 1252, "caf\xE9 M\xFCller\r\n", L"caf\u00E9 M\u00FCller\r\n"},
       // 0x5C is a trail byte here, not a backslash
       {"cp932", CP_ACP, 932, "\x95\x5C\\\x83\x5E.txt", L"\u8868\\\u30BF.txt"},
-      {"UTF-8", CP_UTF8, 1252, "\xD0\x97\xE3\x82\xBF\xF0\x9F\x98\x80!",
-       L"\u0417\u30BF\U0001F600!"},
+      {"UTF-8", CP_UTF8, 1252, "\xD0\x97\xE3\x82\xBF\xF0\x9F\x98\x80!", L"\u0417\u30BF\U0001F600!"},
       // What the user typed, in the ANSI code page, among decoded names
       {"UTF-8 and windows-1252", CP_UTF8, 1252, "caf\xE9\\\xE3\x82\xBF", L"caf\u00E9\\\u30BF"},
       {"UTF-8 and cp932", CP_UTF8, 932, "\x95\x5C\\\xE3\x82\xBF", L"\u8868\\\u30BF"},
