@@ -1,0 +1,96 @@
+// The npm package's morvik against the native program: the same command lines in twin
+// directories give the same standard output and error, byte for byte, the same exit status
+// and the same files left behind.
+import assert from 'node:assert/strict';
+import { spawnSync, execFileSync } from 'node:child_process';
+import { cpSync, mkdirSync, mkdtempSync, writeFileSync, readdirSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { test } from 'node:test';
+
+import { makeFixtures, native, treeOf, wasmBuild } from './fixtures.mjs';
+
+const packageDir = join(wasmBuild, 'npm');
+const wasmMorvik = join(packageDir, 'bin/morvik.js');
+const fixtures = makeFixtures();
+
+// An edited extraction of the sample: one file changed, one gone, one new.
+const edited = join(fixtures, 'edited');
+execFileSync(native, ['--output-dir', edited, join(fixtures, 'GAME.EXE')]);
+writeFileSync(join(edited, 'readme.txt'), 'edited\r\n');
+writeFileSync(join(edited, 'media/new.bmp'), 'BM new');
+execFileSync('rm', [join(edited, 'saves/scores.dat')]);
+// RU.EXE extracted in the default code page, to go back in under another.
+execFileSync(native, ['--output-dir', join(fixtures, 'ru'), join(fixtures, 'RU.EXE')]);
+writeFileSync(join(fixtures, 'ru/new.txt'), 'new');
+
+const cases = [
+  ['plain mode listing', ['-L', 'GAME.EXE']],
+  ['plain mode extraction', ['GAME.EXE']],
+  ['plain mode, a name in lower case', ['-L', 'game.exe']],
+  ['option mode listing as JSON', ['--list', '--json', 'GAME.EXE', 'RU.EXE']],
+  ['a code page asked for', ['--list', '--charset', 'windows-1251', 'RU.EXE']],
+  ['the code page hint', ['--output-dir', 'out', 'RU.EXE']],
+  ['names merged by letter case', ['--output-dir', 'out', 'CASE.EXE']],
+  ['extracting twice keeps what is there', ['--output-dir', 'out', 'GAME.EXE', 'GAME.EXE']],
+  ['an --include pattern', ['--output-dir', 'out', '--include', 'media/*', 'GAME.EXE']],
+  ['a pattern that matches nothing', ['--list', '--include', '*.none', 'GAME.EXE']],
+  ['--test without problems', ['--test', 'GAME.EXE']],
+  ['--test with problems', ['--test', 'DUP.EXE']],
+  ['--test as JSON', ['--test', '--json', 'DUP.EXE']],
+  ['entries to standard output', ['--stdout', 'GAME.EXE']],
+  ['a file that is no game', ['-L', 'NOTGAME.EXE']],
+  ['a refusal in option mode', ['--list', '--json', 'NOTGAME.EXE']],
+  ['a missing input', ['--list', 'NONE.EXE']],
+  ['a usage error', ['--list', '--repack']],
+  ['repack', ['--repack', 'edited', '--output', 'new.exe', 'GAME.EXE']],
+  ['repack in place', ['--repack', 'edited', '--output', 'GAME.EXE', 'GAME.EXE']],
+  ['repack dry run, pruned', ['--repack', 'edited', '--output', 'new.exe', '--dry-run',
+    '--prune', 'GAME.EXE']],
+  ['repack with --remove and --no-new', ['--repack', 'edited', '--output', 'new.exe',
+    '--remove', 'media/*', '--no-new', 'GAME.EXE']],
+  ['repack from a tree of another code page', ['--repack', 'ru', '--output', 'new.exe',
+    '--charset', 'windows-1251', 'RU.EXE']],
+  ['the same, forced', ['--repack', 'ru', '--output', 'new.exe', '--charset', 'windows-1251',
+    '--force', 'RU.EXE']],
+];
+
+function runIn(dir, command, args) {
+  const run = spawnSync(command[0], [...command.slice(1), ...args], { cwd: dir });
+  return { status: run.status, stdout: run.stdout, stderr: run.stderr.toString() };
+}
+
+for (const [name, args] of cases) {
+  test(name, () => {
+    const twins = mkdtempSync(join(tmpdir(), 'morvik-twins-'));
+    const results = [];
+    for (const [side, command] of [['native', [native]], ['wasm', [process.execPath, wasmMorvik]]]) {
+      const dir = join(twins, side);
+      cpSync(fixtures, dir, { recursive: true });
+      results.push({ ...runIn(dir, command, args), tree: treeOf(dir) });
+    }
+    const [want, got] = results;
+    assert.equal(got.stderr, want.stderr);
+    assert.deepEqual(got.stdout, want.stdout);
+    assert.equal(got.status, want.status);
+    assert.deepEqual([...got.tree.keys()], [...want.tree.keys()]);
+    for (const [path, bytes] of want.tree) assert.deepEqual(got.tree.get(path), bytes, path);
+  });
+}
+
+test('the package packs and runs from a fresh install', () => {
+  const scratch = mkdtempSync(join(tmpdir(), 'morvik-npm-'));
+  const packed = execFileSync('npm', ['pack', '--pack-destination', scratch, '--silent'],
+    { cwd: packageDir }).toString().trim().split('\n').pop();
+  const fresh = join(scratch, 'fresh');
+  mkdirSync(fresh);
+  writeFileSync(join(fresh, 'package.json'), '{"name": "fresh", "private": true}');
+  execFileSync('npm', ['install', '--offline', '--no-audit', '--no-fund', join(scratch, packed)],
+    { cwd: fresh, stdio: 'ignore' });
+  const bin = join(fresh, 'node_modules/.bin/morvik');
+  assert.deepEqual(readdirSync(join(fresh, 'node_modules/morvik')).sort(),
+    ['LICENSE', 'README.md', 'bin', 'lib', 'package.json']);
+  const want = runIn(fixtures, [native], ['-L', 'GAME.EXE']);
+  const got = runIn(fixtures, [bin], ['-L', 'GAME.EXE']);
+  assert.deepEqual(got, want);
+});
