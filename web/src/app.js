@@ -1,0 +1,377 @@
+// The page: a game picked or dropped is handed to the WebAssembly morvik in a worker, whose
+// reports fill the page; the zip, the folder and the single files are read from the game
+// itself, where the extraction's report says each file's bytes lie.
+import { editedTree, extractionItems, walkDirectory } from './tree.js';
+import { writeZip } from './zip.js';
+
+const $ = (id) => document.getElementById(id);
+const text = new TextDecoder();
+
+// Everything the worker needs is fetched once, now; a worker started again after a cancel
+// is made from the same bytes.
+const loaded = (async () => {
+  const [glue, worker, wasm] = await Promise.all([
+    fetch('morvik_web.js').then((r) => r.text()),
+    fetch('worker.js').then((r) => r.text()),
+    WebAssembly.compileStreaming(fetch('morvik_web.wasm')),
+  ]);
+  return { url: URL.createObjectURL(new Blob([glue, '\n', worker], { type: 'text/javascript' })), wasm };
+})();
+
+let worker = null;
+let pending = null;
+let cancelled = false;
+
+/// Runs morvik with `args` (the game's name as the last one, the current directory being the
+/// game's), and gives { status, stdout, stderr } and what `options` asks for besides.
+async function morvik(args, options = {}) {
+  const { url, wasm } = await loaded;
+  if (!worker) worker = new Worker(url);
+  return new Promise((resolve, reject) => {
+    pending = { reject };
+    worker.onmessage = ({ data }) => {
+      pending = null;
+      if (data.error) reject(new Error(data.error));
+      else resolve({ ...data.result, out: text.decode(data.result.stdout), err: text.decode(data.result.stderr) });
+    };
+    worker.postMessage({ wasm, args, game: state.game, ...options });
+  });
+}
+
+function cancel() {
+  cancelled = true;
+  if (pending) {
+    worker.terminate();
+    worker = null;
+    pending.reject(new Error('cancelled'));
+    pending = null;
+  }
+}
+
+const state = { game: null, charset: '', entries: [], shown: [], sort: { key: null, up: true }, tree: [] };
+
+function charsetArgs() { return state.charset ? ['--charset', state.charset] : []; }
+
+function showError(message) {
+  $('error').textContent = message;
+  $('error').hidden = !message;
+}
+
+async function busy(label, work) {
+  cancelled = false;
+  $('busy-label').textContent = label;
+  $('progress').removeAttribute('value');
+  $('busy').hidden = false;
+  try {
+    return await work();
+  } catch (e) {
+    showError(e.message === 'cancelled' ? `${label.replace(/…$/, '')}: cancelled.` : e.message);
+    return undefined;
+  } finally {
+    $('busy').hidden = true;
+  }
+}
+
+function progress(done, total) {
+  $('progress').max = total || 1;
+  $('progress').value = done;
+}
+
+function jsonLines(out) {
+  return out.split('\n').filter((line) => line.startsWith('{')).map((line) => JSON.parse(line));
+}
+
+/// The cause of a refusal or an error, in the program's words: its standard error, or the
+/// reason of its JSON refusal.
+function troubleOf(result, lines = []) {
+  const refusal = lines.find((line) => line.type === 'refusal');
+  if (refusal) return `${state.game.name}: ${refusal.reason} (${refusal.cause})`;
+  return result.err.trim();
+}
+
+async function openGame(file) {
+  state.game = file;
+  state.tree = [];
+  $('dry-run').textContent = '';
+  $('repack').disabled = true;
+  await readGame();
+}
+
+async function readGame() {
+  showError('');
+  const name = state.game.name;
+  await busy(`Reading ${name}…`, async () => {
+    const listing = await morvik(['--list', '--json', ...charsetArgs(), name]);
+    const lines = jsonLines(listing.out);
+    const summary = lines.find((line) => line.type === 'summary');
+    if (!summary) {
+      $('game-view').hidden = true;
+      $('edits').hidden = true;
+      $('hint').hidden = true;
+      showError(troubleOf(listing, lines) || `${name} could not be read`);
+      return;
+    }
+    // The report as -L prints it; with a code page asked for, as --list does.
+    const report = state.charset
+      ? await morvik(['--list', ...charsetArgs(), name])
+      : await morvik(['-L', name]);
+    $('report').textContent = report.out;
+    state.entries = lines.filter((line) => line.type === 'entry');
+    $('summary').textContent = `${summary.files} entries, ${summary.total_bytes} bytes; the data starts at ` +
+      `${summary.data_start.toString(16).toUpperCase().padStart(8, '0')}h.`;
+    const hint = summary.charset_hint;
+    $('hint').hidden = !hint;
+    if (hint) {
+      $('hint-text').textContent = `The names look like ${hint}.`;
+      $('hint-use').textContent = `Use ${hint}`;
+      $('hint-use').dataset.charset = hint;
+    }
+    const check = await morvik(['--test', ...charsetArgs(), name]);
+    $('verdict').textContent = check.status === 0 ? 'No problems found.' : 'Problems found:';
+    $('problem-text').textContent = (check.err + check.out.split('\n').filter((l) => /^\s{10}\(|^morvik:|problem/i.test(l)).join('\n')).trim();
+    $('problem-text').hidden = check.status === 0;
+    $('filter').value = '';
+    $('filter-note').textContent = '';
+    showEntries(state.entries);
+    $('game-view').hidden = false;
+    $('edits').hidden = false;
+    $('preview').hidden = true;
+  });
+}
+
+const folderOf = (name) => (name.includes('\\') ? name.slice(0, name.lastIndexOf('\\')) : '');
+const leafOf = (name) => name.slice(name.lastIndexOf('\\') + 1);
+
+function showEntries(entries) {
+  state.shown = entries;
+  const { key, up } = state.sort;
+  const rows = key ? [...entries].sort((a, b) => {
+    const [x, y] = key === 'size' ? [a.size, b.size]
+      : key === 'folder' ? [folderOf(a.name), folderOf(b.name)] : [leafOf(a.name), leafOf(b.name)];
+    return (x < y ? -1 : x > y ? 1 : 0) * (up ? 1 : -1);
+  }) : entries;
+  for (const th of document.querySelectorAll('#entries th[aria-sort]')) {
+    th.setAttribute('aria-sort', th.firstElementChild.dataset.key === key ? (up ? 'ascending' : 'descending') : 'none');
+  }
+  const body = document.querySelector('#entries tbody');
+  body.replaceChildren(...rows.map((entry) => {
+    const row = document.createElement('tr');
+    for (const [value, cls] of [[leafOf(entry.name), ''], [String(entry.size), 'size'], [folderOf(entry.name), '']]) {
+      const cell = document.createElement('td');
+      cell.textContent = value;
+      if (cls) cell.className = cls;
+      row.append(cell);
+    }
+    const actions = document.createElement('td');
+    const download = document.createElement('button');
+    download.type = 'button';
+    download.textContent = 'Download';
+    download.setAttribute('aria-label', `Download ${entry.name}`);
+    download.onclick = () => save(entryBlob(entry), leafOf(entry.name));
+    actions.append(download);
+    if (previewKind(entry.name)) {
+      const look = document.createElement('button');
+      look.type = 'button';
+      look.textContent = 'Preview';
+      look.setAttribute('aria-label', `Preview ${entry.name}`);
+      look.onclick = () => preview(entry);
+      actions.append(look);
+    }
+    row.append(actions);
+    return row;
+  }));
+}
+
+/// An entry's bytes as the extraction writes them: what the game holds of them, then zeros
+/// for what an entry cut short lacks.
+function entryBlob(entry) {
+  const present = entry.size - (entry.missing || 0);
+  const parts = [state.game.slice(entry.offset, entry.offset + present)];
+  if (entry.missing) parts.push(new Uint8Array(entry.missing));
+  return new Blob(parts);
+}
+
+function previewKind(name) {
+  const extension = name.toLowerCase().split('.').pop();
+  if (['bmp', 'png', 'jpg', 'jpeg'].includes(extension)) return 'image';
+  if (['txt', 'dba', 'ini'].includes(extension)) return 'text';
+  if (['wav', 'ogg', 'mp3'].includes(extension)) return 'audio';
+  return null;
+}
+
+const mimeOf = { bmp: 'image/bmp', png: 'image/png', jpg: 'image/jpeg', jpeg: 'image/jpeg',
+  wav: 'audio/wav', ogg: 'audio/ogg', mp3: 'audio/mpeg' };
+
+async function preview(entry) {
+  const kind = previewKind(entry.name);
+  const extension = entry.name.toLowerCase().split('.').pop();
+  const blob = new Blob([entryBlob(entry)], { type: mimeOf[extension] || 'text/plain' });
+  const body = $('preview-body');
+  let shown;
+  if (kind === 'text') {
+    shown = document.createElement('pre');
+    // Text files of these games are in the code page of their time; Windows-1252 reads most.
+    shown.textContent = new TextDecoder('windows-1252').decode(await blob.arrayBuffer());
+  } else {
+    shown = document.createElement(kind === 'image' ? 'img' : 'audio');
+    shown.src = URL.createObjectURL(blob);
+    if (kind === 'image') shown.alt = entry.name;
+    else shown.controls = true;
+  }
+  shown.setAttribute('aria-label', `Preview of ${entry.name}`);
+  body.replaceChildren(shown);
+  $('preview-heading').textContent = `Preview: ${entry.name}`;
+  $('preview').hidden = false;
+}
+
+function save(blob, name) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(blob);
+  link.download = name;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+}
+
+const baseName = (name) => name.replace(/\.[^.]*$/, '') || name;
+
+/// The files and directories that --output-dir would write, with where their bytes lie.
+async function extractionPlan() {
+  const result = await morvik(['--json', '--output-dir', '/out', ...charsetArgs(), state.game.name],
+    { namesOnly: true });
+  const lines = jsonLines(result.out);
+  if (result.status === 2) throw new Error(troubleOf(result, lines));
+  const readGame = async (offset, length) =>
+    new Uint8Array(await state.game.slice(offset, offset + length).arrayBuffer());
+  return extractionItems(result.placed, lines, readGame);
+}
+
+async function downloadAll() {
+  await busy('Zipping…', async () => {
+    const items = await extractionPlan();
+    // The chunks go into a Blob as they come, which the browser keeps on disk when it grows.
+    let parts = [];
+    let blob = new Blob([]);
+    await writeZip(items, (chunk) => {
+      parts.push(chunk);
+      if (parts.length >= 64) {
+        blob = new Blob([blob, ...parts]);
+        parts = [];
+      }
+    }, { progress, cancelled: () => cancelled });
+    save(new Blob([blob, ...parts], { type: 'application/zip' }), `${baseName(state.game.name)}.zip`);
+  });
+}
+
+async function extractToFolder() {
+  let top;
+  try {
+    top = await window.showDirectoryPicker({ mode: 'readwrite' });
+  } catch {
+    return;
+  }
+  await busy('Extracting…', async () => {
+    const items = await extractionPlan();
+    const total = items.reduce((sum, item) => sum + (item.size || 0), 0);
+    let done = 0;
+    const dirs = new Map([['', top]]);
+    const dirOf = async (path) => {
+      if (dirs.has(path)) return dirs.get(path);
+      const cut = path.lastIndexOf('/');
+      const parent = await dirOf(cut < 0 ? '' : path.slice(0, cut));
+      const handle = await parent.getDirectoryHandle(path.slice(cut + 1), { create: true });
+      dirs.set(path, handle);
+      return handle;
+    };
+    for (const item of items) {
+      if (item.directory) { await dirOf(item.path); continue; }
+      const cut = item.path.lastIndexOf('/');
+      const dir = await dirOf(cut < 0 ? '' : item.path.slice(0, cut));
+      const file = await dir.getFileHandle(item.path.slice(cut + 1), { create: true });
+      const out = await file.createWritable();
+      for (let at = 0; at < item.size; at += 1 << 20) {
+        if (cancelled) { await out.abort(); throw new Error('cancelled'); }
+        const slice = await item.read(at, Math.min(1 << 20, item.size - at));
+        await out.write(slice);
+        done += slice.length;
+        progress(done, total);
+      }
+      await out.close();
+    }
+  });
+}
+
+function repackArgs(dryRun) {
+  const args = ['--repack', '/tree', '--output', `/out/${state.game.name}`];
+  for (const pattern of $('remove').value.split(/\s+/).filter(Boolean)) args.push('--remove', pattern);
+  if ($('prune').checked) args.push('--prune');
+  if ($('force').checked) args.push('--force');
+  if (dryRun) args.push('--dry-run');
+  return [...args, ...charsetArgs(), state.game.name];
+}
+
+async function dryRun() {
+  if (!state.tree.length) return;
+  await busy('Planning the repack…', async () => {
+    const result = await morvik(repackArgs(true), { tree: state.tree });
+    $('dry-run').textContent = result.err + result.out;
+    $('repack').disabled = result.status === 2;
+  });
+}
+
+async function repack() {
+  await busy('Repacking…', async () => {
+    const path = `/out/${state.game.name}`;
+    const result = await morvik(repackArgs(false), { tree: state.tree, take: [path] });
+    $('dry-run').textContent = result.err + result.out;
+    if (result.status === 2 || !result.files.length) throw new Error(result.err.trim() || 'nothing was written');
+    save(result.files[0].blob, state.game.name);
+  });
+}
+
+let filterTimer = null;
+async function filter() {
+  const pattern = $('filter').value.trim();
+  if (!pattern) {
+    $('filter-note').textContent = '';
+    return showEntries(state.entries);
+  }
+  const result = await morvik(['--list', '--json', '--include', pattern, ...charsetArgs(), state.game.name]);
+  const entries = jsonLines(result.out).filter((line) => line.type === 'entry');
+  $('filter-note').textContent = entries.length ? `${entries.length} of ${state.entries.length} entries` : result.err.trim();
+  showEntries(entries);
+}
+
+$('game').addEventListener('change', () => $('game').files[0] && openGame($('game').files[0]));
+$('charset').addEventListener('change', () => { state.charset = $('charset').value; if (state.game) readGame(); });
+$('hint-use').addEventListener('click', () => {
+  $('charset').value = $('hint-use').dataset.charset;
+  state.charset = $('charset').value;
+  readGame();
+});
+$('cancel').addEventListener('click', cancel);
+$('download-all').addEventListener('click', downloadAll);
+$('extract-folder').addEventListener('click', extractToFolder);
+$('extract-folder').hidden = !('showDirectoryPicker' in window);
+$('edited').addEventListener('change', () => { state.tree = editedTree($('edited').files); dryRun(); });
+for (const id of ['remove', 'prune', 'force']) $(id).addEventListener('change', dryRun);
+$('repack').addEventListener('click', repack);
+$('filter').addEventListener('input', () => { clearTimeout(filterTimer); filterTimer = setTimeout(filter, 200); });
+for (const button of document.querySelectorAll('#entries th button')) {
+  button.addEventListener('click', () => {
+    const key = button.dataset.key;
+    state.sort = { key, up: state.sort.key === key ? !state.sort.up : true };
+    showEntries(state.shown);
+  });
+}
+
+// A game dropped anywhere on the page opens as one picked.
+window.addEventListener('dragover', (event) => { event.preventDefault(); $('drop').classList.add('dragging'); });
+window.addEventListener('dragleave', () => $('drop').classList.remove('dragging'));
+window.addEventListener('drop', (event) => {
+  event.preventDefault();
+  $('drop').classList.remove('dragging');
+  const file = event.dataTransfer.files[0];
+  if (file) openGame(file);
+});

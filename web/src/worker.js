@@ -1,0 +1,106 @@
+// Runs the WebAssembly morvik for the page, one command line at a time, each in a fresh
+// instance: the game is mounted read-only at /in (read in slices as the program asks for
+// them, never copied whole), an edited folder at /tree, and what the program writes goes to
+// /out in memory. Standard output and error come back as bytes, as the program wrote them.
+// The page runs this after Emscripten's morvik_web.js, in one script, and hands over the
+// WebAssembly compiled once, so that a worker started anew fetches nothing.
+'use strict';
+
+/// Appends bytes as they come, one at a time, as Emscripten hands them over.
+class ByteSink {
+  constructor() { this.bytes = new Uint8Array(1024); this.length = 0; }
+  push(byte) {
+    if (this.length === this.bytes.length) {
+      const grown = new Uint8Array(this.bytes.length * 2);
+      grown.set(this.bytes);
+      this.bytes = grown;
+    }
+    this.bytes[this.length++] = byte;
+  }
+  take() { return this.bytes.slice(0, this.length); }
+}
+
+// An extraction for the zip or a folder needs where each entry goes, not its bytes, which
+// the page then reads from the game itself: the files of /out keep their length and drop
+// what is written to them, so that memory stays small whatever the game holds.
+function dropWrittenBytes(FS) {
+  const probe = '/.probe';
+  FS.writeFile(probe, '');
+  const node = FS.lookupPath(probe).node;
+  const fileOps = node.stream_ops;
+  const setattr = node.node_ops.setattr;
+  FS.unlink(probe);
+  fileOps.write = (stream, buffer, offset, length, position) => {
+    const file = stream.node;
+    file.usedBytes = Math.max(file.usedBytes, position + length);
+    file.timestamp = Date.now();
+    return length;
+  };
+  node.node_ops.setattr = (file, attr) => {
+    if (attr.size === undefined || FS.isDir(file.mode)) return setattr(file, attr);
+    file.usedBytes = attr.size;
+    const rest = { ...attr };
+    delete rest.size;
+    return setattr(file, rest);
+  };
+}
+
+/// The files and directories below `dir` of the instance's file system.
+function walk(FS, dir, prefix = '') {
+  const found = [];
+  for (const name of FS.readdir(dir).sort()) {
+    if (name === '.' || name === '..') continue;
+    const path = dir + '/' + name;
+    const stat = FS.stat(path);
+    if (FS.isDir(stat.mode)) {
+      found.push({ path: prefix + name, directory: true });
+      found.push(...walk(FS, path, prefix + name + '/'));
+    } else {
+      found.push({ path: prefix + name, size: stat.size });
+    }
+  }
+  return found;
+}
+
+async function run({ wasm, args, game, tree = [], namesOnly = false, take = [] }) {
+  const stdout = new ByteSink();
+  const stderr = new ByteSink();
+  const module = await createMorvik({
+    noInitialRun: true,
+    instantiateWasm(imports, done) {
+      WebAssembly.instantiate(wasm, imports).then((instance) => done(instance));
+      return {};
+    },
+    preRun: [(m) => m.FS.init(null, (b) => stdout.push(b & 0xff), (b) => stderr.push(b & 0xff))],
+  });
+  const { FS, WORKERFS } = module;
+  FS.mkdir('/in');
+  if (game) FS.mount(WORKERFS, { files: [game] }, '/in');
+  FS.mkdir('/tree');
+  if (tree.length) FS.mount(WORKERFS, { blobs: tree.map(({ path, file }) => ({ name: path, data: file })) }, '/tree');
+  FS.mkdir('/out');
+  if (namesOnly) dropWrittenBytes(FS);
+  FS.chdir('/in');
+  let status;
+  try {
+    status = module.callMain(args);
+  } catch (e) {
+    status = e && typeof e.status === 'number' ? e.status : 2;
+  }
+  const result = { status, stdout: stdout.take(), stderr: stderr.take() };
+  if (namesOnly) result.placed = walk(FS, '/out');
+  result.files = take.filter((path) => FS.analyzePath(path).exists).map((path) => {
+    const bytes = FS.readFile(path);
+    FS.unlink(path);
+    return { path, blob: new Blob([bytes]) };
+  });
+  return result;
+}
+
+self.onmessage = async ({ data }) => {
+  try {
+    self.postMessage({ id: data.id, result: await run(data) });
+  } catch (e) {
+    self.postMessage({ id: data.id, error: String(e && e.message || e) });
+  }
+};
