@@ -127,9 +127,15 @@ async function readGame() {
       $('hint-use').dataset.charset = hint;
     }
     const check = await morvik(['--test', ...charsetArgs(), name]);
-    $('verdict').textContent = check.status === 0 ? 'No problems found.' : 'Problems found:';
-    $('problem-text').textContent = (check.err + check.out.split('\n').filter((l) => /^\s{10}\(|^morvik:|problem/i.test(l)).join('\n')).trim();
-    $('problem-text').hidden = check.status === 0;
+    // The verdict is the check's last line; each problem is shown under its entry's line.
+    const checked = check.out.split('\n').filter(Boolean);
+    $('verdict').textContent = checked.at(-1) || check.err.trim();
+    const problems = [];
+    checked.forEach((line, at) => {
+      if (/^\s+\(problem: /.test(line)) problems.push(checked[at - 1], line);
+    });
+    $('problem-text').textContent = [check.err.trim(), ...problems].filter(Boolean).join('\n');
+    $('problem-text').hidden = !$('problem-text').textContent;
     $('filter').value = '';
     $('filter-note').textContent = '';
     showEntries(state.entries);

@@ -88,6 +88,8 @@ async function run({ wasm, args, game, tree = [], namesOnly = false, take = [] }
     status = e && typeof e.status === 'number' ? e.status : 2;
   }
   const result = { status, stdout: stdout.take(), stderr: stderr.take() };
+  // What the run made is the page's now, whatever modes the run gave it.
+  FS.ignorePermissions = true;
   if (namesOnly) result.placed = walk(FS, '/out');
   result.files = take.filter((path) => FS.analyzePath(path).exists).map((path) => {
     const bytes = FS.readFile(path);
