@@ -256,18 +256,75 @@ async function extractionPlan() {
 async function downloadAll() {
   await busy('Zipping…', async () => {
     const items = await extractionPlan();
-    // The chunks go into a Blob as they come, which the browser keeps on disk when it grows.
-    let parts = [];
-    let blob = new Blob([]);
-    await writeZip(items, (chunk) => {
-      parts.push(chunk);
-      if (parts.length >= 64) {
-        blob = new Blob([blob, ...parts]);
-        parts = [];
-      }
-    }, { progress, cancelled: () => cancelled });
-    save(new Blob([blob, ...parts], { type: 'application/zip' }), `${baseName(state.game.name)}.zip`);
+    const out = await downloadStream(`${baseName(state.game.name)}.zip`, 'application/zip');
+    try {
+      await writeZip(items, (chunk) => out.write(chunk), { progress, cancelled: () => cancelled });
+      await out.close();
+    } catch (e) {
+      out.abort(e);
+      throw e;
+    }
   });
+}
+
+// Downloads stream through a service worker where one can run (see download_worker.js): the
+// bytes go to disk as they are made.
+const downloader = 'serviceWorker' in navigator
+  ? navigator.serviceWorker.register('download_worker.js')
+    .then(() => navigator.serviceWorker.ready).then((registration) => registration.active, () => null)
+  : Promise.resolve(null);
+
+/// A download of `name` written in chunks: { write(bytes), close(), abort(error) }, each
+/// write awaited before the next. Without a service worker the chunks gather in a Blob, which
+/// the browser keeps on disk as it grows, and are saved at the close.
+async function downloadStream(name, type) {
+  const worker = await downloader;
+  if (!worker) {
+    const parts = [];
+    return {
+      write: (chunk) => { parts.push(chunk); },
+      close: () => save(new Blob(parts, { type }), name),
+      abort: () => {},
+    };
+  }
+  const channel = new MessageChannel();
+  const port = channel.port1;
+  const pulls = [];
+  let credit = 0;
+  let stopped = false;
+  let ready;
+  const isReady = new Promise((resolve) => { ready = resolve; });
+  port.onmessage = ({ data }) => {
+    if (data.ready) ready();
+    if (data.cancelled) stopped = true;
+    if (data.pull || data.cancelled) {
+      const waiting = pulls.shift();
+      if (waiting) waiting();
+      else credit++;
+    }
+  };
+  const pulled = () => (credit > 0 ? (credit--, Promise.resolve()) : new Promise((resolve) => pulls.push(resolve)));
+  const id = crypto.randomUUID();
+  worker.postMessage({ id, name, type }, [channel.port2]);
+  await isReady;
+  const frame = document.createElement('iframe');
+  frame.hidden = true;
+  frame.src = `download/${id}`;
+  document.body.append(frame);
+  setTimeout(() => frame.remove(), 60000);
+  return {
+    async write(chunk) {
+      await pulled();
+      if (stopped) throw new Error('cancelled');
+      const own = chunk.byteLength === chunk.buffer.byteLength ? chunk : chunk.slice();
+      port.postMessage({ chunk: own }, [own.buffer]);
+    },
+    async close() {
+      await pulled();
+      port.postMessage({ done: true });
+    },
+    abort(error) { port.postMessage({ error: String(error && error.message || error) }); },
+  };
 }
 
 async function extractToFolder() {

@@ -54,7 +54,13 @@ export async function writeZip(items, write, { progress = () => {}, cancelled = 
   const central = [];
   let offset = 0;
   let done = 0;
-  const emit = async (bytes) => { await write(bytes); offset += bytes.length; };
+  // The writer may take the bytes' buffer (a transfer to another thread), so their length is
+  // read first.
+  const emit = async (bytes) => {
+    const length = bytes.length;
+    await write(bytes);
+    offset += length;
+  };
 
   for (const item of items) {
     const name = encoder.encode(item.directory ? item.path.replace(/\/?$/, '/') : item.path);
@@ -69,8 +75,8 @@ export async function writeZip(items, write, { progress = () => {}, cancelled = 
       if (cancelled()) throw new Error('cancelled');
       const slice = await item.read(at, Math.min(SLICE, size - at));
       crc = crc32(slice, crc);
-      await emit(slice);
       done += slice.length;
+      await emit(slice);
       progress(done, total);
     }
     if (!item.directory) {

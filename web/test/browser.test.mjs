@@ -31,17 +31,29 @@ function nativeRun(args, cwd = fixtures) {
   return { status: run.status, out: run.stdout.toString(), err: run.stderr.toString() };
 }
 
-/// A fresh page, with every request it makes after its load recorded in `late`.
+/// A fresh page, with every request it makes after its load recorded in `late`: those that
+/// reached the server, and those to anywhere else. A download streams through the page's
+/// service worker, which answers its request without the network.
 async function openPage() {
   const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1000, height: 900 } });
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   await page.goto(site.url, { waitUntil: 'networkidle' });
-  const late = [];
-  // A blob: or data: URL is the page's own bytes, never the network's.
-  page.on('request', (request) => { if (!/^(blob|data):/.test(request.url())) late.push(request.url()); });
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  const late = { elsewhere: [], served: site.requests.length };
+  page.on('request', (request) => {
+    const url = request.url();
+    // A blob: or data: URL is the page's own bytes.
+    if (!url.startsWith(site.url) && !/^(blob|data):/.test(url)) late.elsewhere.push(url);
+  });
   return { page, late, errors };
+}
+
+/// Nothing the page asked for after its load reached the server or left for anywhere else.
+function assertNoRequestAfterLoad(late) {
+  assert.deepEqual(late.elsewhere, []);
+  assert.deepEqual(site.requests.slice(late.served), []);
 }
 
 async function openGame(page, name) {
@@ -91,7 +103,7 @@ test('the report, the table, the check and the zip of the sample', async () => {
   const zip = await downloaded(page, () => page.getByRole('button', { name: 'Download all' }).click());
   assert.ok(zip.endsWith('GAME.zip'));
   await assertZipIsExtraction(zip, 'GAME.EXE');
-  assert.deepEqual(late, []);
+  assertNoRequestAfterLoad(late);
   assert.deepEqual(errors, []);
 });
 
@@ -131,7 +143,7 @@ test('the code-page hint offers the code page, and the report follows it', async
   assert.equal(await page.getByLabel('Code page of the names').inputValue(), 'windows-1251');
   const zip = await downloaded(page, () => page.getByRole('button', { name: 'Download all' }).click());
   await assertZipIsExtraction(zip, 'RU.EXE', ['--charset', 'windows-1251']);
-  assert.deepEqual(late, []);
+  assertNoRequestAfterLoad(late);
 });
 
 test('the check tells the problems in the words of --test', async () => {
@@ -186,7 +198,7 @@ test('repack: the dry run, then the game the CLI writes from the same tree', asy
   cpSync(join(fixtures, 'GAME.EXE'), join(cli, 'GAME.EXE'));
   execFileSync(native, ['--repack', edited, '--output', join(cli, 'NEW.EXE'), '--prune', join(cli, 'GAME.EXE')]);
   assert.deepEqual(readFileSync(game), readFileSync(join(cli, 'NEW.EXE')));
-  assert.deepEqual(late, []);
+  assertNoRequestAfterLoad(late);
 });
 
 test('the code-page guard holds for an edited folder', async () => {

@@ -77,3 +77,13 @@ test('a cancel ends the zip with an error', async () => {
   let asked = 0;
   await assert.rejects(zipOf(items, { cancelled: () => ++asked > 1 }), /cancelled/);
 });
+
+test('a writer that takes the buffers it is given still gets a whole zip', async () => {
+  const chunks = [];
+  const items = [fileItem('a.txt', new TextEncoder().encode('abc'))];
+  await writeZip(items, (chunk) => {
+    chunks.push(chunk.slice());
+    structuredClone(chunk, { transfer: [chunk.buffer] });
+  });
+  assert.deepEqual(readBack(Buffer.concat(chunks)).map(([name, , hex]) => [name, hex]), [['a.txt', '616263']]);
+});
