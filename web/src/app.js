@@ -248,8 +248,16 @@ async function extractionPlan() {
     { namesOnly: true });
   const lines = jsonLines(result.out);
   if (result.status === 2) throw new Error(troubleOf(result, lines));
-  const readGame = async (offset, length) =>
-    new Uint8Array(await state.game.slice(offset, offset + length).arrayBuffer());
+  // Small files lie one after the other in the game: they are read from a window of a few
+  // MiB, not one read each.
+  let window = { start: 0, bytes: new Uint8Array(0) };
+  const readGame = async (offset, length) => {
+    if (offset < window.start || offset + length > window.start + window.bytes.length) {
+      const end = Math.min(state.game.size, offset + Math.max(length, 4 << 20));
+      window = { start: offset, bytes: new Uint8Array(await state.game.slice(offset, end).arrayBuffer()) };
+    }
+    return window.bytes.subarray(offset - window.start, offset - window.start + length);
+  };
   return extractionItems(result.placed, lines, readGame);
 }
 
@@ -312,14 +320,32 @@ async function downloadStream(name, type) {
   frame.src = `download/${id}`;
   document.body.append(frame);
   setTimeout(() => frame.remove(), 60000);
+  // Small chunks gather into one of 1 MiB before they go, for one trip each.
+  const STAGE = 1 << 20;
+  let stage = new Uint8Array(STAGE);
+  let staged = 0;
+  const send = async (bytes) => {
+    await pulled();
+    if (stopped) throw new Error('cancelled');
+    const own = bytes.byteLength === bytes.buffer.byteLength ? bytes : bytes.slice();
+    port.postMessage({ chunk: own }, [own.buffer]);
+  };
+  const flush = async () => {
+    if (!staged) return;
+    const full = stage.subarray(0, staged);
+    stage = new Uint8Array(STAGE);
+    staged = 0;
+    await send(full);
+  };
   return {
     async write(chunk) {
-      await pulled();
-      if (stopped) throw new Error('cancelled');
-      const own = chunk.byteLength === chunk.buffer.byteLength ? chunk : chunk.slice();
-      port.postMessage({ chunk: own }, [own.buffer]);
+      if (staged + chunk.length > STAGE) await flush();
+      if (chunk.length >= STAGE) return send(chunk);
+      stage.set(chunk, staged);
+      staged += chunk.length;
     },
     async close() {
+      await flush();
       await pulled();
       port.postMessage({ done: true });
     },

@@ -45,6 +45,29 @@ function dropWrittenBytes(FS) {
   };
 }
 
+// Each read of a dropped file costs a trip to the browser for its bytes, whatever their
+// number: a file read straight on is read ahead, twice as far each time up to 8 MiB, and one
+// read here and there (a record between two entries' data) takes at least 64 KiB, so that
+// the next few records come with it.
+function readAhead(WORKERFS) {
+  const reader = new FileReaderSync();
+  WORKERFS.stream_ops.read = (stream, buffer, offset, length, position) => {
+    const node = stream.node;
+    if (position >= node.size) return 0;
+    let held = node.held;
+    if (!held || position < held.start || position + Math.min(length, node.size - position) > held.start + held.bytes.length) {
+      const straightOn = held && position === held.start + held.bytes.length;
+      const reach = Math.min(Math.max(length, straightOn ? held.bytes.length * 2 : 65536), 8 << 20);
+      const end = Math.min(node.size, position + Math.max(length, reach));
+      held = node.held = { start: position, bytes: new Uint8Array(reader.readAsArrayBuffer(node.contents.slice(position, end))) };
+    }
+    const from = position - held.start;
+    const size = Math.min(length, held.bytes.length - from);
+    buffer.set(held.bytes.subarray(from, from + size), offset);
+    return size;
+  };
+}
+
 /// The files and directories below `dir` of the instance's file system.
 function walk(FS, dir, prefix = '') {
   const found = [];
@@ -74,6 +97,7 @@ async function run({ wasm, args, game, tree = [], namesOnly = false, take = [] }
     preRun: [(m) => m.FS.init(null, (b) => stdout.push(b & 0xff), (b) => stderr.push(b & 0xff))],
   });
   const { FS, WORKERFS } = module;
+  readAhead(WORKERFS);
   FS.mkdir('/in');
   if (game) FS.mount(WORKERFS, { files: [game] }, '/in');
   FS.mkdir('/tree');
