@@ -18,19 +18,21 @@ const loaded = (async () => {
   return { url: URL.createObjectURL(new Blob([glue, '\n', worker], { type: 'text/javascript' })), wasm };
 })();
 
-let worker = null;
-let pending = null;
+// Each run has a worker of its own, so that runs can go side by side; a cancel ends them all.
+const running = new Set();
 let cancelled = false;
 
 /// Runs morvik with `args` (the game's name as the last one, the current directory being the
-/// game's), and gives { status, stdout, stderr } and what `options` asks for besides.
+/// game's), and gives { status, stdout, stderr, out, err } and what `options` asks for besides.
 async function morvik(args, options = {}) {
   const { url, wasm } = await loaded;
-  if (!worker) worker = new Worker(url);
+  const worker = new Worker(url);
   return new Promise((resolve, reject) => {
-    pending = { reject };
+    const run = { worker, reject };
+    running.add(run);
     worker.onmessage = ({ data }) => {
-      pending = null;
+      running.delete(run);
+      worker.terminate();
       if (data.error) reject(new Error(data.error));
       else resolve({ ...data.result, out: text.decode(data.result.stdout), err: text.decode(data.result.stderr) });
     };
@@ -40,12 +42,11 @@ async function morvik(args, options = {}) {
 
 function cancel() {
   cancelled = true;
-  if (pending) {
-    worker.terminate();
-    worker = null;
-    pending.reject(new Error('cancelled'));
-    pending = null;
+  for (const run of running) {
+    run.worker.terminate();
+    run.reject(new Error('cancelled'));
   }
+  running.clear();
 }
 
 const state = { game: null, charset: '', entries: [], shown: [], sort: { key: null, up: true }, tree: [] };
@@ -101,7 +102,12 @@ async function readGame() {
   showError('');
   const name = state.game.name;
   await busy(`Reading ${name}…`, async () => {
-    const listing = await morvik(['--list', '--json', ...charsetArgs(), name]);
+    // The report as -L prints it (with a code page asked for, as --list does), beside the
+    // listing as JSON; then the check, which reads every entry's data.
+    const [listing, report] = await Promise.all([
+      morvik(['--list', '--json', ...charsetArgs(), name]),
+      state.charset ? morvik(['--list', ...charsetArgs(), name]) : morvik(['-L', name]),
+    ]);
     const lines = jsonLines(listing.out);
     const summary = lines.find((line) => line.type === 'summary');
     if (!summary) {
@@ -111,10 +117,6 @@ async function readGame() {
       showError(troubleOf(listing, lines) || `${name} could not be read`);
       return;
     }
-    // The report as -L prints it; with a code page asked for, as --list does.
-    const report = state.charset
-      ? await morvik(['--list', ...charsetArgs(), name])
-      : await morvik(['-L', name]);
     $('report').textContent = report.out;
     state.entries = lines.filter((line) => line.type === 'entry');
     $('summary').textContent = `${summary.files} entries, ${summary.total_bytes} bytes; the data starts at ` +
@@ -244,8 +246,12 @@ const baseName = (name) => name.replace(/\.[^.]*$/, '') || name;
 
 /// The files and directories that --output-dir would write, with where their bytes lie.
 async function extractionPlan() {
+  // The entries' data need not be read for their names: the files are read from the game.
+  const unread = state.entries.filter((entry) => entry.size > 0)
+    .map((entry) => [entry.offset, entry.offset + entry.size - (entry.missing || 0)])
+    .sort((a, b) => a[0] - b[0]);
   const result = await morvik(['--json', '--output-dir', '/out', ...charsetArgs(), state.game.name],
-    { namesOnly: true });
+    { namesOnly: true, unread });
   const lines = jsonLines(result.out);
   if (result.status === 2) throw new Error(troubleOf(result, lines));
   // Small files lie one after the other in the game: they are read from a window of a few

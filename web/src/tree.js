@@ -31,7 +31,8 @@ export async function walkDirectory(handle, prefix = '') {
 /// `lines` its JSON report, whose written entries tell where each file's bytes lie in the
 /// game (a later entry of a name takes the place of an earlier one; bytes that an entry cut
 /// short lacks read as zeros). `readGame(offset, length)` gives a slice of the game. Returns
-/// the items of writeZip, in the order of `placed`.
+/// the items of writeZip: the directories in the order of `placed`, then the files in the
+/// order their bytes lie in the game, so that the game is read straight on.
 export function extractionItems(placed, lines, readGame) {
   const source = new Map();
   for (const line of lines) {
@@ -39,7 +40,7 @@ export function extractionItems(placed, lines, readGame) {
       source.set(line.path.replaceAll('\\', '/'), line);
     }
   }
-  return placed.map((item) => {
+  const items = placed.map((item) => {
     if (item.directory) return item;
     const entry = source.get(item.path);
     if (!entry) throw new Error(`no entry was written to ${item.path}`);
@@ -53,6 +54,10 @@ export function extractionItems(placed, lines, readGame) {
         if (have > 0) bytes.set(await readGame(entry.offset + offset, have));
         return bytes;
       },
+      offset: entry.offset,
     };
   });
+  const directories = items.filter((item) => item.directory);
+  const files = items.filter((item) => !item.directory).sort((a, b) => a.offset - b.offset);
+  return [...directories, ...files];
 }

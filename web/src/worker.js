@@ -47,16 +47,36 @@ function dropWrittenBytes(FS) {
 
 // Each read of a dropped file costs a trip to the browser for its bytes, whatever their
 // number: a file read straight on is read ahead, twice as far each time up to 8 MiB, and one
-// read here and there (a record between two entries' data) takes at least 64 KiB, so that
-// the next few records come with it.
-function readAhead(WORKERFS) {
+// read far from the last (a record between two entries' data) takes at least 64 KiB, so that
+// the next few records come with it. A read that lies wholly within one of `unread` (sorted
+// [start, end) ranges of the game: entries' data that an extraction for names alone would
+// only drop) gives zeros without a trip.
+function readAhead(WORKERFS, unread) {
   const reader = new FileReaderSync();
+  const isUnread = (start, end) => {
+    let low = 0;
+    let high = unread.length;
+    while (low < high) {
+      const middle = (low + high) >> 1;
+      if (unread[middle][1] <= start) low = middle + 1;
+      else high = middle;
+    }
+    return low < unread.length && unread[low][0] <= start && end <= unread[low][1];
+  };
   WORKERFS.stream_ops.read = (stream, buffer, offset, length, position) => {
     const node = stream.node;
     if (position >= node.size) return 0;
+    if (unread.length && isUnread(position, position + length)) {
+      const size = Math.min(length, node.size - position);
+      buffer.fill(0, offset, offset + size);
+      return size;
+    }
     let held = node.held;
     if (!held || position < held.start || position + Math.min(length, node.size - position) > held.start + held.bytes.length) {
-      const straightOn = held && position === held.start + held.bytes.length;
+      // Straight on: at the end of what was read, or past it by no more than that again (a
+      // run of small entries, their data skipped).
+      const heldEnd = held ? held.start + held.bytes.length : 0;
+      const straightOn = held && position >= heldEnd && position <= heldEnd + held.bytes.length;
       const reach = Math.min(Math.max(length, straightOn ? held.bytes.length * 2 : 65536), 8 << 20);
       const end = Math.min(node.size, position + Math.max(length, reach));
       held = node.held = { start: position, bytes: new Uint8Array(reader.readAsArrayBuffer(node.contents.slice(position, end))) };
@@ -85,7 +105,7 @@ function walk(FS, dir, prefix = '') {
   return found;
 }
 
-async function run({ wasm, args, game, tree = [], namesOnly = false, take = [] }) {
+async function run({ wasm, args, game, tree = [], namesOnly = false, unread = [], take = [] }) {
   const stdout = new ByteSink();
   const stderr = new ByteSink();
   const module = await createMorvik({
@@ -97,7 +117,7 @@ async function run({ wasm, args, game, tree = [], namesOnly = false, take = [] }
     preRun: [(m) => m.FS.init(null, (b) => stdout.push(b & 0xff), (b) => stderr.push(b & 0xff))],
   });
   const { FS, WORKERFS } = module;
-  readAhead(WORKERFS);
+  readAhead(WORKERFS, unread);
   FS.mkdir('/in');
   if (game) FS.mount(WORKERFS, { files: [game] }, '/in');
   FS.mkdir('/tree');

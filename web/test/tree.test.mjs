@@ -21,21 +21,24 @@ test('a directory handle is walked to every file below it', async () => {
   assert.deepEqual(found, [{ path: 'a.txt', file: 'A' }, { path: 'sub/b.txt', file: 'B' }]);
 });
 
-test('placed files read their entry from the game; the later of one name wins; missing bytes are zeros', async () => {
+test('placed files read their entry from the game, in its order; the later of one name wins; missing bytes are zeros', async () => {
   const game = new Uint8Array(100).map((_, i) => i);
   const readGame = async (offset, length) => game.slice(offset, offset + length);
   const lines = [
+    { type: 'entry', name: 'b.txt', size: 2, offset: 5, written: true, path: 'b.txt' },
     { type: 'entry', name: 'a.txt', size: 4, offset: 10, written: true, path: 'a.txt' },
     { type: 'entry', name: 'A.TXT', size: 3, offset: 20, written: true, path: 'a.txt', replaces_earlier: true },
     { type: 'entry', name: 'x\\..\\y', size: 3, offset: 30, written: false, reason: 'unsafe name' },
     { type: 'entry', name: 'd\\cut.bin', size: 6, offset: 96, written: true, path: 'd/cut.bin', missing: 2 },
     { type: 'summary' },
   ];
-  const placed = [{ path: 'a.txt', size: 3 }, { path: 'd', directory: true }, { path: 'd/cut.bin', size: 6 }];
+  const placed = [{ path: 'a.txt', size: 3 }, { path: 'b.txt', size: 2 }, { path: 'd', directory: true },
+    { path: 'd/cut.bin', size: 6 }];
   const items = extractionItems(placed, lines, readGame);
-  assert.deepEqual(items[1], { path: 'd', directory: true });
-  assert.deepEqual([...await items[0].read(0, 3)], [20, 21, 22]);
-  assert.deepEqual([...await items[2].read(0, 6)], [96, 97, 98, 99, 0, 0]);
-  assert.deepEqual([...await items[2].read(3, 3)], [99, 0, 0]);
+  assert.deepEqual(items.map((item) => item.path), ['d', 'b.txt', 'a.txt', 'd/cut.bin']);
+  assert.deepEqual(items[0], { path: 'd', directory: true });
+  assert.deepEqual([...await items[2].read(0, 3)], [20, 21, 22]);
+  assert.deepEqual([...await items[3].read(0, 6)], [96, 97, 98, 99, 0, 0]);
+  assert.deepEqual([...await items[3].read(3, 3)], [99, 0, 0]);
   assert.throws(() => extractionItems([{ path: 'other', size: 1 }], lines, readGame), /other/);
 });
