@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { makeFixtures, native, treeOf, wasmBuild } from './fixtures.mjs';
+import { makeFixtures, makeSample, native, treeOf, wasmBuild } from './fixtures.mjs';
 
 const packageDir = join(wasmBuild, 'npm');
 const wasmMorvik = join(packageDir, 'bin/morvik.js');
@@ -55,6 +55,17 @@ const cases = [
     '--force', 'RU.EXE']],
 ];
 
+// Every byte from 0x80 up in names, read in each code page that the WebAssembly build has a
+// converter for: its tables must be the native program's to the byte. (Those it reads
+// otherwise, it has no converter for: see the test below.)
+const highBytes = Array.from({ length: 8 }, (_, row) =>
+  Array.from({ length: 16 }, (_, column) => '\\x' + (0x80 + row * 16 + column).toString(16)).join('') + '.txt');
+execFileSync(makeSample, [join(fixtures, 'HIGH.EXE'), ...highBytes]);
+for (const charset of ['windows-1250', 'windows-1251', 'windows-1252', 'windows-1253', 'windows-1254',
+  'windows-1256', 'windows-1257', 'utf-8', 'raw']) {
+  cases.push([`every high byte in ${charset}`, ['--list', '--json', '--charset', charset, 'HIGH.EXE']]);
+}
+
 function runIn(dir, command, args) {
   const run = spawnSync(command[0], [...command.slice(1), ...args], { cwd: dir });
   return { status: run.status, stdout: run.stdout, stderr: run.stderr.toString() };
@@ -77,6 +88,14 @@ for (const [name, args] of cases) {
     for (const [path, bytes] of want.tree) assert.deepEqual(got.tree.get(path), bytes, path);
   });
 }
+
+test('the code pages that the WebAssembly build reads otherwise than glibc are refused', () => {
+  for (const charset of ['windows-1255', 'windows-1258', 'cp874', 'cp932', 'cp936', 'cp949', 'cp950']) {
+    const run = runIn(fixtures, [process.execPath, wasmMorvik], ['--list', '--charset', charset, 'HIGH.EXE']);
+    assert.equal(run.status, 2);
+    assert.equal(run.stderr, `morvik: charset '${charset}' has no converter on this system\nTry 'morvik --help'.\n`);
+  }
+});
 
 test('the package packs and runs from a fresh install', () => {
   const scratch = mkdtempSync(join(tmpdir(), 'morvik-npm-'));
