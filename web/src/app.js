@@ -426,13 +426,17 @@ async function repack() {
 }
 
 let filterTimer = null;
+let filterTurn = 0;
 async function filter() {
+  // A pattern typed meanwhile makes this one's answer stale.
+  const turn = ++filterTurn;
   const pattern = $('filter').value.trim();
   if (!pattern) {
     $('filter-note').textContent = '';
     return showEntries(state.entries);
   }
   const result = await morvik(['--list', '--json', '--include', pattern, ...charsetArgs(), state.game.name]);
+  if (turn !== filterTurn) return undefined;
   const entries = jsonLines(result.out).filter((line) => line.type === 'entry');
   $('filter-note').textContent = entries.length ? `${entries.length} of ${state.entries.length} entries` : result.err.trim();
   showEntries(entries);

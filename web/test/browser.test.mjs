@@ -98,8 +98,15 @@ test('the report, the table, the check and the zip of the sample', async () => {
   await page.getByLabel(/Filter/).fill('*.none');
   await page.waitForFunction(() => /matched nothing|no entry/i.test(document.getElementById('filter-note').textContent));
   await page.getByLabel(/Filter/).fill('');
+  await page.waitForFunction(() => document.querySelectorAll('#entries tbody tr').length === 5 &&
+    document.getElementById('filter-note').textContent === '');
 
-  if (shots) await page.screenshot({ path: join(shots, 'web-page.png'), fullPage: true });
+  if (shots) {
+    await page.screenshot({ path: join(shots, 'web-page.png'), fullPage: true });
+    await page.setViewportSize({ width: 390, height: 844 });
+    await page.screenshot({ path: join(shots, 'web-phone.png') });
+    await page.setViewportSize({ width: 1000, height: 900 });
+  }
   const zip = await downloaded(page, () => page.getByRole('button', { name: 'Download all' }).click());
   assert.ok(zip.endsWith('GAME.zip'));
   await assertZipIsExtraction(zip, 'GAME.EXE');
