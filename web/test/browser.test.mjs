@@ -166,7 +166,7 @@ test('the check tells the problems in the words of --test', async () => {
   assert.equal(await problems.locator('pre').textContent(), wanted.join('\n'));
 });
 
-test('previews of an image and a text', async () => {
+test('previews of an image, a text and a sound; a single file downloaded', async () => {
   const { page } = await openPage();
   await openGame(page, 'GAME.EXE');
   await reportShown(page, nativeRun(['-L', 'GAME.EXE']).out);
@@ -177,6 +177,8 @@ test('previews of an image and a text', async () => {
   const image = page.getByLabel('Preview of media\\title.bmp');
   await page.waitForFunction(() => document.querySelector('#preview-body img')?.complete);
   assert.ok(await image.evaluate((img) => img.naturalWidth) > 0);
+  await page.getByRole('button', { name: 'Preview media\\sounds\\click.wav' }).click();
+  assert.equal(await page.getByLabel('Preview of media\\sounds\\click.wav').evaluate((audio) => audio.tagName), 'AUDIO');
   const single = await downloaded(page, () => page.getByRole('button', { name: 'Download readme.txt' }).click());
   assert.equal(readFileSync(single).toString('latin1'), text);
 });
