@@ -135,10 +135,12 @@ async function run({ wasm, args, game, tree = [], namesOnly = false, unread = []
   // What the run made is the page's now, whatever modes the run gave it.
   FS.ignorePermissions = true;
   if (namesOnly) result.placed = walk(FS, '/out');
+  // A file made in memory goes into a Blob straight from there, not through a copy first.
   result.files = take.filter((path) => FS.analyzePath(path).exists).map((path) => {
-    const bytes = FS.readFile(path);
+    const node = FS.lookupPath(path).node;
+    const blob = new Blob([node.contents ? node.contents.subarray(0, node.usedBytes) : new Uint8Array(0)]);
     FS.unlink(path);
-    return { path, blob: new Blob([bytes]) };
+    return { path, blob };
   });
   return result;
 }
