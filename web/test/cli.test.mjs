@@ -56,15 +56,35 @@ const cases = [
 ];
 
 // Every byte from 0x80 up in names, read in each code page that the WebAssembly build has a
-// converter for: its tables must be the native program's to the byte. (Those it reads
+// converter for: its tables must be the native program's to the byte. (Those it would read
 // otherwise, it has no converter for: see the test below.)
 const highBytes = Array.from({ length: 8 }, (_, row) =>
   Array.from({ length: 16 }, (_, column) => '\\x' + (0x80 + row * 16 + column).toString(16)).join('') + '.txt');
 execFileSync(makeSample, [join(fixtures, 'HIGH.EXE'), ...highBytes]);
+// Pairs of bytes, each lead of a few with every second byte, 32 pairs a name: what the East
+// Asian code pages read as one character, or refuse.
+const hex = (byte) => '\\x' + byte.toString(16).padStart(2, '0');
+const pairNames = [];
+for (const lead of [0x81, 0x82, 0x87, 0x88, 0x89, 0xa1, 0xa4, 0xb0, 0xc8, 0xc9, 0xe0, 0xed, 0xf9, 0xfa, 0xfc, 0xfe]) {
+  for (let trail = 0; trail < 256; trail += 32) {
+    pairNames.push(Array.from({ length: 32 }, (_, i) => hex(lead) + hex(trail + i)).join('').replaceAll('\\x5c', '_'));
+  }
+}
+execFileSync(makeSample, [join(fixtures, 'PAIRS.EXE'), ...pairNames.map((name) => name.replaceAll('\\x00', '_'))]);
 for (const charset of ['windows-1250', 'windows-1251', 'windows-1252', 'windows-1253', 'windows-1254',
-  'windows-1256', 'windows-1257', 'utf-8', 'raw']) {
+  'windows-1256', 'windows-1257', 'cp874', 'cp932', 'cp936', 'cp949', 'cp950', 'utf-8', 'raw']) {
   cases.push([`every high byte in ${charset}`, ['--list', '--json', '--charset', charset, 'HIGH.EXE']]);
 }
+for (const charset of ['cp932', 'cp936', 'cp949', 'cp950']) {
+  cases.push([`pairs of bytes in ${charset}`, ['--list', '--json', '--charset', charset, 'PAIRS.EXE']]);
+}
+// Names written back: a tree of Japanese names, with a new one, into a game in CP932.
+execFileSync(makeSample, [join(fixtures, 'JP.EXE'), '\\x83\\x65\\x83\\x58\\x83\\x67.txt', 'dir\\\\x95\\x5c.txt']);
+execFileSync(native, ['--output-dir', join(fixtures, 'jp'), '--charset', 'cp932', join(fixtures, 'JP.EXE')]);
+writeFileSync(join(fixtures, 'jp/新しい.txt'), 'new');
+writeFileSync(join(fixtures, 'jp/¥.txt'), 'yen');
+cases.push(['extraction in cp932', ['--output-dir', 'out', '--charset', 'cp932', 'JP.EXE']]);
+cases.push(['repack with new names in cp932', ['--repack', 'jp', '--output', 'new.exe', '--charset', 'cp932', 'JP.EXE']]);
 
 function runIn(dir, command, args) {
   const run = spawnSync(command[0], [...command.slice(1), ...args], { cwd: dir });
@@ -90,7 +110,7 @@ for (const [name, args] of cases) {
 }
 
 test('the code pages that the WebAssembly build reads otherwise than glibc are refused', () => {
-  for (const charset of ['windows-1255', 'windows-1258', 'cp874', 'cp932', 'cp936', 'cp949', 'cp950']) {
+  for (const charset of ['windows-1255', 'windows-1258']) {
     const run = runIn(fixtures, [process.execPath, wasmMorvik], ['--list', '--charset', charset, 'HIGH.EXE']);
     assert.equal(run.status, 2);
     assert.equal(run.stderr, `morvik: charset '${charset}' has no converter on this system\nTry 'morvik --help'.\n`);
