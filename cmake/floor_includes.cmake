@@ -8,7 +8,8 @@
 #     whatever the include roots hold;
 #   - its first folder, where it has one, is one that the including file's floor sees;
 #   - a path into a folder within a floor (host/posix/..., host/win32/...) comes from inside
-#     that folder: each system's host code is its own.
+#     that folder: each system's host code is its own; but the browser's host, which is the
+#     POSIX one in Emscripten's file system less what it replaces, reaches into host/posix.
 # This holds where the include roots cannot be made of links too, so that there the floors
 # are still kept.
 cmake_minimum_required(VERSION 3.20)
@@ -58,6 +59,9 @@ foreach(file ${files})
       foreach(part ${parts})
         string(APPEND inner "/${part}")
         string(FIND "${folder_of_file}/" "${inner}/" at)
+        if(folder_of_file STREQUAL "host/browser" AND inner STREQUAL "host/posix")
+          continue()
+        endif()
         if(IS_DIRECTORY ${SOURCE}/${inner} AND NOT at EQUAL 0)
           set(fault "reaches into ${inner}, whose files are for ${inner} alone")
           break()

@@ -1,6 +1,7 @@
 #include "names/placeable.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "names/ascii.h"
 #include "names/parts.h"
@@ -20,8 +21,9 @@ bool isDevice(const Part& component) {
   // What counts is the part before the first dot, without the blanks that end it.
   std::string_view stem = component.text.substr(0, component.text.find('.'));
   while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
-  return std::ranges::any_of(
-      kDevices, [stem](std::string_view device) { return equalsIgnoringAsciiCase(stem, device); });
+  return std::any_of(std::begin(kDevices), std::end(kDevices), [stem](std::string_view device) {
+    return equalsIgnoringAsciiCase(stem, device);
+  });
 }
 
 }  // namespace
@@ -41,11 +43,14 @@ bool isPlaceable(std::string_view text) {
       default: break;
     }
   }
-  return text.empty() || std::ranges::all_of(partsOf(text), isSafeComponent);
+  if (text.empty()) return true;
+  const Parts parts = partsOf(text);
+  return std::all_of(parts.begin(), parts.end(), isSafeComponent);
 }
 
 bool namesWindowsDevice(std::string_view name) {
-  return std::ranges::any_of(partsOf(name), isDevice);
+  const Parts parts = partsOf(name);
+  return std::any_of(parts.begin(), parts.end(), isDevice);
 }
 
 }  // namespace morvik

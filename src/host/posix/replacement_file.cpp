@@ -181,7 +181,9 @@ class PosixReplacementFile final : public ReplacementFile {
   std::string temp_;
   int fd_;               // the temp file, until commit closes it
   int64_t written_ = 0;  // bytes appended so far
+#if MORVIK_LINUX_CALLS
   int64_t started_ = 0;  // of them, those the disk has been told to write
+#endif
   dev_t device_ = 0;
   ino_t inode_ = 0;
 };

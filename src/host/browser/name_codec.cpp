@@ -1,0 +1,118 @@
+// The code pages of the WebAssembly build. Its iconv (musl's) reads Windows-1255 and
+// Windows-1258 without composing a letter and the combining mark after it into one character,
+// as the native build's glibc does, and writes none of the East Asian code pages nor CP874.
+// Those five are read here from tables of glibc's own (code_page_tables.py), so that names read
+// as the native program on Linux reads them; for the other two this build has no converter,
+// and says so.
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "code_page_tables.h"
+#include "host/code_page_converter.h"
+
+namespace morvik {
+
+// name_codec_posix.cpp, compiled under this name for this build.
+std::unique_ptr<CodePageDecoder> openIconvDecoder(unsigned codePage);
+
+namespace {
+
+namespace tables = code_page_tables;
+
+/// A code page of single bytes and pairs, read and written by its table.
+class TableDecoder final : public CodePageDecoder {
+ public:
+  explicit TableDecoder(const tables::Table& table) : table_(table) {
+    leadIndex_.fill(-1);
+    for (std::size_t i = 0; i < table.leadCount; ++i)
+      leadIndex_[table.leads[i]] = static_cast<int>(i);
+    // A character is written as the first bytes that read as it, unless the table says else.
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      const uint32_t point = table.single[byte];
+      if (point != tables::kNone && point != tables::kLead) {
+        written_.emplace(point, std::string(1, static_cast<char>(byte)));
+      }
+    }
+    for (std::size_t i = 0; i < table.leadCount; ++i) {
+      for (unsigned trail = 0; trail < 256; ++trail) {
+        const uint16_t point = table.pairs[i * 256 + trail];
+        if (point != 0) {
+          written_.emplace(
+              point, std::string{static_cast<char>(table.leads[i]), static_cast<char>(trail)});
+        }
+      }
+    }
+  }
+
+  void reset() override {}
+
+  Character front(std::string_view bytes) override {
+    const auto first = static_cast<unsigned char>(bytes[0]);
+    const uint32_t point = table_.single[first];
+    if (point == tables::kNone) return {};
+    std::size_t length = 1;
+    char32_t read = point;
+    if (point == tables::kLead) {
+      if (bytes.size() < 2) return {};
+      const int lead = leadIndex_[first];
+      read =
+          table_.pairs[static_cast<std::size_t>(lead) * 256 + static_cast<unsigned char>(bytes[1])];
+      if (read == 0) return {};
+      length = 2;
+    }
+    const std::optional<std::string> back = encode(read);
+    return {length, read, back && *back == bytes.substr(0, length)};
+  }
+
+  std::optional<std::string> encode(char32_t c) override {
+    const tables::Unlike* end = table_.unlike + table_.unlikeCount;
+    const tables::Unlike* found = std::lower_bound(
+        table_.unlike, end, c,
+        [](const tables::Unlike& u, char32_t point) { return u.codePoint < point; });
+    if (found != end && found->codePoint == c) {
+      if (found->length == tables::kUnwritten) return std::nullopt;
+      std::string bytes;
+      if (found->length == 2) bytes += static_cast<char>(found->bytes >> 8);
+      if (found->length >= 1) bytes += static_cast<char>(found->bytes & 0xFF);
+      return bytes;
+    }
+    const auto at = written_.find(c);
+    if (at == written_.end()) return std::nullopt;
+    return at->second;
+  }
+
+  bool decodeWhole(std::string_view bytes, std::u32string& codePoints) override {
+    // These code pages keep no state from one character to the next: the whole reads and
+    // writes back as its characters one by one do.
+    codePoints.clear();
+    while (!bytes.empty()) {
+      const Character c = front(bytes);
+      if (c.length == 0 || !c.spelledBack) return false;
+      codePoints.push_back(c.codePoint);
+      bytes.remove_prefix(c.length);
+    }
+    return true;
+  }
+
+ private:
+  const tables::Table& table_;
+  std::array<int, 256> leadIndex_;
+  std::unordered_map<char32_t, std::string> written_;
+};
+
+}  // namespace
+
+std::unique_ptr<CodePageDecoder> openCodePageDecoder(unsigned codePage) {
+  if (codePage == 1255 || codePage == 1258) return nullptr;
+  for (std::size_t i = 0; i < tables::kTableCount; ++i) {
+    if (tables::kTables[i].codePage == codePage)
+      return std::make_unique<TableDecoder>(tables::kTables[i]);
+  }
+  return openIconvDecoder(codePage);
+}
+
+}  // namespace morvik

@@ -1,0 +1,476 @@
+// The page: a game picked or dropped is handed to the WebAssembly morvik in a worker, whose
+// reports fill the page; the zip, the folder and the single files are read from the game
+// itself, where the extraction's report says each file's bytes lie.
+import { editedTree, extractionItems, walkDirectory } from './tree.js';
+import { writeZip } from './zip.js';
+
+const $ = (id) => document.getElementById(id);
+const text = new TextDecoder();
+
+// Everything the worker needs is fetched once, now; a worker started again after a cancel
+// is made from the same bytes.
+const loaded = (async () => {
+  const [glue, worker, wasm] = await Promise.all([
+    fetch('morvik_web.js').then((r) => r.text()),
+    fetch('worker.js').then((r) => r.text()),
+    WebAssembly.compileStreaming(fetch('morvik_web.wasm')),
+  ]);
+  return { url: URL.createObjectURL(new Blob([glue, '\n', worker], { type: 'text/javascript' })), wasm };
+})();
+
+// Each run has a worker of its own, so that runs can go side by side; a cancel ends them all.
+const running = new Set();
+let cancelled = false;
+
+/// Runs morvik with `args` (the game's name as the last one, the current directory being the
+/// game's), and gives { status, stdout, stderr, out, err } and what `options` asks for besides.
+async function morvik(args, options = {}) {
+  const { url, wasm } = await loaded;
+  const worker = new Worker(url);
+  return new Promise((resolve, reject) => {
+    const run = { worker, reject };
+    running.add(run);
+    worker.onmessage = ({ data }) => {
+      running.delete(run);
+      worker.terminate();
+      if (data.error) reject(new Error(data.error));
+      else resolve({ ...data.result, out: text.decode(data.result.stdout), err: text.decode(data.result.stderr) });
+    };
+    worker.postMessage({ wasm, args, game: state.game, ...options });
+  });
+}
+
+function cancel() {
+  cancelled = true;
+  for (const run of running) {
+    run.worker.terminate();
+    run.reject(new Error('cancelled'));
+  }
+  running.clear();
+}
+
+const state = { game: null, charset: '', entries: [], shown: [], sort: { key: null, up: true }, tree: [] };
+
+function charsetArgs() { return state.charset ? ['--charset', state.charset] : []; }
+
+function showError(message) {
+  $('error').textContent = message;
+  $('error').hidden = !message;
+}
+
+async function busy(label, work) {
+  cancelled = false;
+  $('busy-label').textContent = label;
+  $('progress').removeAttribute('value');
+  $('busy').hidden = false;
+  try {
+    return await work();
+  } catch (e) {
+    showError(e.message === 'cancelled' ? `${label.replace(/…$/, '')}: cancelled.` : e.message);
+    return undefined;
+  } finally {
+    $('busy').hidden = true;
+  }
+}
+
+function progress(done, total) {
+  $('progress').max = total || 1;
+  $('progress').value = done;
+}
+
+function jsonLines(out) {
+  return out.split('\n').filter((line) => line.startsWith('{')).map((line) => JSON.parse(line));
+}
+
+/// The cause of a refusal or an error, in the program's words: its standard error, or the
+/// reason of its JSON refusal.
+function troubleOf(result, lines = []) {
+  const refusal = lines.find((line) => line.type === 'refusal');
+  if (refusal) return `${state.game.name}: ${refusal.reason} (${refusal.cause})`;
+  return result.err.trim();
+}
+
+async function openGame(file) {
+  state.game = file;
+  state.tree = [];
+  $('dry-run').textContent = '';
+  $('repack').disabled = true;
+  await readGame();
+}
+
+async function readGame() {
+  showError('');
+  const name = state.game.name;
+  await busy(`Reading ${name}…`, async () => {
+    // The report as -L prints it (with a code page asked for, as --list does), beside the
+    // listing as JSON; then the check, which reads every entry's data.
+    const [listing, report] = await Promise.all([
+      morvik(['--list', '--json', ...charsetArgs(), name]),
+      state.charset ? morvik(['--list', ...charsetArgs(), name]) : morvik(['-L', name]),
+    ]);
+    const lines = jsonLines(listing.out);
+    const summary = lines.find((line) => line.type === 'summary');
+    if (!summary) {
+      $('game-view').hidden = true;
+      $('edits').hidden = true;
+      $('hint').hidden = true;
+      showError(troubleOf(listing, lines) || `${name} could not be read`);
+      return;
+    }
+    $('report').textContent = report.out;
+    state.entries = lines.filter((line) => line.type === 'entry');
+    $('summary').textContent = `${summary.files} entries, ${summary.total_bytes} bytes; the data starts at ` +
+      `${summary.data_start.toString(16).toUpperCase().padStart(8, '0')}h.`;
+    const hint = summary.charset_hint;
+    $('hint').hidden = !hint;
+    if (hint) {
+      $('hint-text').textContent = `The names look like ${hint}.`;
+      $('hint-use').textContent = `Use ${hint}`;
+      $('hint-use').dataset.charset = hint;
+    }
+    const check = await morvik(['--test', ...charsetArgs(), name]);
+    // The verdict is the check's last line; each problem is shown under its entry's line.
+    const checked = check.out.split('\n').filter(Boolean);
+    $('verdict').textContent = checked.at(-1) || check.err.trim();
+    const problems = [];
+    checked.forEach((line, at) => {
+      if (/^\s+\(problem: /.test(line)) problems.push(checked[at - 1], line);
+    });
+    $('problem-text').textContent = [check.err.trim(), ...problems].filter(Boolean).join('\n');
+    $('problem-text').hidden = !$('problem-text').textContent;
+    $('filter').value = '';
+    $('filter-note').textContent = '';
+    showEntries(state.entries);
+    $('game-view').hidden = false;
+    $('edits').hidden = false;
+    $('preview').hidden = true;
+  });
+}
+
+const folderOf = (name) => (name.includes('\\') ? name.slice(0, name.lastIndexOf('\\')) : '');
+const leafOf = (name) => name.slice(name.lastIndexOf('\\') + 1);
+
+function showEntries(entries) {
+  state.shown = entries;
+  const { key, up } = state.sort;
+  const rows = key ? [...entries].sort((a, b) => {
+    const [x, y] = key === 'size' ? [a.size, b.size]
+      : key === 'folder' ? [folderOf(a.name), folderOf(b.name)] : [leafOf(a.name), leafOf(b.name)];
+    return (x < y ? -1 : x > y ? 1 : 0) * (up ? 1 : -1);
+  }) : entries;
+  for (const th of document.querySelectorAll('#entries th[aria-sort]')) {
+    th.setAttribute('aria-sort', th.firstElementChild.dataset.key === key ? (up ? 'ascending' : 'descending') : 'none');
+  }
+  const body = document.querySelector('#entries tbody');
+  body.replaceChildren(...rows.map((entry) => {
+    const row = document.createElement('tr');
+    for (const [value, cls] of [[leafOf(entry.name), ''], [String(entry.size), 'size'], [folderOf(entry.name), '']]) {
+      const cell = document.createElement('td');
+      cell.textContent = value;
+      if (cls) cell.className = cls;
+      row.append(cell);
+    }
+    const actions = document.createElement('td');
+    const download = document.createElement('button');
+    download.type = 'button';
+    download.textContent = 'Download';
+    download.setAttribute('aria-label', `Download ${entry.name}`);
+    download.onclick = () => save(entryBlob(entry), leafOf(entry.name));
+    actions.append(download);
+    if (previewKind(entry.name)) {
+      const look = document.createElement('button');
+      look.type = 'button';
+      look.textContent = 'Preview';
+      look.setAttribute('aria-label', `Preview ${entry.name}`);
+      look.onclick = () => preview(entry);
+      actions.append(look);
+    }
+    row.append(actions);
+    return row;
+  }));
+}
+
+/// An entry's bytes as the extraction writes them: what the game holds of them, then zeros
+/// for what an entry cut short lacks.
+function entryBlob(entry) {
+  const present = entry.size - (entry.missing || 0);
+  const parts = [state.game.slice(entry.offset, entry.offset + present)];
+  if (entry.missing) parts.push(new Uint8Array(entry.missing));
+  return new Blob(parts);
+}
+
+function previewKind(name) {
+  const extension = name.toLowerCase().split('.').pop();
+  if (['bmp', 'png', 'jpg', 'jpeg'].includes(extension)) return 'image';
+  if (['txt', 'dba', 'ini'].includes(extension)) return 'text';
+  if (['wav', 'ogg', 'mp3'].includes(extension)) return 'audio';
+  return null;
+}
+
+const mimeOf = { bmp: 'image/bmp', png: 'image/png', jpg: 'image/jpeg', jpeg: 'image/jpeg',
+  wav: 'audio/wav', ogg: 'audio/ogg', mp3: 'audio/mpeg' };
+
+async function preview(entry) {
+  const kind = previewKind(entry.name);
+  const extension = entry.name.toLowerCase().split('.').pop();
+  const blob = new Blob([entryBlob(entry)], { type: mimeOf[extension] || 'text/plain' });
+  const body = $('preview-body');
+  let shown;
+  if (kind === 'text') {
+    shown = document.createElement('pre');
+    // Text files of these games are in the code page of their time; Windows-1252 reads most.
+    shown.textContent = new TextDecoder('windows-1252').decode(await blob.arrayBuffer());
+  } else {
+    shown = document.createElement(kind === 'image' ? 'img' : 'audio');
+    shown.src = URL.createObjectURL(blob);
+    if (kind === 'image') shown.alt = entry.name;
+    else shown.controls = true;
+  }
+  shown.setAttribute('aria-label', `Preview of ${entry.name}`);
+  body.replaceChildren(shown);
+  $('preview-heading').textContent = `Preview: ${entry.name}`;
+  $('preview').hidden = false;
+}
+
+function save(blob, name) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(blob);
+  link.download = name;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+}
+
+const baseName = (name) => name.replace(/\.[^.]*$/, '') || name;
+
+/// The files and directories that --output-dir would write, with where their bytes lie.
+async function extractionPlan() {
+  // The entries' data need not be read for their names: the files are read from the game.
+  const unread = state.entries.filter((entry) => entry.size > 0)
+    .map((entry) => [entry.offset, entry.offset + entry.size - (entry.missing || 0)])
+    .sort((a, b) => a[0] - b[0]);
+  const result = await morvik(['--json', '--output-dir', '/out', ...charsetArgs(), state.game.name],
+    { namesOnly: true, unread });
+  const lines = jsonLines(result.out);
+  if (result.status === 2) throw new Error(troubleOf(result, lines));
+  // Small files lie one after the other in the game: they are read from a window of a few
+  // MiB, not one read each.
+  let window = { start: 0, bytes: new Uint8Array(0) };
+  const readGame = async (offset, length) => {
+    if (offset < window.start || offset + length > window.start + window.bytes.length) {
+      const end = Math.min(state.game.size, offset + Math.max(length, 4 << 20));
+      window = { start: offset, bytes: new Uint8Array(await state.game.slice(offset, end).arrayBuffer()) };
+    }
+    return window.bytes.subarray(offset - window.start, offset - window.start + length);
+  };
+  return extractionItems(result.placed, lines, readGame);
+}
+
+async function downloadAll() {
+  await busy('Zipping…', async () => {
+    const items = await extractionPlan();
+    const out = await downloadStream(`${baseName(state.game.name)}.zip`, 'application/zip');
+    try {
+      await writeZip(items, (chunk) => out.write(chunk), { progress, cancelled: () => cancelled });
+      await out.close();
+    } catch (e) {
+      out.abort(e);
+      throw e;
+    }
+  });
+}
+
+// Downloads stream through a service worker where one can run (see download_worker.js): the
+// bytes go to disk as they are made.
+const downloader = 'serviceWorker' in navigator
+  ? navigator.serviceWorker.register('download_worker.js')
+    .then(() => navigator.serviceWorker.ready).then((registration) => registration.active, () => null)
+  : Promise.resolve(null);
+
+/// A download of `name` written in chunks: { write(bytes), close(), abort(error) }, each
+/// write awaited before the next. Without a service worker the chunks gather in a Blob, which
+/// the browser keeps on disk as it grows, and are saved at the close.
+async function downloadStream(name, type) {
+  const worker = await downloader;
+  if (!worker) {
+    const parts = [];
+    return {
+      write: (chunk) => { parts.push(chunk); },
+      close: () => save(new Blob(parts, { type }), name),
+      abort: () => {},
+    };
+  }
+  const channel = new MessageChannel();
+  const port = channel.port1;
+  const pulls = [];
+  let credit = 0;
+  let stopped = false;
+  let ready;
+  const isReady = new Promise((resolve) => { ready = resolve; });
+  port.onmessage = ({ data }) => {
+    if (data.ready) ready();
+    if (data.cancelled) stopped = true;
+    if (data.pull || data.cancelled) {
+      const waiting = pulls.shift();
+      if (waiting) waiting();
+      else credit++;
+    }
+  };
+  const pulled = () => (credit > 0 ? (credit--, Promise.resolve()) : new Promise((resolve) => pulls.push(resolve)));
+  const id = crypto.randomUUID();
+  worker.postMessage({ id, name, type }, [channel.port2]);
+  await isReady;
+  const frame = document.createElement('iframe');
+  frame.hidden = true;
+  frame.src = `download/${id}`;
+  document.body.append(frame);
+  setTimeout(() => frame.remove(), 60000);
+  // Small chunks gather into one of 1 MiB before they go, for one trip each.
+  const STAGE = 1 << 20;
+  let stage = new Uint8Array(STAGE);
+  let staged = 0;
+  const send = async (bytes) => {
+    await pulled();
+    if (stopped) throw new Error('cancelled');
+    const own = bytes.byteLength === bytes.buffer.byteLength ? bytes : bytes.slice();
+    port.postMessage({ chunk: own }, [own.buffer]);
+  };
+  const flush = async () => {
+    if (!staged) return;
+    const full = stage.subarray(0, staged);
+    stage = new Uint8Array(STAGE);
+    staged = 0;
+    await send(full);
+  };
+  return {
+    async write(chunk) {
+      if (staged + chunk.length > STAGE) await flush();
+      if (chunk.length >= STAGE) return send(chunk);
+      stage.set(chunk, staged);
+      staged += chunk.length;
+    },
+    async close() {
+      await flush();
+      await pulled();
+      port.postMessage({ done: true });
+    },
+    abort(error) { port.postMessage({ error: String(error && error.message || error) }); },
+  };
+}
+
+async function extractToFolder() {
+  let top;
+  try {
+    top = await window.showDirectoryPicker({ mode: 'readwrite' });
+  } catch {
+    return;
+  }
+  await busy('Extracting…', async () => {
+    const items = await extractionPlan();
+    const total = items.reduce((sum, item) => sum + (item.size || 0), 0);
+    let done = 0;
+    const dirs = new Map([['', top]]);
+    const dirOf = async (path) => {
+      if (dirs.has(path)) return dirs.get(path);
+      const cut = path.lastIndexOf('/');
+      const parent = await dirOf(cut < 0 ? '' : path.slice(0, cut));
+      const handle = await parent.getDirectoryHandle(path.slice(cut + 1), { create: true });
+      dirs.set(path, handle);
+      return handle;
+    };
+    for (const item of items) {
+      if (item.directory) { await dirOf(item.path); continue; }
+      const cut = item.path.lastIndexOf('/');
+      const dir = await dirOf(cut < 0 ? '' : item.path.slice(0, cut));
+      const file = await dir.getFileHandle(item.path.slice(cut + 1), { create: true });
+      const out = await file.createWritable();
+      for (let at = 0; at < item.size; at += 1 << 20) {
+        if (cancelled) { await out.abort(); throw new Error('cancelled'); }
+        const slice = await item.read(at, Math.min(1 << 20, item.size - at));
+        await out.write(slice);
+        done += slice.length;
+        progress(done, total);
+      }
+      await out.close();
+    }
+  });
+}
+
+function repackArgs(dryRun) {
+  const args = ['--repack', '/tree', '--output', `/out/${state.game.name}`];
+  for (const pattern of $('remove').value.split(/\s+/).filter(Boolean)) args.push('--remove', pattern);
+  if ($('prune').checked) args.push('--prune');
+  if ($('force').checked) args.push('--force');
+  if (dryRun) args.push('--dry-run');
+  return [...args, ...charsetArgs(), state.game.name];
+}
+
+async function dryRun() {
+  if (!state.tree.length) return;
+  await busy('Planning the repack…', async () => {
+    const result = await morvik(repackArgs(true), { tree: state.tree });
+    $('dry-run').textContent = result.err + result.out;
+    $('repack').disabled = result.status === 2;
+  });
+}
+
+async function repack() {
+  await busy('Repacking…', async () => {
+    const path = `/out/${state.game.name}`;
+    const result = await morvik(repackArgs(false), { tree: state.tree, take: [path] });
+    $('dry-run').textContent = result.err + result.out;
+    if (result.status === 2 || !result.files.length) throw new Error(result.err.trim() || 'nothing was written');
+    save(result.files[0].blob, state.game.name);
+  });
+}
+
+let filterTimer = null;
+let filterTurn = 0;
+async function filter() {
+  // A pattern typed meanwhile makes this one's answer stale.
+  const turn = ++filterTurn;
+  const pattern = $('filter').value.trim();
+  if (!pattern) {
+    $('filter-note').textContent = '';
+    return showEntries(state.entries);
+  }
+  const result = await morvik(['--list', '--json', '--include', pattern, ...charsetArgs(), state.game.name]);
+  if (turn !== filterTurn) return undefined;
+  const entries = jsonLines(result.out).filter((line) => line.type === 'entry');
+  $('filter-note').textContent = entries.length ? `${entries.length} of ${state.entries.length} entries` : result.err.trim();
+  showEntries(entries);
+}
+
+$('game').addEventListener('change', () => $('game').files[0] && openGame($('game').files[0]));
+$('charset').addEventListener('change', () => { state.charset = $('charset').value; if (state.game) readGame(); });
+$('hint-use').addEventListener('click', () => {
+  $('charset').value = $('hint-use').dataset.charset;
+  state.charset = $('charset').value;
+  readGame();
+});
+$('cancel').addEventListener('click', cancel);
+$('download-all').addEventListener('click', downloadAll);
+$('extract-folder').addEventListener('click', extractToFolder);
+$('extract-folder').hidden = !('showDirectoryPicker' in window);
+$('edited').addEventListener('change', () => { state.tree = editedTree($('edited').files); dryRun(); });
+for (const id of ['remove', 'prune', 'force']) $(id).addEventListener('change', dryRun);
+$('repack').addEventListener('click', repack);
+$('filter').addEventListener('input', () => { clearTimeout(filterTimer); filterTimer = setTimeout(filter, 200); });
+for (const button of document.querySelectorAll('#entries th button')) {
+  button.addEventListener('click', () => {
+    const key = button.dataset.key;
+    state.sort = { key, up: state.sort.key === key ? !state.sort.up : true };
+    showEntries(state.shown);
+  });
+}
+
+// A game dropped anywhere on the page opens as one picked.
+window.addEventListener('dragover', (event) => { event.preventDefault(); $('drop').classList.add('dragging'); });
+window.addEventListener('dragleave', () => $('drop').classList.remove('dragging'));
+window.addEventListener('drop', (event) => {
+  event.preventDefault();
+  $('drop').classList.remove('dragging');
+  const file = event.dataTransfer.files[0];
+  if (file) openGame(file);
+});

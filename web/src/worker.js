@@ -1,0 +1,154 @@
+// Runs the WebAssembly morvik for the page, one command line at a time, each in a fresh
+// instance: the game is mounted read-only at /in (read in slices as the program asks for
+// them, never copied whole), an edited folder at /tree, and what the program writes goes to
+// /out in memory. Standard output and error come back as bytes, as the program wrote them.
+// The page runs this after Emscripten's morvik_web.js, in one script, and hands over the
+// WebAssembly compiled once, so that a worker started anew fetches nothing.
+'use strict';
+
+/// Appends bytes as they come, one at a time, as Emscripten hands them over.
+class ByteSink {
+  constructor() { this.bytes = new Uint8Array(1024); this.length = 0; }
+  push(byte) {
+    if (this.length === this.bytes.length) {
+      const grown = new Uint8Array(this.bytes.length * 2);
+      grown.set(this.bytes);
+      this.bytes = grown;
+    }
+    this.bytes[this.length++] = byte;
+  }
+  take() { return this.bytes.slice(0, this.length); }
+}
+
+// An extraction for the zip or a folder needs where each entry goes, not its bytes, which
+// the page then reads from the game itself: the files of /out keep their length and drop
+// what is written to them, so that memory stays small whatever the game holds.
+function dropWrittenBytes(FS) {
+  const probe = '/.probe';
+  FS.writeFile(probe, '');
+  const node = FS.lookupPath(probe).node;
+  const fileOps = node.stream_ops;
+  const setattr = node.node_ops.setattr;
+  FS.unlink(probe);
+  fileOps.write = (stream, buffer, offset, length, position) => {
+    const file = stream.node;
+    file.usedBytes = Math.max(file.usedBytes, position + length);
+    file.timestamp = Date.now();
+    return length;
+  };
+  node.node_ops.setattr = (file, attr) => {
+    if (attr.size === undefined || FS.isDir(file.mode)) return setattr(file, attr);
+    file.usedBytes = attr.size;
+    const rest = { ...attr };
+    delete rest.size;
+    return setattr(file, rest);
+  };
+}
+
+// Each read of a dropped file costs a trip to the browser for its bytes, whatever their
+// number: a file read straight on is read ahead, twice as far each time up to 8 MiB, and one
+// read far from the last (a record between two entries' data) takes at least 64 KiB, so that
+// the next few records come with it. A read that lies wholly within one of `unread` (sorted
+// [start, end) ranges of the game: entries' data that an extraction for names alone would
+// only drop) gives zeros without a trip.
+function readAhead(WORKERFS, unread) {
+  const reader = new FileReaderSync();
+  const isUnread = (start, end) => {
+    let low = 0;
+    let high = unread.length;
+    while (low < high) {
+      const middle = (low + high) >> 1;
+      if (unread[middle][1] <= start) low = middle + 1;
+      else high = middle;
+    }
+    return low < unread.length && unread[low][0] <= start && end <= unread[low][1];
+  };
+  WORKERFS.stream_ops.read = (stream, buffer, offset, length, position) => {
+    const node = stream.node;
+    if (position >= node.size) return 0;
+    if (unread.length && isUnread(position, position + length)) {
+      const size = Math.min(length, node.size - position);
+      buffer.fill(0, offset, offset + size);
+      return size;
+    }
+    let held = node.held;
+    if (!held || position < held.start || position + Math.min(length, node.size - position) > held.start + held.bytes.length) {
+      // Straight on: at the end of what was read, or past it by no more than that again (a
+      // run of small entries, their data skipped).
+      const heldEnd = held ? held.start + held.bytes.length : 0;
+      const straightOn = held && position >= heldEnd && position <= heldEnd + held.bytes.length;
+      const reach = Math.min(Math.max(length, straightOn ? held.bytes.length * 2 : 65536), 8 << 20);
+      const end = Math.min(node.size, position + Math.max(length, reach));
+      held = node.held = { start: position, bytes: new Uint8Array(reader.readAsArrayBuffer(node.contents.slice(position, end))) };
+    }
+    const from = position - held.start;
+    const size = Math.min(length, held.bytes.length - from);
+    buffer.set(held.bytes.subarray(from, from + size), offset);
+    return size;
+  };
+}
+
+/// The files and directories below `dir` of the instance's file system.
+function walk(FS, dir, prefix = '') {
+  const found = [];
+  for (const name of FS.readdir(dir).sort()) {
+    if (name === '.' || name === '..') continue;
+    const path = dir + '/' + name;
+    const stat = FS.stat(path);
+    if (FS.isDir(stat.mode)) {
+      found.push({ path: prefix + name, directory: true });
+      found.push(...walk(FS, path, prefix + name + '/'));
+    } else {
+      found.push({ path: prefix + name, size: stat.size });
+    }
+  }
+  return found;
+}
+
+async function run({ wasm, args, game, tree = [], namesOnly = false, unread = [], take = [] }) {
+  const stdout = new ByteSink();
+  const stderr = new ByteSink();
+  const module = await createMorvik({
+    noInitialRun: true,
+    instantiateWasm(imports, done) {
+      WebAssembly.instantiate(wasm, imports).then((instance) => done(instance));
+      return {};
+    },
+    preRun: [(m) => m.FS.init(null, (b) => stdout.push(b & 0xff), (b) => stderr.push(b & 0xff))],
+  });
+  const { FS, WORKERFS } = module;
+  readAhead(WORKERFS, unread);
+  FS.mkdir('/in');
+  if (game) FS.mount(WORKERFS, { files: [game] }, '/in');
+  FS.mkdir('/tree');
+  if (tree.length) FS.mount(WORKERFS, { blobs: tree.map(({ path, file }) => ({ name: path, data: file })) }, '/tree');
+  FS.mkdir('/out');
+  if (namesOnly) dropWrittenBytes(FS);
+  FS.chdir('/in');
+  let status;
+  try {
+    status = module.callMain(args);
+  } catch (e) {
+    status = e && typeof e.status === 'number' ? e.status : 2;
+  }
+  const result = { status, stdout: stdout.take(), stderr: stderr.take() };
+  // What the run made is the page's now, whatever modes the run gave it.
+  FS.ignorePermissions = true;
+  if (namesOnly) result.placed = walk(FS, '/out');
+  // A file made in memory goes into a Blob straight from there, not through a copy first.
+  result.files = take.filter((path) => FS.analyzePath(path).exists).map((path) => {
+    const node = FS.lookupPath(path).node;
+    const blob = new Blob([node.contents ? node.contents.subarray(0, node.usedBytes) : new Uint8Array(0)]);
+    FS.unlink(path);
+    return { path, blob };
+  });
+  return result;
+}
+
+self.onmessage = async ({ data }) => {
+  try {
+    self.postMessage({ id: data.id, result: await run(data) });
+  } catch (e) {
+    self.postMessage({ id: data.id, error: String(e && e.message || e) });
+  }
+};

@@ -1,0 +1,123 @@
+// A .zip written as a stream: each file's bytes are stored as they are (the games' files are
+// mostly compressed already), read one slice at a time, so that memory holds one slice
+// whatever the sizes. A file's CRC is known only after its bytes, so it follows them in a
+// data descriptor. Where an offset, the count of files or the directory's size outgrow the
+// classic fields, the Zip64 records carry them.
+
+const SLICE = 1 << 20;
+const MAX16 = 0xffff;
+const MAX32 = 0xffffffff;
+
+// Slicing by 8: table k gives the CRC of a byte followed by k zero bytes, so that eight bytes
+// are folded in at each step.
+const crcTables = (() => {
+  const tables = Array.from({ length: 8 }, () => new Uint32Array(256));
+  for (let n = 0; n < 256; n++) {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    tables[0][n] = c >>> 0;
+  }
+  for (let n = 0; n < 256; n++) {
+    for (let k = 1; k < 8; k++) tables[k][n] = (tables[k - 1][n] >>> 8) ^ tables[0][tables[k - 1][n] & 0xff];
+  }
+  return tables;
+})();
+
+/// The CRC-32 of `bytes`, continued from `crc` (0 to start).
+export function crc32(bytes, crc = 0) {
+  const [t0, t1, t2, t3, t4, t5, t6, t7] = crcTables;
+  let c = ~crc >>> 0;
+  let i = 0;
+  for (const end = bytes.length - 8; i <= end; i += 8) {
+    const a = (bytes[i] | (bytes[i + 1] << 8) | (bytes[i + 2] << 16) | (bytes[i + 3] << 24)) ^ c;
+    c = t7[a & 0xff] ^ t6[(a >>> 8) & 0xff] ^ t5[(a >>> 16) & 0xff] ^ t4[a >>> 24] ^
+      t3[bytes[i + 4]] ^ t2[bytes[i + 5]] ^ t1[bytes[i + 6]] ^ t0[bytes[i + 7]];
+  }
+  for (; i < bytes.length; i++) c = t0[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
+  return ~c >>> 0;
+}
+
+class Record {
+  constructor(size) {
+    this.bytes = new Uint8Array(size);
+    this.view = new DataView(this.bytes.buffer);
+    this.at = 0;
+  }
+  u16(v) { this.view.setUint16(this.at, v, true); this.at += 2; return this; }
+  u32(v) { this.view.setUint32(this.at, v >>> 0, true); this.at += 4; return this; }
+  u64(v) { this.view.setBigUint64(this.at, BigInt(v), true); this.at += 8; return this; }
+  raw(b) { this.bytes.set(b, this.at); this.at += b.length; return this; }
+}
+
+// 1980-01-01 00:00, the earliest time the format holds: the same tree gives the same zip.
+const DOS_TIME = 0;
+const DOS_DATE = (0 << 9) | (1 << 5) | 1;
+const UTF8_NAMES = 1 << 11;
+const DESCRIPTOR = 1 << 3;
+
+/// Writes a zip of `items` to `write` (called with each chunk of bytes in turn, and awaited).
+/// Each item is { path, directory: true } or { path, size, read(offset, length) } whose read
+/// gives a Uint8Array of that slice (zeros past what the source holds are the caller's to
+/// give); paths use "/" and are written as UTF-8. `progress(done, total)` follows the bytes of
+/// the files; `cancelled()` is asked between slices, and ends the zip with an Error when true.
+export async function writeZip(items, write, { progress = () => {}, cancelled = () => false } = {}) {
+  const encoder = new TextEncoder();
+  const total = items.reduce((sum, item) => sum + (item.directory ? 0 : item.size), 0);
+  const central = [];
+  let offset = 0;
+  let done = 0;
+  // The writer may take the bytes' buffer (a transfer to another thread), so their length is
+  // read first.
+  const emit = async (bytes) => {
+    const length = bytes.length;
+    await write(bytes);
+    offset += length;
+  };
+
+  for (const item of items) {
+    const name = encoder.encode(item.directory ? item.path.replace(/\/?$/, '/') : item.path);
+    const start = offset;
+    const flags = UTF8_NAMES | (item.directory ? 0 : DESCRIPTOR);
+    await emit(new Record(30 + name.length)
+      .u32(0x04034b50).u16(20).u16(flags).u16(0).u16(DOS_TIME).u16(DOS_DATE)
+      .u32(0).u32(0).u32(0).u16(name.length).u16(0).raw(name).bytes);
+    let crc = 0;
+    const size = item.directory ? 0 : item.size;
+    for (let at = 0; at < size; at += SLICE) {
+      if (cancelled()) throw new Error('cancelled');
+      const slice = await item.read(at, Math.min(SLICE, size - at));
+      crc = crc32(slice, crc);
+      done += slice.length;
+      await emit(slice);
+      progress(done, total);
+    }
+    if (!item.directory) {
+      await emit(new Record(16).u32(0x08074b50).u32(crc).u32(size).u32(size).bytes);
+    }
+    central.push({ name, flags, crc, size, start, directory: !!item.directory });
+  }
+
+  const directoryStart = offset;
+  for (const entry of central) {
+    const far = entry.start > MAX32;
+    const extra = far ? new Record(12).u16(1).u16(8).u64(entry.start).bytes : new Uint8Array(0);
+    await emit(new Record(46 + entry.name.length + extra.length)
+      .u32(0x02014b50).u16(far ? 45 : 20).u16(far ? 45 : 20).u16(entry.flags).u16(0)
+      .u16(DOS_TIME).u16(DOS_DATE).u32(entry.crc).u32(entry.size).u32(entry.size)
+      .u16(entry.name.length).u16(extra.length).u16(0).u16(0).u16(0)
+      .u32(entry.directory ? 0x10 : 0).u32(far ? MAX32 : entry.start)
+      .raw(entry.name).raw(extra).bytes);
+  }
+  const directorySize = offset - directoryStart;
+  const count = central.length;
+  if (count >= MAX16 || directoryStart >= MAX32 || directorySize >= MAX32) {
+    const zip64End = offset;
+    await emit(new Record(56).u32(0x06064b50).u64(44).u16(45).u16(45).u32(0).u32(0)
+      .u64(count).u64(count).u64(directorySize).u64(directoryStart).bytes);
+    await emit(new Record(20).u32(0x07064b50).u32(0).u64(zip64End).u32(1).bytes);
+  }
+  await emit(new Record(22).u32(0x06054b50).u16(0).u16(0)
+    .u16(Math.min(count, MAX16)).u16(Math.min(count, MAX16))
+    .u32(Math.min(directorySize, MAX32)).u32(Math.min(directoryStart, MAX32)).u16(0).bytes);
+  return offset;
+}
