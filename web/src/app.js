@@ -49,7 +49,7 @@ function cancel() {
   running.clear();
 }
 
-const state = { game: null, charset: '', entries: [], shown: [], sort: { key: null, up: true }, tree: [] };
+const state = { game: null, charset: '', entries: [], shown: [], sort: { key: null, up: true }, tree: [], repacked: null };
 
 function charsetArgs() { return state.charset ? ['--charset', state.charset] : []; }
 
@@ -421,7 +421,13 @@ async function repack() {
     const result = await morvik(repackArgs(false), { tree: state.tree, take: [path] });
     $('dry-run').textContent = result.err + result.out;
     if (result.status === 2 || !result.files.length) throw new Error(result.err.trim() || 'nothing was written');
-    save(result.files[0].blob, state.game.name);
+    const [made] = result.files;
+    if (!made.spill) return save(made.blob, state.game.name);
+    // Read from disk as it downloads; the one before it goes now, its download long done.
+    const top = await navigator.storage.getDirectory();
+    if (state.repacked && state.repacked !== made.spill) await top.removeEntry(state.repacked).catch(() => {});
+    state.repacked = made.spill;
+    return save(await (await top.getFileHandle(made.spill)).getFile(), state.game.name);
   });
 }
 

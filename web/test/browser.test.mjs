@@ -207,6 +207,14 @@ test('repack: the dry run, then the game the CLI writes from the same tree', asy
   cpSync(join(fixtures, 'GAME.EXE'), join(cli, 'GAME.EXE'));
   execFileSync(native, ['--repack', edited, '--output', join(cli, 'NEW.EXE'), '--prune', join(cli, 'GAME.EXE')]);
   assert.deepEqual(readFileSync(game), readFileSync(join(cli, 'NEW.EXE')));
+  // The new game was made on disk, in the origin-private file system, not in memory; nothing
+  // else the run made is left there.
+  const made = await page.evaluate(async () => {
+    const sizes = [];
+    for await (const handle of (await navigator.storage.getDirectory()).values()) sizes.push((await handle.getFile()).size);
+    return sizes;
+  });
+  assert.deepEqual(made, [readFileSync(game).length]);
   assertNoRequestAfterLoad(late);
 });
 
