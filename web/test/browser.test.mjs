@@ -133,6 +133,57 @@ test('names merged by letter case zip as the extraction places them', async () =
   await assertZipIsExtraction(zip, 'CASE.EXE');
 });
 
+/// Every file and directory below a directory of the origin-private file system, as treeOf
+/// gives them for a directory on disk.
+async function privateTree(page, dir) {
+  const entries = await page.evaluate(async (dir) => {
+    const found = [];
+    const walk = async (handle, prefix) => {
+      const children = [];
+      for await (const child of handle.values()) children.push(child);
+      children.sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
+      for (const child of children) {
+        if (child.kind === 'directory') {
+          found.push([prefix + child.name + '/', null]);
+          await walk(child, prefix + child.name + '/');
+        } else {
+          found.push([prefix + child.name, [...new Uint8Array(await (await child.getFile()).arrayBuffer())]]);
+        }
+      }
+    };
+    await walk(await (await navigator.storage.getDirectory()).getDirectoryHandle(dir), '');
+    return found;
+  }, dir);
+  return new Map(entries.map(([path, bytes]) => [path, bytes && Buffer.from(bytes)]));
+}
+
+test('extract to a folder writes the tree that --output-dir writes', async () => {
+  const { page } = await openPage();
+  // A folder of the origin-private file system stands in for the one a person would pick.
+  await page.evaluate(() => {
+    window.showDirectoryPicker = async () => {
+      const picked = await (await navigator.storage.getDirectory()).getDirectoryHandle('picked', { create: true });
+      window.picked = true;
+      return picked;
+    };
+  });
+  for (const game of ['GAME.EXE', 'CASE.EXE']) {
+    await page.evaluate(async () => (await navigator.storage.getDirectory()).removeEntry('picked', { recursive: true }).catch(() => {}));
+    await openGame(page, game);
+    await reportShown(page, nativeRun(['-L', game]).out);
+    await page.getByRole('button', { name: 'Extract to a folder' }).click();
+    await page.waitForFunction(() => window.picked && document.getElementById('busy').hidden);
+    await page.evaluate(() => { window.picked = false; });
+    assert.equal(await page.locator('#error').isHidden(), true);
+    const scratch = mkdtempSync(join(tmpdir(), 'morvik-folder-'));
+    execFileSync(native, ['--output-dir', join(scratch, 'cli'), join(fixtures, game)]);
+    const want = treeOf(join(scratch, 'cli'));
+    const got = await privateTree(page, 'picked');
+    assert.deepEqual([...got.keys()], [...want.keys()], game);
+    for (const [path, bytes] of want) assert.deepEqual(got.get(path), bytes, `${game}: ${path}`);
+  }
+});
+
 test('a file that is no game is refused in words', async () => {
   const { page } = await openPage();
   await openGame(page, 'NOTGAME.EXE');
