@@ -51,8 +51,17 @@ function dropWrittenBytes(FS) {
 // the next few records come with it. A read that lies wholly within one of `unread` (sorted
 // [start, end) ranges of the game: entries' data that an extraction for names alone would
 // only drop) gives zeros without a trip.
+//
+// The bytes of a read are let go as soon as the next read replaces them: a run is one long
+// call into WebAssembly that makes almost no garbage on the JavaScript heap, so the
+// collector, left to itself, would free what was read only long after, and the worker would
+// grow with the game (by 128 MiB checking one of 1 GiB). A buffer transferred into a message
+// to a closed port is freed on the spot.
 function readAhead(WORKERFS, unread) {
   const reader = new FileReaderSync();
+  const drop = new MessageChannel();
+  drop.port2.close();
+  const release = (bytes) => drop.port1.postMessage(null, [bytes.buffer]);
   const isUnread = (start, end) => {
     let low = 0;
     let high = unread.length;
@@ -79,6 +88,7 @@ function readAhead(WORKERFS, unread) {
       const straightOn = held && position >= heldEnd && position <= heldEnd + held.bytes.length;
       const reach = Math.min(Math.max(length, straightOn ? held.bytes.length * 2 : 65536), 8 << 20);
       const end = Math.min(node.size, position + Math.max(length, reach));
+      if (held) release(held.bytes);
       held = node.held = { start: position, bytes: new Uint8Array(reader.readAsArrayBuffer(node.contents.slice(position, end))) };
     }
     const from = position - held.start;
