@@ -3,7 +3,7 @@
 // the check, the previews; and that nothing is fetched once the page has loaded.
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { cpSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, truncateSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -182,6 +182,45 @@ test('extract to a folder writes the tree that --output-dir writes', async () =>
     assert.deepEqual([...got.keys()], [...want.keys()], game);
     for (const [path, bytes] of want) assert.deepEqual(got.get(path), bytes, `${game}: ${path}`);
   }
+});
+
+test('a cancel ends a long read or zip, and the page goes on', async () => {
+  // A game with an entry of 256 MiB (zeros) takes the page a second or more to check or zip.
+  const scratch = mkdtempSync(join(tmpdir(), 'morvik-cancel-'));
+  const tree = join(scratch, 'tree');
+  execFileSync(native, ['--output-dir', tree, join(fixtures, 'GAME.EXE')]);
+  writeFileSync(join(tree, 'big.bin'), '');
+  truncateSync(join(tree, 'big.bin'), 256 << 20);
+  cpSync(join(fixtures, 'GAME.EXE'), join(scratch, 'GAME.EXE'));
+  execFileSync(native, ['--repack', tree, '--output', join(scratch, 'BIG.EXE'), join(scratch, 'GAME.EXE')]);
+
+  const { page, errors } = await openPage();
+  const cancelWhile = async (label) => {
+    await page.locator('#busy').filter({ hasText: label }).waitFor({ timeout: 20000 });
+    await page.getByRole('button', { name: 'Cancel' }).click();
+    await page.getByRole('alert').filter({ hasText: 'cancelled.' }).waitFor({ timeout: 20000 });
+    assert.equal(await page.locator('#busy').isHidden(), true);
+  };
+  await page.getByLabel('Game file').setInputFiles(join(scratch, 'BIG.EXE'));
+  await cancelWhile('Reading BIG.EXE');
+  assert.match(await page.getByRole('alert').textContent(), /^Reading BIG\.EXE: cancelled\.$/);
+
+  await page.getByLabel('Game file').setInputFiles(join(scratch, 'GAME.EXE'));
+  await page.waitForFunction(() => document.getElementById('verdict').textContent !== '' &&
+    document.getElementById('busy').hidden, null, { timeout: 20000 });
+  await page.getByLabel('Game file').setInputFiles(join(scratch, 'BIG.EXE'));
+  await page.waitForFunction(() => document.getElementById('verdict').textContent !== '' &&
+    document.getElementById('busy').hidden, null, { timeout: 60000 });
+  await page.getByRole('button', { name: 'Download all' }).click();
+  await page.waitForFunction(() => document.getElementById('progress').value > 0, null, { timeout: 20000 });
+  await cancelWhile('Zipping');
+  assert.equal(await page.getByRole('alert').textContent(), 'Zipping: cancelled.');
+
+  // The runs after a cancel work as before it.
+  const zip = await downloaded(page, () => page.getByRole('button', { name: 'Download all' }).click());
+  const listed = execFileSync('python3', ['-m', 'zipfile', '-l', zip]).toString();
+  assert.match(listed, /big\.bin\s+\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\s+268435456/);
+  assert.deepEqual(errors, []);
 });
 
 test('a file that is no game is refused in words', async () => {
