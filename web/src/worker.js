@@ -137,7 +137,14 @@ function writeToSpills(FS, spills) {
       file.contents = null;
     }
     if (!file.spill) return write(stream, buffer, offset, length, position);
-    file.spill.access.write(buffer.subarray(offset, offset + length), { at: position });
+    // A write cut short is a full disk or the origin's quota spent: the program hears ENOSPC.
+    let written = 0;
+    try {
+      written = file.spill.access.write(buffer.subarray(offset, offset + length), { at: position });
+    } catch {
+      written = 0;
+    }
+    if (written < length) throw new FS.ErrnoError(28);
     file.usedBytes = Math.max(file.usedBytes, position + length);
     file.timestamp = Date.now();
     return length;
