@@ -420,8 +420,19 @@ async function dryRun() {
   });
 }
 
+/// Removes from the origin-private file system what repacks left there (a run cancelled, a
+/// page closed before), but the last new game, which may still be downloading.
+async function sweepRepacked() {
+  if (!navigator.storage?.getDirectory) return;
+  const top = await navigator.storage.getDirectory();
+  for await (const name of top.keys()) {
+    if (name.startsWith('made-') && name !== state.repacked) await top.removeEntry(name).catch(() => {});
+  }
+}
+
 async function repack() {
   await busy('Repacking…', async () => {
+    await sweepRepacked();
     const path = `/out/${state.game.name}`;
     const result = await morvik(repackArgs(false), { tree: state.tree, take: [path] });
     $('dry-run').textContent = result.err + result.out;
