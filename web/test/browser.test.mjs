@@ -3,7 +3,7 @@
 // the check, the previews; and that nothing is fetched once the page has loaded.
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { cpSync, mkdirSync, mkdtempSync, readFileSync, truncateSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, truncateSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -221,6 +221,8 @@ test('a cancel ends a long read or zip, and the page goes on', async () => {
   const listed = execFileSync('python3', ['-m', 'zipfile', '-l', zip]).toString();
   assert.match(listed, /big\.bin\s+\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\s+268435456/);
   assert.deepEqual(errors, []);
+  rmSync(scratch, { recursive: true, force: true });
+  rmSync(zip, { force: true });
 });
 
 test('a file that is no game is refused in words', async () => {
