@@ -1,6 +1,6 @@
 // The measurements of bench/web: node bench/web.mjs WORK NATIVE WASM_BUILD RUNS
 import { spawnSync } from 'node:child_process';
-import { readFileSync, readdirSync, rmSync, mkdirSync, statSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, rmSync, mkdirSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 
@@ -78,8 +78,14 @@ const browser = await chromium.launch({ executablePath: process.env.CHROMIUM || 
 // descendants.
 const pid = process.pid;
 
-async function freshPage() {
-  const context = await browser.newContext({ acceptDownloads: true });
+/// A page in a context of its own; `onDisk` gives it a profile on disk, as a normal window
+/// has (a fresh context is a private one, whose origin-private file system Chromium keeps in
+/// memory).
+async function freshPage({ onDisk = false } = {}) {
+  const context = onDisk
+    ? await chromium.launchPersistentContext(mkdtempSync(join(work, 'profile-')), {
+      executablePath: process.env.CHROMIUM || '/usr/bin/chromium', acceptDownloads: true })
+    : await browser.newContext({ acceptDownloads: true });
   const page = await context.newPage();
   await page.goto(site.url, { waitUntil: 'networkidle' });
   await page.evaluate(() => navigator.serviceWorker.ready);
@@ -140,6 +146,35 @@ async function pageZip(game) {
   return { took: median(times), grew };
 }
 
+/// The page repacking `game` with the folder `tree`, in a normal window: the time from the
+/// click until the new game is whole on disk, and the memory it grew by.
+async function pageRepack(game, tree) {
+  const times = [];
+  let grew = 0;
+  for (let i = 0; i <= runs; i++) {
+    const { context, page } = await freshPage({ onDisk: true });
+    await page.getByLabel('Game file').setInputFiles(join(work, game));
+    await page.waitForFunction(() => document.getElementById('verdict').textContent !== '' &&
+      document.getElementById('busy').hidden, null, { timeout: 600000 });
+    await page.getByLabel('Edited folder').setInputFiles(join(work, tree));
+    await page.waitForFunction(() => document.getElementById('dry-run').textContent.includes('(replaced)') &&
+      document.getElementById('busy').hidden, null, { timeout: 600000 });
+    const result = await watched(pid, async () => {
+      const [download] = await Promise.all([page.waitForEvent('download', { timeout: 600000 }),
+        page.getByRole('button', { name: 'Repack' }).click()]);
+      const path = await download.path();
+      if (!path || statSync(path).size === 0) throw new Error(`no repack of ${game}`);
+      await download.delete();
+    });
+    if (i > 0) {
+      times.push(result.took);
+      grew = Math.max(grew, result.grew);
+    }
+    await context.close();
+  }
+  return { took: median(times), grew };
+}
+
 const rows = [];
 const row = (what, nativeTime, otherTime, note = '') =>
   rows.push(`| ${what} | ${seconds(nativeTime)} | ${seconds(otherTime)} | ${(otherTime / nativeTime).toFixed(2)}x | ${note} |`);
@@ -166,6 +201,14 @@ const zipBig = await pageZip('BIG.EXE');
 const zipMid = await pageZip('MID.EXE');
 row('one entry of 1 GiB: page zip, beside native --output-dir', extractBig, zipBig.took,
   `the browser grew by ${mib(zipMid.grew)} MiB for 1 MiB, ${mib(zipBig.grew)} MiB for 1 GiB`);
+
+console.error('repacking ...');
+const repackNative = timeCommand(native, ['--repack', 'EDIT1G', '--output', join(work, 'NEW.EXE'), 'EDIT1G.EXE'],
+  () => rmSync(join(work, 'NEW.EXE'), { force: true }));
+const repackBig = await pageRepack('EDIT1G.EXE', 'EDIT1G');
+const repackMid = await pageRepack('EDIT1M.EXE', 'EDIT1M');
+row('a game of 1 GiB, one small file changed: page repack, beside native --repack', repackNative,
+  repackBig.took, `the browser grew by ${mib(repackMid.grew)} MiB for 1 MiB, ${mib(repackBig.grew)} MiB for 1 GiB`);
 
 console.error('node ...');
 row('list 1 GiB: npm package under Node', listNative,

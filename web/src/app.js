@@ -49,7 +49,7 @@ function cancel() {
   running.clear();
 }
 
-const state = { game: null, charset: '', entries: [], shown: [], sort: { key: null, up: true }, tree: [] };
+const state = { game: null, charset: '', entries: [], shown: [], sort: { key: null, up: true }, tree: [], repacked: null };
 
 function charsetArgs() { return state.charset ? ['--charset', state.charset] : []; }
 
@@ -255,10 +255,15 @@ async function extractionPlan() {
   const lines = jsonLines(result.out);
   if (result.status === 2) throw new Error(troubleOf(result, lines));
   // Small files lie one after the other in the game: they are read from a window of a few
-  // MiB, not one read each.
+  // MiB, not one read each. A window is let go as soon as the next replaces it (a buffer
+  // transferred to a closed port is freed on the spot), rather than when the collector comes
+  // round to it: no one keeps a slice of it past the next read.
   let window = { start: 0, bytes: new Uint8Array(0) };
+  const drop = new MessageChannel();
+  drop.port2.close();
   const readGame = async (offset, length) => {
     if (offset < window.start || offset + length > window.start + window.bytes.length) {
+      drop.port1.postMessage(null, [window.bytes.buffer]);
       const end = Math.min(state.game.size, offset + Math.max(length, 4 << 20));
       window = { start: offset, bytes: new Uint8Array(await state.game.slice(offset, end).arrayBuffer()) };
     }
@@ -415,13 +420,30 @@ async function dryRun() {
   });
 }
 
+/// Removes from the origin-private file system what repacks left there (a run cancelled, a
+/// page closed before), but the last new game, which may still be downloading.
+async function sweepRepacked() {
+  if (!navigator.storage?.getDirectory) return;
+  const top = await navigator.storage.getDirectory();
+  for await (const name of top.keys()) {
+    if (name.startsWith('made-') && name !== state.repacked) await top.removeEntry(name).catch(() => {});
+  }
+}
+
 async function repack() {
   await busy('Repacking…', async () => {
+    await sweepRepacked();
     const path = `/out/${state.game.name}`;
     const result = await morvik(repackArgs(false), { tree: state.tree, take: [path] });
     $('dry-run').textContent = result.err + result.out;
     if (result.status === 2 || !result.files.length) throw new Error(result.err.trim() || 'nothing was written');
-    save(result.files[0].blob, state.game.name);
+    const [made] = result.files;
+    if (!made.spill) return save(made.blob, state.game.name);
+    // Read from disk as it downloads; the one before it goes now, its download long done.
+    const top = await navigator.storage.getDirectory();
+    if (state.repacked && state.repacked !== made.spill) await top.removeEntry(state.repacked).catch(() => {});
+    state.repacked = made.spill;
+    return save(await (await top.getFileHandle(made.spill)).getFile(), state.game.name);
   });
 }
 

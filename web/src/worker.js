@@ -51,8 +51,17 @@ function dropWrittenBytes(FS) {
 // the next few records come with it. A read that lies wholly within one of `unread` (sorted
 // [start, end) ranges of the game: entries' data that an extraction for names alone would
 // only drop) gives zeros without a trip.
+//
+// The bytes of a read are let go as soon as the next read replaces them: a run is one long
+// call into WebAssembly that makes almost no garbage on the JavaScript heap, so the
+// collector, left to itself, would free what was read only long after, and the worker would
+// grow with the game (by 128 MiB checking one of 1 GiB). A buffer transferred into a message
+// to a closed port is freed on the spot.
 function readAhead(WORKERFS, unread) {
   const reader = new FileReaderSync();
+  const drop = new MessageChannel();
+  drop.port2.close();
+  const release = (bytes) => drop.port1.postMessage(null, [bytes.buffer]);
   const isUnread = (start, end) => {
     let low = 0;
     let high = unread.length;
@@ -79,12 +88,81 @@ function readAhead(WORKERFS, unread) {
       const straightOn = held && position >= heldEnd && position <= heldEnd + held.bytes.length;
       const reach = Math.min(Math.max(length, straightOn ? held.bytes.length * 2 : 65536), 8 << 20);
       const end = Math.min(node.size, position + Math.max(length, reach));
+      if (held) release(held.bytes);
       held = node.held = { start: position, bytes: new Uint8Array(reader.readAsArrayBuffer(node.contents.slice(position, end))) };
     }
     const from = position - held.start;
     const size = Math.min(length, held.bytes.length - from);
     buffer.set(held.bytes.subarray(from, from + size), offset);
     return size;
+  };
+}
+
+// A game repacked may be near the size WebAssembly's memory can hold at all: the files the
+// program makes go to the origin-private file system instead, each to one of `count` files
+// opened there beforehand (a write cannot wait for one to open), and are read and written in
+// place through their synchronous handles. Gives the files opened, or none where the browser
+// has no such handles.
+async function spillFiles(count) {
+  if (!count || !self.navigator?.storage?.getDirectory) return [];
+  try {
+    const top = await navigator.storage.getDirectory();
+    const files = [];
+    for (let i = 0; i < count; i++) {
+      const name = `made-${crypto.randomUUID()}`;
+      const handle = await top.getFileHandle(name, { create: true });
+      files.push({ name, access: await handle.createSyncAccessHandle() });
+    }
+    return files;
+  } catch {
+    return [];
+  }
+}
+
+/// Files made in memory from now on take the next of `spills` at their first write, and are
+/// read, written and cut short there; once none is left, they stay in memory.
+function writeToSpills(FS, spills) {
+  const probe = '/.probe';
+  FS.writeFile(probe, '');
+  const node = FS.lookupPath(probe).node;
+  const fileOps = node.stream_ops;
+  const { read, write } = fileOps;
+  const setattr = node.node_ops.setattr;
+  FS.unlink(probe);
+  fileOps.write = (stream, buffer, offset, length, position) => {
+    const file = stream.node;
+    if (!file.spill && spills.length) {
+      file.spill = spills.shift();
+      if (file.usedBytes) file.spill.access.write(file.contents.subarray(0, file.usedBytes), { at: 0 });
+      file.contents = null;
+    }
+    if (!file.spill) return write(stream, buffer, offset, length, position);
+    // A write cut short is a full disk or the origin's quota spent: the program hears ENOSPC.
+    let written = 0;
+    try {
+      written = file.spill.access.write(buffer.subarray(offset, offset + length), { at: position });
+    } catch {
+      written = 0;
+    }
+    if (written < length) throw new FS.ErrnoError(28);
+    file.usedBytes = Math.max(file.usedBytes, position + length);
+    file.timestamp = Date.now();
+    return length;
+  };
+  fileOps.read = (stream, buffer, offset, length, position) => {
+    const file = stream.node;
+    if (!file.spill) return read(stream, buffer, offset, length, position);
+    const size = Math.min(length, file.usedBytes - position);
+    if (size <= 0) return 0;
+    return file.spill.access.read(buffer.subarray(offset, offset + size), { at: position });
+  };
+  node.node_ops.setattr = (file, attr) => {
+    if (attr.size === undefined || !file.spill) return setattr(file, attr);
+    file.spill.access.truncate(attr.size);
+    file.usedBytes = attr.size;
+    const rest = { ...attr };
+    delete rest.size;
+    return setattr(file, rest);
   };
 }
 
@@ -106,6 +184,8 @@ function walk(FS, dir, prefix = '') {
 }
 
 async function run({ wasm, args, game, tree = [], namesOnly = false, unread = [], take = [] }) {
+  const spills = await spillFiles(take.length);
+  const unused = [...spills];
   const stdout = new ByteSink();
   const stderr = new ByteSink();
   const module = await createMorvik({
@@ -124,6 +204,7 @@ async function run({ wasm, args, game, tree = [], namesOnly = false, unread = []
   if (tree.length) FS.mount(WORKERFS, { blobs: tree.map(({ path, file }) => ({ name: path, data: file })) }, '/tree');
   FS.mkdir('/out');
   if (namesOnly) dropWrittenBytes(FS);
+  else writeToSpills(FS, unused);
   FS.chdir('/in');
   let status;
   try {
@@ -135,13 +216,19 @@ async function run({ wasm, args, game, tree = [], namesOnly = false, unread = []
   // What the run made is the page's now, whatever modes the run gave it.
   FS.ignorePermissions = true;
   if (namesOnly) result.placed = walk(FS, '/out');
-  // A file made in memory goes into a Blob straight from there, not through a copy first.
+  // A file in the origin-private file system is named for the page to read from there; one
+  // made in memory goes into a Blob straight from there, not through a copy first.
   result.files = take.filter((path) => FS.analyzePath(path).exists).map((path) => {
     const node = FS.lookupPath(path).node;
+    if (node.spill) return { path, spill: node.spill.name };
     const blob = new Blob([node.contents ? node.contents.subarray(0, node.usedBytes) : new Uint8Array(0)]);
     FS.unlink(path);
     return { path, blob };
   });
+  for (const { access } of spills) access.close();
+  const kept = new Set(result.files.map((file) => file.spill));
+  const top = spills.length ? await navigator.storage.getDirectory() : null;
+  for (const { name } of spills) if (!kept.has(name)) await top.removeEntry(name);
   return result;
 }
 

@@ -3,7 +3,7 @@
 // the check, the previews; and that nothing is fetched once the page has loaded.
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { cpSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, truncateSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -133,6 +133,98 @@ test('names merged by letter case zip as the extraction places them', async () =
   await assertZipIsExtraction(zip, 'CASE.EXE');
 });
 
+/// Every file and directory below a directory of the origin-private file system, as treeOf
+/// gives them for a directory on disk.
+async function privateTree(page, dir) {
+  const entries = await page.evaluate(async (dir) => {
+    const found = [];
+    const walk = async (handle, prefix) => {
+      const children = [];
+      for await (const child of handle.values()) children.push(child);
+      children.sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
+      for (const child of children) {
+        if (child.kind === 'directory') {
+          found.push([prefix + child.name + '/', null]);
+          await walk(child, prefix + child.name + '/');
+        } else {
+          found.push([prefix + child.name, [...new Uint8Array(await (await child.getFile()).arrayBuffer())]]);
+        }
+      }
+    };
+    await walk(await (await navigator.storage.getDirectory()).getDirectoryHandle(dir), '');
+    return found;
+  }, dir);
+  return new Map(entries.map(([path, bytes]) => [path, bytes && Buffer.from(bytes)]));
+}
+
+test('extract to a folder writes the tree that --output-dir writes', async () => {
+  const { page } = await openPage();
+  // A folder of the origin-private file system stands in for the one a person would pick.
+  await page.evaluate(() => {
+    window.showDirectoryPicker = async () => {
+      const picked = await (await navigator.storage.getDirectory()).getDirectoryHandle('picked', { create: true });
+      window.picked = true;
+      return picked;
+    };
+  });
+  for (const game of ['GAME.EXE', 'CASE.EXE']) {
+    await page.evaluate(async () => (await navigator.storage.getDirectory()).removeEntry('picked', { recursive: true }).catch(() => {}));
+    await openGame(page, game);
+    await reportShown(page, nativeRun(['-L', game]).out);
+    await page.getByRole('button', { name: 'Extract to a folder' }).click();
+    await page.waitForFunction(() => window.picked && document.getElementById('busy').hidden);
+    await page.evaluate(() => { window.picked = false; });
+    assert.equal(await page.locator('#error').isHidden(), true);
+    const scratch = mkdtempSync(join(tmpdir(), 'morvik-folder-'));
+    execFileSync(native, ['--output-dir', join(scratch, 'cli'), join(fixtures, game)]);
+    const want = treeOf(join(scratch, 'cli'));
+    const got = await privateTree(page, 'picked');
+    assert.deepEqual([...got.keys()], [...want.keys()], game);
+    for (const [path, bytes] of want) assert.deepEqual(got.get(path), bytes, `${game}: ${path}`);
+  }
+});
+
+test('a cancel ends a long read or zip, and the page goes on', async () => {
+  // A game with an entry of 256 MiB (zeros) takes the page a second or more to check or zip.
+  const scratch = mkdtempSync(join(tmpdir(), 'morvik-cancel-'));
+  const tree = join(scratch, 'tree');
+  execFileSync(native, ['--output-dir', tree, join(fixtures, 'GAME.EXE')]);
+  writeFileSync(join(tree, 'big.bin'), '');
+  truncateSync(join(tree, 'big.bin'), 256 << 20);
+  cpSync(join(fixtures, 'GAME.EXE'), join(scratch, 'GAME.EXE'));
+  execFileSync(native, ['--repack', tree, '--output', join(scratch, 'BIG.EXE'), join(scratch, 'GAME.EXE')]);
+
+  const { page, errors } = await openPage();
+  const cancelWhile = async (label) => {
+    await page.locator('#busy').filter({ hasText: label }).waitFor({ timeout: 20000 });
+    await page.getByRole('button', { name: 'Cancel' }).click();
+    await page.getByRole('alert').filter({ hasText: 'cancelled.' }).waitFor({ timeout: 20000 });
+    assert.equal(await page.locator('#busy').isHidden(), true);
+  };
+  await page.getByLabel('Game file').setInputFiles(join(scratch, 'BIG.EXE'));
+  await cancelWhile('Reading BIG.EXE');
+  assert.match(await page.getByRole('alert').textContent(), /^Reading BIG\.EXE: cancelled\.$/);
+
+  await page.getByLabel('Game file').setInputFiles(join(scratch, 'GAME.EXE'));
+  await page.waitForFunction(() => document.getElementById('verdict').textContent !== '' &&
+    document.getElementById('busy').hidden, null, { timeout: 20000 });
+  await page.getByLabel('Game file').setInputFiles(join(scratch, 'BIG.EXE'));
+  await page.waitForFunction(() => document.getElementById('verdict').textContent !== '' &&
+    document.getElementById('busy').hidden, null, { timeout: 60000 });
+  await page.getByRole('button', { name: 'Download all' }).click();
+  await page.waitForFunction(() => document.getElementById('progress').value > 0, null, { timeout: 20000 });
+  await cancelWhile('Zipping');
+  assert.equal(await page.getByRole('alert').textContent(), 'Zipping: cancelled.');
+
+  // The runs after a cancel work as before it.
+  const zip = await downloaded(page, () => page.getByRole('button', { name: 'Download all' }).click());
+  const listed = execFileSync('python3', ['-m', 'zipfile', '-l', zip]).toString();
+  assert.match(listed, /big\.bin\s+\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\s+268435456/);
+  assert.deepEqual(errors, []);
+  rmSync(scratch, { recursive: true, force: true });
+  rmSync(zip, { force: true });
+});
+
 test('a file that is no game is refused in words', async () => {
   const { page } = await openPage();
   await openGame(page, 'NOTGAME.EXE');
@@ -207,6 +299,14 @@ test('repack: the dry run, then the game the CLI writes from the same tree', asy
   cpSync(join(fixtures, 'GAME.EXE'), join(cli, 'GAME.EXE'));
   execFileSync(native, ['--repack', edited, '--output', join(cli, 'NEW.EXE'), '--prune', join(cli, 'GAME.EXE')]);
   assert.deepEqual(readFileSync(game), readFileSync(join(cli, 'NEW.EXE')));
+  // The new game was made on disk, in the origin-private file system, not in memory; nothing
+  // else the run made is left there.
+  const made = await page.evaluate(async () => {
+    const sizes = [];
+    for await (const handle of (await navigator.storage.getDirectory()).values()) sizes.push((await handle.getFile()).size);
+    return sizes;
+  });
+  assert.deepEqual(made, [readFileSync(game).length]);
   assertNoRequestAfterLoad(late);
 });
 
