@@ -168,17 +168,4 @@ class BrowserHost final : public RealHost {
 
 std::unique_ptr<RealHost> realHost() { return std::make_unique<BrowserHost>(); }
 
-Invocation hostInvocation(int argc, char** argv) {
-  Invocation invocation;
-  invocation.arguments.emplace();
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) invocation.tail += ' ';
-    invocation.tail += argv[i];
-    invocation.arguments->emplace_back(argv[i]);
-  }
-  return invocation;
-}
-
-std::string hostErrorText(unsigned code) { return std::strerror(static_cast<int>(code)); }
-
 }  // namespace morvik

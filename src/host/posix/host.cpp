@@ -93,18 +93,5 @@ std::unique_ptr<RealHost> posix::realHostWith(SystemCalls calls) {
   return std::make_unique<PosixHost>(std::move(calls));
 }
 
-Invocation hostInvocation(int argc, char** argv) {
-  Invocation invocation;
-  invocation.arguments.emplace();
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) invocation.tail += ' ';
-    invocation.tail += argv[i];
-    invocation.arguments->emplace_back(argv[i]);
-  }
-  return invocation;
-}
-
-std::string hostErrorText(unsigned code) { return std::strerror(static_cast<int>(code)); }
-
 // PATH_MAX bounds one call's path, not a tree: each directory is opened from its parent.
 }  // namespace morvik
