@@ -5,6 +5,7 @@
 // classic fields, the Zip64 records carry them.
 
 const SLICE = 1 << 20;
+const CHUNK = 1 << 20;
 const MAX16 = 0xffff;
 const MAX32 = 0xffffffff;
 
@@ -47,6 +48,55 @@ class Record {
   u32(v) { this.view.setUint32(this.at, v >>> 0, true); this.at += 4; return this; }
   u64(v) { this.view.setBigUint64(this.at, BigInt(v), true); this.at += 8; return this; }
   raw(b) { this.bytes.set(b, this.at); this.at += b.length; return this; }
+  get written() { return this.bytes.subarray(0, this.at); }
+}
+
+// A zip of many small files is mostly records of a few dozen bytes and files of a few KiB:
+// they are copied into chunks of 1 MiB, each a buffer of its own that the writer may keep,
+// so that the writer is called once a MiB rather than three times a file. A slice of a MiB
+// or more goes to the writer as it is.
+class Chunks {
+  constructor(write) {
+    this.write = write;
+    this.offset = 0;
+    this.scratch = new Record(1024);
+    this.fresh();
+  }
+  fresh() {
+    this.bytes = new Uint8Array(CHUNK);
+    this.at = 0;
+  }
+  /// A record of at most `size` bytes to fill and then put().
+  record(size) {
+    if (size > this.scratch.bytes.length) return new Record(size);
+    this.scratch.at = 0;
+    return this.scratch;
+  }
+  async put(bytes) {
+    if (bytes.length >= CHUNK) {
+      await this.flush();
+      // The writer may take the bytes' buffer, so their length is read first.
+      const length = bytes.length;
+      await this.write(bytes);
+      this.offset += length;
+      return;
+    }
+    let from = 0;
+    while (from < bytes.length) {
+      const size = Math.min(bytes.length - from, CHUNK - this.at);
+      this.bytes.set(bytes.subarray(from, from + size), this.at);
+      this.at += size;
+      from += size;
+      if (this.at === CHUNK) await this.flush();
+    }
+    this.offset += bytes.length;
+  }
+  async flush() {
+    if (!this.at) return;
+    const full = this.at === CHUNK ? this.bytes : this.bytes.subarray(0, this.at);
+    this.fresh();
+    await this.write(full);
+  }
 }
 
 // 1980-01-01 00:00, the earliest time the format holds: the same tree gives the same zip.
@@ -64,23 +114,16 @@ export async function writeZip(items, write, { progress = () => {}, cancelled = 
   const encoder = new TextEncoder();
   const total = items.reduce((sum, item) => sum + (item.directory ? 0 : item.size), 0);
   const central = [];
-  let offset = 0;
+  const out = new Chunks(write);
   let done = 0;
-  // The writer may take the bytes' buffer (a transfer to another thread), so their length is
-  // read first.
-  const emit = async (bytes) => {
-    const length = bytes.length;
-    await write(bytes);
-    offset += length;
-  };
 
   for (const item of items) {
     const name = encoder.encode(item.directory ? item.path.replace(/\/?$/, '/') : item.path);
-    const start = offset;
+    const start = out.offset;
     const flags = UTF8_NAMES | (item.directory ? 0 : DESCRIPTOR);
-    await emit(new Record(30 + name.length)
+    await out.put(out.record(30 + name.length)
       .u32(0x04034b50).u16(20).u16(flags).u16(0).u16(DOS_TIME).u16(DOS_DATE)
-      .u32(0).u32(0).u32(0).u16(name.length).u16(0).raw(name).bytes);
+      .u32(0).u32(0).u32(0).u16(name.length).u16(0).raw(name).written);
     let crc = 0;
     const size = item.directory ? 0 : item.size;
     for (let at = 0; at < size; at += SLICE) {
@@ -88,36 +131,37 @@ export async function writeZip(items, write, { progress = () => {}, cancelled = 
       const slice = await item.read(at, Math.min(SLICE, size - at));
       crc = crc32(slice, crc);
       done += slice.length;
-      await emit(slice);
+      await out.put(slice);
       progress(done, total);
     }
     if (!item.directory) {
-      await emit(new Record(16).u32(0x08074b50).u32(crc).u32(size).u32(size).bytes);
+      await out.put(out.record(16).u32(0x08074b50).u32(crc).u32(size).u32(size).written);
     }
     central.push({ name, flags, crc, size, start, directory: !!item.directory });
   }
 
-  const directoryStart = offset;
+  const directoryStart = out.offset;
   for (const entry of central) {
     const far = entry.start > MAX32;
     const extra = far ? new Record(12).u16(1).u16(8).u64(entry.start).bytes : new Uint8Array(0);
-    await emit(new Record(46 + entry.name.length + extra.length)
+    await out.put(out.record(46 + entry.name.length + extra.length)
       .u32(0x02014b50).u16(far ? 45 : 20).u16(far ? 45 : 20).u16(entry.flags).u16(0)
       .u16(DOS_TIME).u16(DOS_DATE).u32(entry.crc).u32(entry.size).u32(entry.size)
       .u16(entry.name.length).u16(extra.length).u16(0).u16(0).u16(0)
       .u32(entry.directory ? 0x10 : 0).u32(far ? MAX32 : entry.start)
-      .raw(entry.name).raw(extra).bytes);
+      .raw(entry.name).raw(extra).written);
   }
-  const directorySize = offset - directoryStart;
+  const directorySize = out.offset - directoryStart;
   const count = central.length;
   if (count >= MAX16 || directoryStart >= MAX32 || directorySize >= MAX32) {
-    const zip64End = offset;
-    await emit(new Record(56).u32(0x06064b50).u64(44).u16(45).u16(45).u32(0).u32(0)
-      .u64(count).u64(count).u64(directorySize).u64(directoryStart).bytes);
-    await emit(new Record(20).u32(0x07064b50).u32(0).u64(zip64End).u32(1).bytes);
+    const zip64End = out.offset;
+    await out.put(out.record(56).u32(0x06064b50).u64(44).u16(45).u16(45).u32(0).u32(0)
+      .u64(count).u64(count).u64(directorySize).u64(directoryStart).written);
+    await out.put(out.record(20).u32(0x07064b50).u32(0).u64(zip64End).u32(1).written);
   }
-  await emit(new Record(22).u32(0x06054b50).u16(0).u16(0)
+  await out.put(out.record(22).u32(0x06054b50).u16(0).u16(0)
     .u16(Math.min(count, MAX16)).u16(Math.min(count, MAX16))
-    .u32(Math.min(directorySize, MAX32)).u32(Math.min(directoryStart, MAX32)).u16(0).bytes);
-  return offset;
+    .u32(Math.min(directorySize, MAX32)).u32(Math.min(directoryStart, MAX32)).u16(0).written);
+  await out.flush();
+  return out.offset;
 }
