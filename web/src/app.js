@@ -73,7 +73,13 @@ async function busy(label, work) {
   }
 }
 
+// A zip of many small files reports after each: the bar follows at most every 50 ms, and at
+// the end.
+let progressShown = 0;
 function progress(done, total) {
+  const now = performance.now();
+  if (done < total && now - progressShown < 50) return;
+  progressShown = now;
   $('progress').max = total || 1;
   $('progress').value = done;
 }
