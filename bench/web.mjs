@@ -123,47 +123,39 @@ async function pageOpen(game) {
 /// The page zipping `game`: the time from the click until the download is whole on disk, and
 /// the memory it grew by.
 async function pageZip(game) {
-  const times = [];
-  let grew = 0;
-  for (let i = 0; i <= runs; i++) {
-    const { context, page } = await freshPage();
-    await page.getByLabel('Game file').setInputFiles(join(work, game));
-    await page.waitForFunction(() => document.getElementById('verdict').textContent !== '' &&
-      document.getElementById('busy').hidden, null, { timeout: 600000 });
-    const result = await watched(pid, async () => {
-      const [download] = await Promise.all([page.waitForEvent('download', { timeout: 600000 }),
-        page.getByRole('button', { name: 'Download all' }).click()]);
-      const path = await download.path();
-      if (!path || statSync(path).size === 0) throw new Error(`no zip of ${game}`);
-      await download.delete();
-    });
-    if (i > 0) {
-      times.push(result.took);
-      grew = Math.max(grew, result.grew);
-    }
-    await context.close();
-  }
-  return { took: median(times), grew };
+  return timedDownload(game, 'Download all', {});
 }
 
 /// The page repacking `game` with the folder `tree`, in a normal window: the time from the
 /// click until the new game is whole on disk, and the memory it grew by.
 async function pageRepack(game, tree) {
+  return timedDownload(game, 'Repack', {
+    onDisk: true,
+    prepare: async (page) => {
+      await page.getByLabel('Edited folder').setInputFiles(join(work, tree));
+      await page.waitForFunction(() => document.getElementById('dry-run').textContent.includes('(replaced)') &&
+        document.getElementById('busy').hidden, null, { timeout: 600000 });
+    },
+  });
+}
+
+/// `game` opened in a fresh page (a normal window's profile where `onDisk`), `prepare` done,
+/// then the button named `button` clicked: the median time, over the runs after the first,
+/// until its download is whole on disk, and the most memory one of them grew by.
+async function timedDownload(game, button, { onDisk = false, prepare = async () => {} }) {
   const times = [];
   let grew = 0;
   for (let i = 0; i <= runs; i++) {
-    const { context, page } = await freshPage({ onDisk: true });
+    const { context, page } = await freshPage({ onDisk });
     await page.getByLabel('Game file').setInputFiles(join(work, game));
     await page.waitForFunction(() => document.getElementById('verdict').textContent !== '' &&
       document.getElementById('busy').hidden, null, { timeout: 600000 });
-    await page.getByLabel('Edited folder').setInputFiles(join(work, tree));
-    await page.waitForFunction(() => document.getElementById('dry-run').textContent.includes('(replaced)') &&
-      document.getElementById('busy').hidden, null, { timeout: 600000 });
+    await prepare(page);
     const result = await watched(pid, async () => {
       const [download] = await Promise.all([page.waitForEvent('download', { timeout: 600000 }),
-        page.getByRole('button', { name: 'Repack' }).click()]);
+        page.getByRole('button', { name: button }).click()]);
       const path = await download.path();
-      if (!path || statSync(path).size === 0) throw new Error(`no repack of ${game}`);
+      if (!path || statSync(path).size === 0) throw new Error(`no download of ${button} for ${game}`);
       await download.delete();
     });
     if (i > 0) {
