@@ -20,66 +20,24 @@ class ByteSink {
   take() { return this.bytes.slice(0, this.length); }
 }
 
-// An extraction for the zip or a folder needs where each entry goes, not its bytes, which
-// the page then reads from the game itself: the files of /out keep their length and drop
-// what is written to them, so that memory stays small whatever the game holds.
-function dropWrittenBytes(FS) {
-  const probe = '/.probe';
-  FS.writeFile(probe, '');
-  const node = FS.lookupPath(probe).node;
-  const fileOps = node.stream_ops;
-  const setattr = node.node_ops.setattr;
-  FS.unlink(probe);
-  fileOps.write = (stream, buffer, offset, length, position) => {
-    const file = stream.node;
-    file.usedBytes = Math.max(file.usedBytes, position + length);
-    file.timestamp = Date.now();
-    return length;
-  };
-  node.node_ops.setattr = (file, attr) => {
-    if (attr.size === undefined || FS.isDir(file.mode)) return setattr(file, attr);
-    file.usedBytes = attr.size;
-    const rest = { ...attr };
-    delete rest.size;
-    return setattr(file, rest);
-  };
-}
-
 // Each read of a dropped file costs a trip to the browser for its bytes, whatever their
 // number: a file read straight on is read ahead, twice as far each time up to 8 MiB, and one
 // read far from the last (a record between two entries' data) takes at least 64 KiB, so that
-// the next few records come with it. A read that lies wholly within one of `unread` (sorted
-// [start, end) ranges of the game: entries' data that an extraction for names alone would
-// only drop) gives zeros without a trip.
+// the next few records come with it.
 //
 // The bytes of a read are let go as soon as the next read replaces them: a run is one long
 // call into WebAssembly that makes almost no garbage on the JavaScript heap, so the
 // collector, left to itself, would free what was read only long after, and the worker would
 // grow with the game (by 128 MiB checking one of 1 GiB). A buffer transferred into a message
 // to a closed port is freed on the spot.
-function readAhead(WORKERFS, unread) {
+function readAhead(WORKERFS) {
   const reader = new FileReaderSync();
   const drop = new MessageChannel();
   drop.port2.close();
   const release = (bytes) => drop.port1.postMessage(null, [bytes.buffer]);
-  const isUnread = (start, end) => {
-    let low = 0;
-    let high = unread.length;
-    while (low < high) {
-      const middle = (low + high) >> 1;
-      if (unread[middle][1] <= start) low = middle + 1;
-      else high = middle;
-    }
-    return low < unread.length && unread[low][0] <= start && end <= unread[low][1];
-  };
   WORKERFS.stream_ops.read = (stream, buffer, offset, length, position) => {
     const node = stream.node;
     if (position >= node.size) return 0;
-    if (unread.length && isUnread(position, position + length)) {
-      const size = Math.min(length, node.size - position);
-      buffer.fill(0, offset, offset + size);
-      return size;
-    }
     let held = node.held;
     if (!held || position < held.start || position + Math.min(length, node.size - position) > held.start + held.bytes.length) {
       // Straight on: at the end of what was read, or past it by no more than that again (a
@@ -166,30 +124,18 @@ function writeToSpills(FS, spills) {
   };
 }
 
-/// The files and directories below `dir` of the instance's file system.
-function walk(FS, dir, prefix = '') {
-  const found = [];
-  for (const name of FS.readdir(dir).sort()) {
-    if (name === '.' || name === '..') continue;
-    const path = dir + '/' + name;
-    const stat = FS.stat(path);
-    if (FS.isDir(stat.mode)) {
-      found.push({ path: prefix + name, directory: true });
-      found.push(...walk(FS, path, prefix + name + '/'));
-    } else {
-      found.push({ path: prefix + name, size: stat.size });
-    }
-  }
-  return found;
-}
-
-async function run({ wasm, args, game, tree = [], namesOnly = false, unread = [], take = [] }) {
+// With `namesOnly`, the run's output tree holds names and sizes alone (the host keeps it for
+// a module whose placeOnly is set), and its files and directories come back as `placed`, each
+// { path, directory: true } or { path, size }, every directory before what it holds.
+async function run({ wasm, args, game, tree = [], namesOnly = false, take = [] }) {
   const spills = await spillFiles(take.length);
   const unused = [...spills];
   const stdout = new ByteSink();
   const stderr = new ByteSink();
   const module = await createMorvik({
     noInitialRun: true,
+    placeOnly: namesOnly,
+    placed: [],
     instantiateWasm(imports, done) {
       WebAssembly.instantiate(wasm, imports).then((instance) => done(instance));
       return {};
@@ -197,14 +143,13 @@ async function run({ wasm, args, game, tree = [], namesOnly = false, unread = []
     preRun: [(m) => m.FS.init(null, (b) => stdout.push(b & 0xff), (b) => stderr.push(b & 0xff))],
   });
   const { FS, WORKERFS } = module;
-  readAhead(WORKERFS, unread);
+  readAhead(WORKERFS);
   FS.mkdir('/in');
   if (game) FS.mount(WORKERFS, { files: [game] }, '/in');
   FS.mkdir('/tree');
   if (tree.length) FS.mount(WORKERFS, { blobs: tree.map(({ path, file }) => ({ name: path, data: file })) }, '/tree');
   FS.mkdir('/out');
-  if (namesOnly) dropWrittenBytes(FS);
-  else writeToSpills(FS, unused);
+  if (!namesOnly) writeToSpills(FS, unused);
   FS.chdir('/in');
   let status;
   try {
@@ -215,7 +160,7 @@ async function run({ wasm, args, game, tree = [], namesOnly = false, unread = []
   const result = { status, stdout: stdout.take(), stderr: stderr.take() };
   // What the run made is the page's now, whatever modes the run gave it.
   FS.ignorePermissions = true;
-  if (namesOnly) result.placed = walk(FS, '/out');
+  if (namesOnly) result.placed = module.placed;
   // A file in the origin-private file system is named for the page to read from there; one
   // made in memory goes into a Blob straight from there, not through a copy first.
   result.files = take.filter((path) => FS.analyzePath(path).exists).map((path) => {

@@ -6,9 +6,14 @@
 // is no more than a copy where the file system keeps none), so a file read here counts as
 // changed when its size or the time its bytes were last written differ from when it was
 // opened.
+//
+// The page asks some runs where each file of an extraction goes, not for its bytes: for those,
+// the output tree holds names and sizes alone (PlacedTree), and what it holds is handed to the
+// page as the run ends.
 
 #include "host/host.h"
 
+#include <emscripten.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +23,7 @@
 #include <optional>
 #include <utility>
 
+#include "host/browser/placed_tree.h"
 #include "host/posix/background.h"
 #include "host/posix/console.h"
 #include "host/posix/directory_steps.h"
@@ -30,6 +36,21 @@
 #include "host/posix/working_tree.h"
 #include "host/replacement_file.h"
 #include "host/source_tree.h"
+
+// Whether the page asked for the tree of names and sizes alone (its module's placeOnly).
+EM_JS(int, pageWantsPlacesOnly, (), { return Module['placeOnly'] ? 1 : 0; });
+
+// Hands the page one file or directory of that tree, in its module's list `placed`.
+EM_JS(void, tellPlaced, (const char* path, int directory, double size), {
+  const item = new Object();
+  item.path = UTF8ToString(path);
+  if (directory) {
+    item.directory = true;
+  } else {
+    item.size = size;
+  }
+  Module['placed'].push(item);
+});
 
 namespace morvik {
 namespace {
@@ -143,7 +164,13 @@ class SteadyHostFiles final : public HostFiles {
 class BrowserHost final : public RealHost {
  public:
   BrowserHost() = default;
-  ~BrowserHost() override { unfinished_.removeAll(); }
+  ~BrowserHost() override {
+    unfinished_.removeAll();
+    if (!placed_) return;
+    for (const browser::Placed& item : placed_->placed()) {
+      tellPlaced(item.path.c_str(), item.directory ? 1 : 0, static_cast<double>(item.size));
+    }
+  }
   BrowserHost(const BrowserHost&) = delete;
   BrowserHost& operator=(const BrowserHost&) = delete;
 
@@ -161,7 +188,11 @@ class BrowserHost final : public RealHost {
       posix::makeOutputFiles(calls_, tree_, unfinished_, background_);
   std::unique_ptr<DirectorySteps> steps_ =
       posix::makeDirectorySteps(calls_, tree_, unfinished_, background_);
-  Host host_{*console_, files_, *outputFiles_, *steps_, kPosixTraits};
+  const std::unique_ptr<browser::PlacedTree> placed_ =
+      pageWantsPlacesOnly() != 0 ? std::make_unique<browser::PlacedTree>(files_) : nullptr;
+  Host host_{*console_, placed_ ? placed_->files() : files_,
+             placed_ ? placed_->outputFiles() : *outputFiles_, placed_ ? placed_->steps() : *steps_,
+             kPosixTraits};
 };
 
 }  // namespace
