@@ -55,9 +55,8 @@ const cases = [
     '--force', 'RU.EXE']],
 ];
 
-// Every byte from 0x80 up in names, read in each code page that the WebAssembly build has a
-// converter for: its tables must be the native program's to the byte. (Those it would read
-// otherwise, it has no converter for: see the test below.)
+// Every byte from 0x80 up in names, read in each code page: the WebAssembly build's tables must
+// be the native program's to the byte.
 const highBytes = Array.from({ length: 8 }, (_, row) =>
   Array.from({ length: 16 }, (_, column) => '\\x' + (0x80 + row * 16 + column).toString(16)).join('') + '.txt');
 execFileSync(makeSample, [join(fixtures, 'HIGH.EXE'), ...highBytes]);
@@ -72,7 +71,7 @@ for (const lead of [0x81, 0x82, 0x87, 0x88, 0x89, 0xa1, 0xa4, 0xb0, 0xc8, 0xc9, 
 }
 execFileSync(makeSample, [join(fixtures, 'PAIRS.EXE'), ...pairNames.map((name) => name.replaceAll('\\x00', '_'))]);
 for (const charset of ['windows-1250', 'windows-1251', 'windows-1252', 'windows-1253', 'windows-1254',
-  'windows-1256', 'windows-1257', 'cp874', 'cp932', 'cp936', 'cp949', 'cp950', 'utf-8', 'raw']) {
+  'windows-1255', 'windows-1256', 'windows-1257', 'windows-1258', 'cp874', 'cp932', 'cp936', 'cp949', 'cp950', 'utf-8', 'raw']) {
   cases.push([`every high byte in ${charset}`, ['--list', '--json', '--charset', charset, 'HIGH.EXE']]);
 }
 for (const charset of ['cp932', 'cp936', 'cp949', 'cp950']) {
@@ -85,6 +84,24 @@ writeFileSync(join(fixtures, 'jp/新しい.txt'), 'new');
 writeFileSync(join(fixtures, 'jp/¥.txt'), 'yen');
 cases.push(['extraction in cp932', ['--output-dir', 'out', '--charset', 'cp932', 'JP.EXE']]);
 cases.push(['repack with new names in cp932', ['--repack', 'jp', '--output', 'new.exe', '--charset', 'cp932', 'JP.EXE']]);
+// Letters and the marks after them, which Windows-1255 and Windows-1258 read as one character
+// where one exists: a shin with its dot, and with a dagesh before or after the dot; an alef with
+// patah; in Vietnamese an A with a tilde, an O with its acute from one byte or from two and then
+// a tilde, which compose only in the first case, an e with its dot below and an acute, and an
+// A with breve from one byte with its acute. A name that does not write back as read is kept
+// apart, as the native program keeps it.
+execFileSync(makeSample, [join(fixtures, 'HE.EXE'), '\\xf9\\xd1.txt', '\\xf9\\xcc\\xd1.txt',
+  '\\xf9\\xd1\\xcc.txt', 'd\\\\xe0\\xc7.txt']);
+execFileSync(makeSample, [join(fixtures, 'VI.EXE'), 'A\\xde.txt', 'O\\xec\\xde.txt', '\\xd3\\xde.txt',
+  'e\\xf2\\xec.txt', '\\xc3\\xec.txt']);
+execFileSync(native, ['--output-dir', join(fixtures, 'he'), '--charset', 'windows-1255', join(fixtures, 'HE.EXE')]);
+writeFileSync(join(fixtures, 'he/\uFB2C.txt'), 'new');
+for (const [charset, game] of [['windows-1255', 'HE.EXE'], ['windows-1258', 'VI.EXE']]) {
+  cases.push([`composed names in ${charset}`, ['--list', '--json', '--charset', charset, game]]);
+  cases.push([`extraction in ${charset}`, ['--output-dir', 'out', '--charset', charset, game]]);
+}
+cases.push(['repack with a new composed name in windows-1255', ['--repack', 'he', '--output', 'new.exe',
+  '--charset', 'windows-1255', 'HE.EXE']]);
 
 function runIn(dir, command, args) {
   const run = spawnSync(command[0], [...command.slice(1), ...args], { cwd: dir });
@@ -108,14 +125,6 @@ for (const [name, args] of cases) {
     for (const [path, bytes] of want.tree) assert.deepEqual(got.tree.get(path), bytes, path);
   });
 }
-
-test('the code pages that the WebAssembly build reads otherwise than glibc are refused', () => {
-  for (const charset of ['windows-1255', 'windows-1258']) {
-    const run = runIn(fixtures, [process.execPath, wasmMorvik], ['--list', '--charset', charset, 'HIGH.EXE']);
-    assert.equal(run.status, 2);
-    assert.equal(run.stderr, `morvik: charset '${charset}' has no converter on this system\nTry 'morvik --help'.\n`);
-  }
-});
 
 test('the package packs and runs from a fresh install', () => {
   const scratch = mkdtempSync(join(tmpdir(), 'morvik-npm-'));

@@ -14,8 +14,16 @@ inline constexpr uint8_t kUnwritten = 0xFF;    // a character that the code page
 /// A character whose bytes are not the first that read as it.
 struct Unlike {
   uint32_t codePoint;
-  uint8_t length;  // 0 to 2, or kUnwritten
-  uint16_t bytes;  // big-endian: the first byte in the high half of a pair
+  uint8_t length;  // 0 to 4, or kUnwritten
+  uint32_t bytes;  // big-endian: the first byte highest
+};
+
+/// A character and the combining mark read after it, which read as one character together.
+struct Composed {
+  uint32_t first;
+  uint32_t second;
+  bool afterComposed;  // whether `first` was itself read as two that composed
+  uint32_t made;
 };
 
 struct Table {
@@ -24,7 +32,9 @@ struct Table {
   const uint8_t* leads;    // the lead bytes, ascending
   std::size_t leadCount;
   const uint16_t* pairs;  // 256 for each lead: what it and each second byte read as, 0 for none
-  const Unlike* unlike;   // ascending by code point
+  const Composed* composed;  // ascending by first, second and afterComposed
+  std::size_t composedCount;
+  const Unlike* unlike;  // ascending by code point
   std::size_t unlikeCount;
 };
 

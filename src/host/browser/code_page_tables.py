@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the code-page tables of the WebAssembly build as C++, read off this machine's glibc
-iconv: for CP874, CP932, CP936, CP949 and CP950, what each byte and each pair of bytes reads as
-and which bytes each character is written as, so that names read there as the native program
-on Linux reads them.
+iconv: for CP874, CP932, CP936, CP949, CP950, CP1255 and CP1258, what each byte and each pair
+of bytes reads as, which character a character and the combining mark after it make together
+(CP1255 and CP1258 compose them), and which bytes each character is written as, so that names
+read there as the native program on Linux reads them.
 
     code_page_tables.py OUTPUT.cpp
 """
@@ -17,7 +18,7 @@ libc.iconv.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_char_p),
                        ctypes.POINTER(ctypes.c_size_t), ctypes.POINTER(ctypes.c_char_p),
                        ctypes.POINTER(ctypes.c_size_t)]
 FAILED = ctypes.c_size_t(-1).value
-CODE_PAGES = [874, 932, 936, 949, 950]
+CODE_PAGES = [874, 932, 936, 949, 950, 1255, 1258]
 
 
 def convert(converter, data, room):
@@ -87,6 +88,7 @@ def tables(code_page):
         for trail, point in enumerate(row):
             if point:
                 first.setdefault(point, bytes([lead, trail]))
+    compose = composition(name, decode, single) if not pairs else {}
     unlike = []
     for point in range(0x110000):
         if 0xD800 <= point <= 0xDFFF:
@@ -94,7 +96,59 @@ def tables(code_page):
         written = convert(encode, point.to_bytes(4, 'little'), 8)
         if written != first.get(point):
             unlike.append((point, written))
-    return single, pairs, unlike
+    return single, pairs, compose, unlike
+
+
+def composition(name, decode, single):
+    """What a character and the character of the byte after it read as together, where they make
+    one, keyed by the two and whether the first was itself made so: glibc holds each character
+    back until the next shows whether it combines with it, and in CP1255 what they make may
+    combine again, in CP1258 not (there, a letter with its acute read from one byte takes a
+    tilde, but not one read from two). Checked against every pair of bytes and every run of
+    three whose last two combine with something."""
+    spelt = {(point, False): bytes([byte]) for byte, point in enumerate(single)
+             if isinstance(point, int)}
+    compose = {}
+    waiting = list(spelt)
+    while waiting:
+        first, made = waiting.pop()
+        for byte, second in enumerate(single):
+            if not isinstance(second, int):
+                continue
+            data = spelt[(first, made)] + bytes([byte])
+            read = code_points(convert(decode, list(data), 32) or b'')
+            if read == [first, second]:
+                continue
+            if len(read) != 1:
+                sys.exit(f'{name.decode()}: {data.hex()} reads as {read}')
+            compose[(first, second, made)] = read[0]
+            if (read[0], True) not in spelt:
+                spelt[(read[0], True)] = data
+                waiting.append((read[0], True))
+
+    def model(data):
+        read = []
+        made = False
+        for byte in data:
+            point = single[byte]
+            if read and (read[-1], point, made) in compose:
+                read[-1] = compose[(read[-1], point, made)]
+                made = True
+            else:
+                read.append(point)
+                made = False
+        return read
+
+    marks = sorted({byte for byte, point in enumerate(single) if any(k[1] == point for k in compose)})
+    runs = [[a, b] for a in range(256) for b in range(256)]
+    runs += [[a, b, c] for a in range(256) for b in marks for c in marks]
+    for run in runs:
+        if any(not isinstance(single[byte], int) for byte in run):
+            continue
+        read = convert(decode, run, 64)
+        if read is None or code_points(read) != model(run):
+            sys.exit(f'{name.decode()}: {bytes(run).hex()} reads otherwise than its pairs compose')
+    return compose
 
 
 def main():
@@ -102,7 +156,7 @@ def main():
            '#include "code_page_tables.h"', '', 'namespace morvik::code_page_tables {', '']
     listed = []
     for code_page in CODE_PAGES:
-        single, pairs, unlike = tables(code_page)
+        single, pairs, compose, unlike = tables(code_page)
         cells = ['kLead' if point == 'lead' else 'kNone' if point is None else f'0x{point:X}'
                  for point in single]
         out.append(f'static const uint32_t single{code_page}[256] = {{{", ".join(cells)}}};')
@@ -110,6 +164,9 @@ def main():
         out.append(f'static const uint8_t leads{code_page}[] = {{{", ".join(map(str, leads)) or "0"}}};')
         rows = ', '.join(', '.join(f'0x{point:X}' for point in pairs[lead]) for lead in leads)
         out.append(f'static const uint16_t pairs{code_page}[] = {{{rows or "0"}}};')
+        cells = ', '.join(f'{{0x{a:X}, 0x{b:X}, {"true" if again else "false"}, 0x{made:X}}}'
+                          for (a, b, again), made in sorted(compose.items(), key=lambda item: (item[0][0], item[0][1], item[0][2])))
+        out.append(f'static const Composed composed{code_page}[] = {{{cells or "{0, 0, false, 0}"}}};')
         # A length of kUnwritten for a character that is not written at all; glibc writes some
         # (the tag characters) as no bytes.
         cells = ', '.join(f'{{0x{point:X}, kUnwritten, 0}}' if written is None else
@@ -117,7 +174,8 @@ def main():
                           for point, written in unlike)
         out.append(f'static const Unlike unlike{code_page}[] = {{{cells or "{0, 0, 0}"}}};')
         listed.append(f'  {{{code_page}, single{code_page}, leads{code_page}, {len(leads)}, '
-                      f'pairs{code_page}, unlike{code_page}, {len(unlike)}}},')
+                      f'pairs{code_page}, composed{code_page}, {len(compose)}, '
+                      f'unlike{code_page}, {len(unlike)}}},')
     out += ['', 'const Table kTables[] = {', *listed, '};',
             f'const std::size_t kTableCount = {len(CODE_PAGES)};', '', '}  // namespace morvik::code_page_tables', '']
     with open(sys.argv[1], 'w') as file:

@@ -1,14 +1,14 @@
 // The code pages of the WebAssembly build. Its iconv (musl's) reads Windows-1255 and
 // Windows-1258 without composing a letter and the combining mark after it into one character,
 // as the native build's glibc does, and writes none of the East Asian code pages nor CP874.
-// Those five are read here from tables of glibc's own (code_page_tables.py), so that names read
-// as the native program on Linux reads them; for the other two this build has no converter,
-// and says so.
+// Those seven are read here from tables of glibc's own (code_page_tables.py), so that names
+// read as the native program on Linux reads them.
 
 #include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 
 #include "code_page_tables.h"
@@ -23,7 +23,9 @@ namespace {
 
 namespace tables = code_page_tables;
 
-/// A code page of single bytes and pairs, read and written by its table.
+/// A code page of single bytes and pairs, read and written by its table. A character read
+/// alone takes one byte or a pair; read as part of a whole name, it may compose with the
+/// combining mark after it, as the table says.
 class TableDecoder final : public CodePageDecoder {
  public:
   explicit TableDecoder(const tables::Table& table) : table_(table) {
@@ -76,8 +78,9 @@ class TableDecoder final : public CodePageDecoder {
     if (found != end && found->codePoint == c) {
       if (found->length == tables::kUnwritten) return std::nullopt;
       std::string bytes;
-      if (found->length == 2) bytes += static_cast<char>(found->bytes >> 8);
-      if (found->length >= 1) bytes += static_cast<char>(found->bytes & 0xFF);
+      for (int at = found->length - 1; at >= 0; --at) {
+        bytes += static_cast<char>((found->bytes >> (8 * at)) & 0xFF);
+      }
       return bytes;
     }
     const auto at = written_.find(c);
@@ -86,19 +89,51 @@ class TableDecoder final : public CodePageDecoder {
   }
 
   bool decodeWhole(std::string_view bytes, std::u32string& codePoints) override {
-    // These code pages keep no state from one character to the next: the whole reads and
-    // writes back as its characters one by one do.
+    // Each character is held back until the next shows whether the two compose; the whole
+    // must write back as the bytes it was read from, as glibc's reading and writing of the
+    // whole do.
     codePoints.clear();
-    while (!bytes.empty()) {
-      const Character c = front(bytes);
-      if (c.length == 0 || !c.spelledBack) return false;
-      codePoints.push_back(c.codePoint);
-      bytes.remove_prefix(c.length);
+    bool composed = false;
+    std::string spelled;
+    for (std::string_view rest = bytes; !rest.empty();) {
+      const Character c = front(rest);
+      if (c.length == 0) return false;
+      rest.remove_prefix(c.length);
+      const std::optional<char32_t> made =
+          codePoints.empty() ? std::nullopt : composition(codePoints.back(), c.codePoint, composed);
+      composed = made.has_value();
+      if (made) {
+        codePoints.back() = *made;
+      } else {
+        codePoints.push_back(c.codePoint);
+      }
     }
-    return true;
+    for (const char32_t c : codePoints) {
+      const std::optional<std::string> back = encode(c);
+      if (!back) return false;
+      spelled += *back;
+    }
+    return spelled == bytes;
   }
 
  private:
+  /// What `first` and `second` read as together, where they compose.
+  std::optional<char32_t> composition(char32_t first, char32_t second, bool afterComposed) const {
+    const tables::Composed* end = table_.composed + table_.composedCount;
+    const auto key = [](const tables::Composed& c) {
+      return std::tuple(c.first, c.second, c.afterComposed);
+    };
+    const tables::Composed* found =
+        std::lower_bound(table_.composed, end, tables::Composed{first, second, afterComposed, 0},
+                         [&](const tables::Composed& a, const tables::Composed& b) {
+                           return key(a) < key(b);
+                         });
+    if (found == end || key(*found) != std::tuple(first, second, afterComposed)) {
+      return std::nullopt;
+    }
+    return found->made;
+  }
+
   const tables::Table& table_;
   std::array<int, 256> leadIndex_;
   std::unordered_map<char32_t, std::string> written_;
@@ -107,7 +142,6 @@ class TableDecoder final : public CodePageDecoder {
 }  // namespace
 
 std::unique_ptr<CodePageDecoder> openCodePageDecoder(unsigned codePage) {
-  if (codePage == 1255 || codePage == 1258) return nullptr;
   for (std::size_t i = 0; i < tables::kTableCount; ++i) {
     if (tables::kTables[i].codePage == codePage)
       return std::make_unique<TableDecoder>(tables::kTables[i]);
