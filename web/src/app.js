@@ -156,10 +156,31 @@ async function readGame() {
 const folderOf = (name) => (name.includes('\\') ? name.slice(0, name.lastIndexOf('\\')) : '');
 const leafOf = (name) => name.slice(name.lastIndexOf('\\') + 1);
 
+// The table of entries lays out only the rows in and near the part of it that shows, so that
+// a game of tens of thousands of entries costs what a screenful does: the rows above and
+// below are two spacer rows of their height, which keep the scroll bar the whole table's, and
+// aria-rowcount and aria-rowindex tell a screen reader how many rows there are and where each
+// one stands. A short table has all its rows.
+const WHOLE = 200;
+// Rows laid out beyond each edge of what shows, so that a scroll of a few lines or a Tab to
+// the next button finds its row there.
+const AROUND = 40;
+const table = { entries: [], first: 0, rows: [], pitch: 0, queued: false, top: spacer(), bottom: spacer() };
+
+function spacer() {
+  const row = document.createElement('tr');
+  row.className = 'spacer';
+  row.setAttribute('aria-hidden', 'true');
+  const cell = document.createElement('td');
+  cell.colSpan = 4;
+  row.append(cell);
+  return row;
+}
+
 function showEntries(entries) {
   state.shown = entries;
   const { key, up } = state.sort;
-  const rows = key ? [...entries].sort((a, b) => {
+  table.entries = key ? [...entries].sort((a, b) => {
     const [x, y] = key === 'size' ? [a.size, b.size]
       : key === 'folder' ? [folderOf(a.name), folderOf(b.name)] : [leafOf(a.name), leafOf(b.name)];
     return (x < y ? -1 : x > y ? 1 : 0) * (up ? 1 : -1);
@@ -167,33 +188,114 @@ function showEntries(entries) {
   for (const th of document.querySelectorAll('#entries th[aria-sort]')) {
     th.setAttribute('aria-sort', th.firstElementChild.dataset.key === key ? (up ? 'ascending' : 'descending') : 'none');
   }
+  $('entries').setAttribute('aria-rowcount', String(table.entries.length + 1));
+  document.querySelector('#entries tbody').replaceChildren();
+  table.rows = [];
+  table.first = 0;
+  $('entries-wrap').scrollTop = 0;
+  // The rows that show from the top; the next frame, with the table's size known, sets them
+  // right.
+  const count = table.entries.length;
+  placeRows(0, count <= WHOLE ? count : Math.min(count, 2 * AROUND));
+  queuePlacing();
+}
+
+function entryRow(entry, at) {
+  const row = document.createElement('tr');
+  row.setAttribute('aria-rowindex', String(at + 2));
+  for (const [value, cls] of [[leafOf(entry.name), ''], [String(entry.size), 'size'], [folderOf(entry.name), '']]) {
+    const cell = document.createElement('td');
+    cell.textContent = value;
+    if (cls) cell.className = cls;
+    else cell.title = value;
+    row.append(cell);
+  }
+  const actions = document.createElement('td');
+  const download = document.createElement('button');
+  download.type = 'button';
+  download.textContent = 'Download';
+  download.setAttribute('aria-label', `Download ${entry.name}`);
+  download.onclick = () => save(entryBlob(entry), leafOf(entry.name));
+  actions.append(download);
+  if (previewKind(entry.name)) {
+    const look = document.createElement('button');
+    look.type = 'button';
+    look.textContent = 'Preview';
+    look.setAttribute('aria-label', `Preview ${entry.name}`);
+    look.onclick = () => preview(entry);
+    actions.append(look);
+  }
+  row.append(actions);
+  return row;
+}
+
+/// Lays out the rows of entries first to end (not included). The rows already there that stay
+/// are kept as they are, so that a button keeps its focus while the table scrolls.
+function placeRows(first, end) {
   const body = document.querySelector('#entries tbody');
-  body.replaceChildren(...rows.map((entry) => {
-    const row = document.createElement('tr');
-    for (const [value, cls] of [[leafOf(entry.name), ''], [String(entry.size), 'size'], [folderOf(entry.name), '']]) {
-      const cell = document.createElement('td');
-      cell.textContent = value;
-      if (cls) cell.className = cls;
-      row.append(cell);
-    }
-    const actions = document.createElement('td');
-    const download = document.createElement('button');
-    download.type = 'button';
-    download.textContent = 'Download';
-    download.setAttribute('aria-label', `Download ${entry.name}`);
-    download.onclick = () => save(entryBlob(entry), leafOf(entry.name));
-    actions.append(download);
-    if (previewKind(entry.name)) {
-      const look = document.createElement('button');
-      look.type = 'button';
-      look.textContent = 'Preview';
-      look.setAttribute('aria-label', `Preview ${entry.name}`);
-      look.onclick = () => preview(entry);
-      actions.append(look);
-    }
-    row.append(actions);
-    return row;
-  }));
+  const last = table.first + table.rows.length;
+  const from = Math.max(first, table.first);
+  const to = Math.min(end, last);
+  if (from < to) {
+    for (const row of table.rows.slice(0, from - table.first)) row.remove();
+    for (const row of table.rows.slice(to - table.first)) row.remove();
+    table.rows = table.rows.slice(from - table.first, to - table.first);
+  } else {
+    for (const row of table.rows) row.remove();
+    table.rows = [];
+  }
+  const made = (start, stop) => table.entries.slice(start, stop).map((entry, at) => entryRow(entry, start + at));
+  const above = made(first, table.rows.length ? from : end);
+  const below = table.rows.length ? made(to, end) : [];
+  if (table.rows.length) {
+    table.rows[0].before(...above);
+    table.rows.at(-1).after(...below);
+  } else {
+    body.append(...above);
+  }
+  table.rows = [...above, ...table.rows, ...below];
+  table.first = first;
+  const pitch = table.pitch || 36;
+  for (const [row, rows, put] of [[table.top, first, () => body.prepend(table.top)],
+    [table.bottom, table.entries.length - end, () => body.append(table.bottom)]]) {
+    row.style.height = `${rows * pitch}px`;
+    if (rows) put();
+    else row.remove();
+  }
+}
+
+function queuePlacing() {
+  if (table.queued) return;
+  table.queued = true;
+  requestAnimationFrame(() => {
+    table.queued = false;
+    placeVisibleRows();
+  });
+}
+
+/// Lays out the rows that show in the table's box as it is scrolled now, and those around
+/// them.
+function placeVisibleRows() {
+  const count = table.entries.length;
+  if (count <= WHOLE) return;
+  const wrap = $('entries-wrap');
+  if (!wrap.clientHeight) return;
+  // Every row has the height of the first: the spacers stand for as many rows as they hold.
+  if (table.rows.length > 1) {
+    const pitch = (table.rows.at(-1).getBoundingClientRect().top - table.rows[0].getBoundingClientRect().top) /
+      (table.rows.length - 1);
+    if (pitch > 0) table.pitch = pitch;
+  }
+  const pitch = table.pitch || 36;
+  const body = document.querySelector('#entries tbody');
+  const start = body.getBoundingClientRect().top - wrap.getBoundingClientRect().top + wrap.scrollTop;
+  const top = wrap.scrollTop - start;
+  const first = Math.min(count, Math.max(0, Math.floor(top / pitch) - AROUND));
+  const end = Math.min(count, Math.max(first, Math.ceil((top + wrap.clientHeight) / pitch) + AROUND));
+  const height = (rows) => `${rows * pitch}px`;
+  if (first === table.first && end === table.first + table.rows.length &&
+    table.top.style.height === height(first) && table.bottom.style.height === height(count - end)) return;
+  placeRows(first, end);
 }
 
 /// An entry's bytes as the extraction writes them: what the game holds of them, then zeros
@@ -485,6 +587,8 @@ $('edited').addEventListener('change', () => { state.tree = editedTree($('edited
 for (const id of ['remove', 'prune', 'force']) $(id).addEventListener('change', dryRun);
 $('repack').addEventListener('click', repack);
 $('filter').addEventListener('input', () => { clearTimeout(filterTimer); filterTimer = setTimeout(filter, 200); });
+$('entries-wrap').addEventListener('scroll', queuePlacing, { passive: true });
+new ResizeObserver(queuePlacing).observe($('entries-wrap'));
 for (const button of document.querySelectorAll('#entries th button')) {
   button.addEventListener('click', () => {
     const key = button.dataset.key;
