@@ -123,7 +123,7 @@ async function readGame() {
       showError(troubleOf(listing, lines) || `${name} could not be read`);
       return;
     }
-    $('report').textContent = report.out;
+    showReport(report.out);
     state.entries = lines.filter((line) => line.type === 'entry');
     $('summary').textContent = `${summary.files} entries, ${summary.total_bytes} bytes; the data starts at ` +
       `${summary.data_start.toString(16).toUpperCase().padStart(8, '0')}h.`;
@@ -151,6 +151,30 @@ async function readGame() {
     $('edits').hidden = false;
     $('preview').hidden = true;
   });
+}
+
+/// Puts the report in its block as it is, in parts of a few hundred lines, each laid out only
+/// when it comes near the screen (content-visibility), so that the report of a game of 20,000
+/// entries costs what a screenful of it does. A part holds its lines without the last one's
+/// newline, which stands between it and the next as text of the block: parts that are
+/// inline-blocks add nothing to the text, so the block's text, read or copied, is the report's
+/// byte for byte.
+function showReport(report) {
+  const parts = [];
+  let start = 0;
+  for (;;) {
+    let cut = start - 1;
+    let lines = 0;
+    for (let next; lines < 256 && (next = report.indexOf('\n', cut + 1)) >= 0; lines++) cut = next;
+    if (!lines) break;
+    const part = document.createElement('span');
+    part.textContent = report.slice(start, cut);
+    part.style.containIntrinsicHeight = `auto ${lines}lh`;
+    parts.push(part, '\n');
+    start = cut + 1;
+  }
+  if (start < report.length) parts.push(report.slice(start));
+  $('report').replaceChildren(...parts);
 }
 
 const folderOf = (name) => (name.includes('\\') ? name.slice(0, name.lastIndexOf('\\')) : '');

@@ -225,7 +225,7 @@ test('a cancel ends a long read or zip, and the page goes on', async () => {
   rmSync(zip, { force: true });
 });
 
-test('a game of thousands of entries: the table lays out a few rows, scrolls to the last, sorts them all', async () => {
+test('a game of thousands of entries: its whole report; a table of a few rows that scrolls to the last and sorts them all', async () => {
   const scratch = mkdtempSync(join(tmpdir(), 'morvik-many-'));
   const names = Array.from({ length: 3000 }, (_, at) => `data${at % 7}\\f${at + 1}.txt`);
   const onDisk = (name) => join(scratch, 'tree', name.replace('\\', '/'));
@@ -240,6 +240,8 @@ test('a game of thousands of entries: the table lays out a few rows, scrolls to 
   await page.getByLabel('Game file').setInputFiles(join(scratch, 'MANY.EXE'));
   await page.waitForFunction(() => document.getElementById('verdict').textContent !== '' &&
     document.getElementById('busy').hidden, null, { timeout: 20000 });
+  const wanted = nativeRun(['-L', 'MANY.EXE'], scratch).out;
+  assert.equal(await reportShown(page, wanted), wanted);
   const table = page.getByRole('table');
   const rows = table.locator('tbody tr[aria-rowindex]');
   const laidOut = async () => {
