@@ -189,15 +189,15 @@ const WHOLE = 200;
 // Rows laid out beyond each edge of what shows, so that a scroll of a few lines or a Tab to
 // the next button finds its row there.
 const AROUND = 40;
-const table = { entries: [], first: 0, rows: [], pitch: 0, queued: false, top: spacer(), bottom: spacer() };
+// `pitch` is the rows' height in pixels, a guess until rows are there to measure.
+const table = { entries: [], first: 0, rows: [], pitch: 36, queued: false, top: spacer(), bottom: spacer() };
 
 function spacer() {
   const row = document.createElement('tr');
   row.className = 'spacer';
   row.setAttribute('aria-hidden', 'true');
-  const cell = document.createElement('td');
-  cell.colSpan = 4;
-  row.append(cell);
+  // A cell for each column, as a row of entries has: the phone's layout hides the third.
+  for (let column = 0; column < 4; column++) row.append(document.createElement('td'));
   return row;
 }
 
@@ -279,7 +279,7 @@ function placeRows(first, end) {
   }
   table.rows = [...above, ...table.rows, ...below];
   table.first = first;
-  const pitch = table.pitch || 36;
+  const { pitch } = table;
   for (const [row, rows, put] of [[table.top, first, () => body.prepend(table.top)],
     [table.bottom, table.entries.length - end, () => body.append(table.bottom)]]) {
     row.style.height = `${rows * pitch}px`;
@@ -304,22 +304,20 @@ function placeVisibleRows() {
   if (count <= WHOLE) return;
   const wrap = $('entries-wrap');
   if (!wrap.clientHeight) return;
-  // Every row has the height of the first: the spacers stand for as many rows as they hold.
+  // The rows are all of one height, which the spacers are made of: measured on the rows there.
+  const placed = table.pitch;
   if (table.rows.length > 1) {
     const pitch = (table.rows.at(-1).getBoundingClientRect().top - table.rows[0].getBoundingClientRect().top) /
       (table.rows.length - 1);
     if (pitch > 0) table.pitch = pitch;
   }
-  const pitch = table.pitch || 36;
+  const { pitch } = table;
   const body = document.querySelector('#entries tbody');
   const start = body.getBoundingClientRect().top - wrap.getBoundingClientRect().top + wrap.scrollTop;
   const top = wrap.scrollTop - start;
   const first = Math.min(count, Math.max(0, Math.floor(top / pitch) - AROUND));
   const end = Math.min(count, Math.max(first, Math.ceil((top + wrap.clientHeight) / pitch) + AROUND));
-  const height = (rows) => `${rows * pitch}px`;
-  if (first === table.first && end === table.first + table.rows.length &&
-    table.top.style.height === height(first) && table.bottom.style.height === height(count - end)) return;
-  placeRows(first, end);
+  if (first !== table.first || end !== table.first + table.rows.length || pitch !== placed) placeRows(first, end);
 }
 
 /// An entry's bytes as the extraction writes them: what the game holds of them, then zeros
