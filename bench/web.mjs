@@ -120,6 +120,33 @@ async function pageOpen(game) {
   return { shown: median(times), checked: median(checked), grew };
 }
 
+/// The page opening `game`: the time from the pick until its table of entries is filled, and
+/// from then until the next frame is drawn, the one that lays out the table and the report.
+async function pageTable(game) {
+  const shown = [];
+  const drawn = [];
+  for (let i = 0; i <= runs; i++) {
+    const { context, page } = await freshPage();
+    await page.evaluate(() => {
+      window.times = { start: performance.now() };
+      new MutationObserver((_, observer) => {
+        observer.disconnect();
+        window.times.shown = performance.now();
+        requestAnimationFrame(() => setTimeout(() => { window.times.drawn = performance.now(); }));
+      }).observe(document.querySelector('#entries tbody'), { childList: true });
+    });
+    await page.getByLabel('Game file').setInputFiles(join(work, game));
+    await page.waitForFunction(() => window.times.drawn, null, { timeout: 600000, polling: 10 });
+    const times = await page.evaluate(() => window.times);
+    if (i > 0) {
+      shown.push((times.shown - times.start) / 1000);
+      drawn.push((times.drawn - times.shown) / 1000);
+    }
+    await context.close();
+  }
+  return { shown: median(shown), drawn: median(drawn) };
+}
+
 /// The page zipping `game`: the time from the click until the download is whole on disk, and
 /// the memory it grew by.
 async function pageZip(game) {
@@ -185,6 +212,9 @@ rows.push(`| the browser's memory while it opened and checked a game of 1 MiB / 
   `grew by ${mib(list1m.grew)} / ${mib(list1g.grew)} MiB |`);
 
 console.error('zipping ...');
+const tableSmall = await pageTable('SMALL.EXE');
+rows.push(`| 20,000 small entries: page, from the pick until its table is filled | | ${seconds(tableSmall.shown)} | | ` +
+  `the next frame, which lays it out, ${seconds(tableSmall.drawn)} s after |`);
 const extractSmall = timeCommand(native, ['--output-dir', out, 'SMALL.EXE'], fresh);
 const zipSmall = await pageZip('SMALL.EXE');
 row('20,000 small entries: page zip, beside native --output-dir', extractSmall, zipSmall.took);

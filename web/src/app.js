@@ -123,7 +123,7 @@ async function readGame() {
       showError(troubleOf(listing, lines) || `${name} could not be read`);
       return;
     }
-    $('report').textContent = report.out;
+    showReport(report.out);
     state.entries = lines.filter((line) => line.type === 'entry');
     $('summary').textContent = `${summary.files} entries, ${summary.total_bytes} bytes; the data starts at ` +
       `${summary.data_start.toString(16).toUpperCase().padStart(8, '0')}h.`;
@@ -153,13 +153,58 @@ async function readGame() {
   });
 }
 
+/// Puts the report in its block as it is, in parts of a few hundred lines, each laid out only
+/// when it comes near the screen (content-visibility), so that the report of a game of 20,000
+/// entries costs what a screenful of it does. A part holds its lines without the last one's
+/// newline, which stands between it and the next as text of the block: parts that are
+/// inline-blocks add nothing to the text, so the block's text, read or copied, is the report's
+/// byte for byte.
+function showReport(report) {
+  const parts = [];
+  let start = 0;
+  for (;;) {
+    let cut = start - 1;
+    let lines = 0;
+    for (let next; lines < 256 && (next = report.indexOf('\n', cut + 1)) >= 0; lines++) cut = next;
+    if (!lines) break;
+    const part = document.createElement('span');
+    part.textContent = report.slice(start, cut);
+    part.style.containIntrinsicHeight = `auto ${lines}lh`;
+    parts.push(part, '\n');
+    start = cut + 1;
+  }
+  if (start < report.length) parts.push(report.slice(start));
+  $('report').replaceChildren(...parts);
+}
+
 const folderOf = (name) => (name.includes('\\') ? name.slice(0, name.lastIndexOf('\\')) : '');
 const leafOf = (name) => name.slice(name.lastIndexOf('\\') + 1);
+
+// The table of entries lays out only the rows in and near the part of it that shows, so that
+// a game of tens of thousands of entries costs what a screenful does: the rows above and
+// below are two spacer rows of their height, which keep the scroll bar the whole table's, and
+// aria-rowcount and aria-rowindex tell a screen reader how many rows there are and where each
+// one stands. A short table has all its rows.
+const WHOLE = 200;
+// Rows laid out beyond each edge of what shows, so that a scroll of a few lines or a Tab to
+// the next button finds its row there.
+const AROUND = 40;
+// `pitch` is the rows' height in pixels, a guess until rows are there to measure.
+const table = { entries: [], first: 0, rows: [], pitch: 36, queued: false, top: spacer(), bottom: spacer() };
+
+function spacer() {
+  const row = document.createElement('tr');
+  row.className = 'spacer';
+  row.setAttribute('aria-hidden', 'true');
+  // A cell for each column, as a row of entries has: the phone's layout hides the third.
+  for (let column = 0; column < 4; column++) row.append(document.createElement('td'));
+  return row;
+}
 
 function showEntries(entries) {
   state.shown = entries;
   const { key, up } = state.sort;
-  const rows = key ? [...entries].sort((a, b) => {
+  table.entries = key ? [...entries].sort((a, b) => {
     const [x, y] = key === 'size' ? [a.size, b.size]
       : key === 'folder' ? [folderOf(a.name), folderOf(b.name)] : [leafOf(a.name), leafOf(b.name)];
     return (x < y ? -1 : x > y ? 1 : 0) * (up ? 1 : -1);
@@ -167,33 +212,112 @@ function showEntries(entries) {
   for (const th of document.querySelectorAll('#entries th[aria-sort]')) {
     th.setAttribute('aria-sort', th.firstElementChild.dataset.key === key ? (up ? 'ascending' : 'descending') : 'none');
   }
+  $('entries').setAttribute('aria-rowcount', String(table.entries.length + 1));
+  document.querySelector('#entries tbody').replaceChildren();
+  table.rows = [];
+  table.first = 0;
+  $('entries-wrap').scrollTop = 0;
+  // The rows that show from the top; the next frame, with the table's size known, sets them
+  // right.
+  const count = table.entries.length;
+  placeRows(0, count <= WHOLE ? count : Math.min(count, 2 * AROUND));
+  queuePlacing();
+}
+
+function entryRow(entry, at) {
+  const row = document.createElement('tr');
+  row.setAttribute('aria-rowindex', String(at + 2));
+  for (const [value, cls] of [[leafOf(entry.name), ''], [String(entry.size), 'size'], [folderOf(entry.name), '']]) {
+    const cell = document.createElement('td');
+    cell.textContent = value;
+    if (cls) cell.className = cls;
+    else cell.title = value;
+    row.append(cell);
+  }
+  const actions = document.createElement('td');
+  const download = document.createElement('button');
+  download.type = 'button';
+  download.textContent = 'Download';
+  download.setAttribute('aria-label', `Download ${entry.name}`);
+  download.onclick = () => save(entryBlob(entry), leafOf(entry.name));
+  actions.append(download);
+  if (previewKind(entry.name)) {
+    const look = document.createElement('button');
+    look.type = 'button';
+    look.textContent = 'Preview';
+    look.setAttribute('aria-label', `Preview ${entry.name}`);
+    look.onclick = () => preview(entry);
+    actions.append(look);
+  }
+  row.append(actions);
+  return row;
+}
+
+/// Lays out the rows of entries first to end (not included). The rows already there that stay
+/// are kept as they are, so that a button keeps its focus while the table scrolls.
+function placeRows(first, end) {
   const body = document.querySelector('#entries tbody');
-  body.replaceChildren(...rows.map((entry) => {
-    const row = document.createElement('tr');
-    for (const [value, cls] of [[leafOf(entry.name), ''], [String(entry.size), 'size'], [folderOf(entry.name), '']]) {
-      const cell = document.createElement('td');
-      cell.textContent = value;
-      if (cls) cell.className = cls;
-      row.append(cell);
-    }
-    const actions = document.createElement('td');
-    const download = document.createElement('button');
-    download.type = 'button';
-    download.textContent = 'Download';
-    download.setAttribute('aria-label', `Download ${entry.name}`);
-    download.onclick = () => save(entryBlob(entry), leafOf(entry.name));
-    actions.append(download);
-    if (previewKind(entry.name)) {
-      const look = document.createElement('button');
-      look.type = 'button';
-      look.textContent = 'Preview';
-      look.setAttribute('aria-label', `Preview ${entry.name}`);
-      look.onclick = () => preview(entry);
-      actions.append(look);
-    }
-    row.append(actions);
-    return row;
-  }));
+  const last = table.first + table.rows.length;
+  const from = Math.max(first, table.first);
+  const to = Math.min(end, last);
+  if (from < to) {
+    for (const row of table.rows.slice(0, from - table.first)) row.remove();
+    for (const row of table.rows.slice(to - table.first)) row.remove();
+    table.rows = table.rows.slice(from - table.first, to - table.first);
+  } else {
+    for (const row of table.rows) row.remove();
+    table.rows = [];
+  }
+  const made = (start, stop) => table.entries.slice(start, stop).map((entry, at) => entryRow(entry, start + at));
+  const above = made(first, table.rows.length ? from : end);
+  const below = table.rows.length ? made(to, end) : [];
+  if (table.rows.length) {
+    table.rows[0].before(...above);
+    table.rows.at(-1).after(...below);
+  } else {
+    body.append(...above);
+  }
+  table.rows = [...above, ...table.rows, ...below];
+  table.first = first;
+  const { pitch } = table;
+  for (const [row, rows, put] of [[table.top, first, () => body.prepend(table.top)],
+    [table.bottom, table.entries.length - end, () => body.append(table.bottom)]]) {
+    row.style.height = `${rows * pitch}px`;
+    if (rows) put();
+    else row.remove();
+  }
+}
+
+function queuePlacing() {
+  if (table.queued) return;
+  table.queued = true;
+  requestAnimationFrame(() => {
+    table.queued = false;
+    placeVisibleRows();
+  });
+}
+
+/// Lays out the rows that show in the table's box as it is scrolled now, and those around
+/// them.
+function placeVisibleRows() {
+  const count = table.entries.length;
+  if (count <= WHOLE) return;
+  const wrap = $('entries-wrap');
+  if (!wrap.clientHeight) return;
+  // The rows are all of one height, which the spacers are made of: measured on the rows there.
+  const placed = table.pitch;
+  if (table.rows.length > 1) {
+    const pitch = (table.rows.at(-1).getBoundingClientRect().top - table.rows[0].getBoundingClientRect().top) /
+      (table.rows.length - 1);
+    if (pitch > 0) table.pitch = pitch;
+  }
+  const { pitch } = table;
+  const body = document.querySelector('#entries tbody');
+  const start = body.getBoundingClientRect().top - wrap.getBoundingClientRect().top + wrap.scrollTop;
+  const top = wrap.scrollTop - start;
+  const first = Math.min(count, Math.max(0, Math.floor(top / pitch) - AROUND));
+  const end = Math.min(count, Math.max(first, Math.ceil((top + wrap.clientHeight) / pitch) + AROUND));
+  if (first !== table.first || end !== table.first + table.rows.length || pitch !== placed) placeRows(first, end);
 }
 
 /// An entry's bytes as the extraction writes them: what the game holds of them, then zeros
@@ -485,6 +609,8 @@ $('edited').addEventListener('change', () => { state.tree = editedTree($('edited
 for (const id of ['remove', 'prune', 'force']) $(id).addEventListener('change', dryRun);
 $('repack').addEventListener('click', repack);
 $('filter').addEventListener('input', () => { clearTimeout(filterTimer); filterTimer = setTimeout(filter, 200); });
+$('entries-wrap').addEventListener('scroll', queuePlacing, { passive: true });
+new ResizeObserver(queuePlacing).observe($('entries-wrap'));
 for (const button of document.querySelectorAll('#entries th button')) {
   button.addEventListener('click', () => {
     const key = button.dataset.key;

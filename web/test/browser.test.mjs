@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { chromium } from 'playwright-core';
 
-import { makeFixtures, native, root, treeOf, wasmBuild } from './fixtures.mjs';
+import { makeFixtures, makeSample, native, root, treeOf, wasmBuild } from './fixtures.mjs';
 import { serve } from './server.mjs';
 
 const fixtures = makeFixtures();
@@ -223,6 +223,51 @@ test('a cancel ends a long read or zip, and the page goes on', async () => {
   assert.deepEqual(errors, []);
   rmSync(scratch, { recursive: true, force: true });
   rmSync(zip, { force: true });
+});
+
+test('a game of thousands of entries: its whole report; a table of a few rows that scrolls to the last and sorts them all', async () => {
+  const scratch = mkdtempSync(join(tmpdir(), 'morvik-many-'));
+  const names = Array.from({ length: 3000 }, (_, at) => `data${at % 7}\\f${at + 1}.txt`);
+  const onDisk = (name) => join(scratch, 'tree', name.replace('\\', '/'));
+  execFileSync(makeSample, [join(scratch, 'THIN.EXE'), ...names]);
+  execFileSync(native, ['--output-dir', join(scratch, 'tree'), join(scratch, 'THIN.EXE')]);
+  // One entry in the middle, far from the rows shown first, is made the largest.
+  const largest = names[1500];
+  writeFileSync(onDisk(largest), 'x'.repeat(5000));
+  execFileSync(native, ['--repack', join(scratch, 'tree'), '--output', join(scratch, 'MANY.EXE'), join(scratch, 'THIN.EXE')]);
+
+  const { page, errors } = await openPage();
+  await page.getByLabel('Game file').setInputFiles(join(scratch, 'MANY.EXE'));
+  await page.waitForFunction(() => document.getElementById('verdict').textContent !== '' &&
+    document.getElementById('busy').hidden, null, { timeout: 20000 });
+  const wanted = nativeRun(['-L', 'MANY.EXE'], scratch).out;
+  assert.equal(await reportShown(page, wanted), wanted);
+  const table = page.getByRole('table');
+  const rows = table.locator('tbody tr[aria-rowindex]');
+  const laidOut = async () => {
+    const count = await rows.count();
+    assert.ok(count > 0 && count < 300, `${count} rows laid out`);
+  };
+  assert.equal(await table.getAttribute('aria-rowcount'), '3001');
+  await laidOut();
+  assert.equal(await rows.first().getAttribute('aria-rowindex'), '2');
+
+  await page.locator('#entries-wrap').evaluate((wrap) => { wrap.scrollTop = wrap.scrollHeight; });
+  const last = table.getByRole('button', { name: `Download ${names.at(-1)}`, exact: true });
+  await last.waitFor({ timeout: 5000 });
+  await laidOut();
+  assert.equal(await rows.last().getAttribute('aria-rowindex'), '3001');
+  const file = await downloaded(page, () => last.click());
+  assert.deepEqual(readFileSync(file), readFileSync(onDisk(names.at(-1))));
+
+  await table.getByRole('button', { name: 'Size' }).click();
+  await table.getByRole('button', { name: 'Size' }).click();
+  assert.equal(await table.getByRole('columnheader', { name: 'Size' }).getAttribute('aria-sort'), 'descending');
+  const leaf = largest.slice(largest.indexOf('\\') + 1);
+  assert.deepEqual((await rows.first().locator('td').allTextContents()).slice(0, 3), [leaf, '5000', largest.split('\\')[0]]);
+  await laidOut();
+  assert.deepEqual(errors, []);
+  rmSync(scratch, { recursive: true, force: true });
 });
 
 test('a file that is no game is refused in words', async () => {
