@@ -54,7 +54,8 @@ class Record {
 // A zip of many small files is mostly records of a few dozen bytes and files of a few KiB:
 // they are copied into chunks of 1 MiB, each a buffer of its own that the writer may keep,
 // so that the writer is called once a MiB rather than three times a file. A slice of a MiB
-// or more goes to the writer as it is.
+// or more goes to the writer as it is where it is a whole buffer, else as a copy: a slice
+// may be a view of a window that the reader lets go at the next read.
 class Chunks {
   constructor(write) {
     this.write = write;
@@ -77,7 +78,7 @@ class Chunks {
       await this.flush();
       // The writer may take the bytes' buffer, so their length is read first.
       const length = bytes.length;
-      await this.write(bytes);
+      await this.write(bytes.byteLength === bytes.buffer.byteLength ? bytes : bytes.slice());
       this.offset += length;
       return;
     }
@@ -107,8 +108,8 @@ const DESCRIPTOR = 1 << 3;
 
 /// Writes a zip of `items` to `write` (called with each chunk of bytes in turn, and awaited).
 /// Each item is { path, directory: true } or { path, size, read(offset, length) } whose read
-/// gives a Uint8Array of that slice (zeros past what the source holds are the caller's to
-/// give); paths use "/" and are written as UTF-8. `progress(done, total)` follows the bytes of
+/// gives a Uint8Array of that slice, good until the next read (zeros past what the source
+/// holds are the caller's to give); paths use "/" and are written as UTF-8. `progress(done, total)` follows the bytes of
 /// the files; `cancelled()` is asked between slices, and ends the zip with an Error when true.
 export async function writeZip(items, write, { progress = () => {}, cancelled = () => false } = {}) {
   const encoder = new TextEncoder();
