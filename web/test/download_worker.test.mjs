@@ -9,6 +9,14 @@ import { setTimeout as sleep } from 'node:timers/promises';
 
 const source = readFileSync(new URL('../src/download_worker.js', import.meta.url), 'utf8');
 
+/// Waits until `ready()` holds, for the messages between the worker and the page to arrive.
+async function until(ready) {
+  for (let waited = 0; !ready(); waited++) {
+    if (waited === 5000) throw new Error('the message never came');
+    await sleep(1);
+  }
+}
+
 /// The worker loaded with a fake `self`, a download of `chunks` announced to it by a page
 /// that answers each pull with the next chunk and then the end, and its request made. Gives
 /// the response and what the page has been told.
@@ -39,8 +47,9 @@ test('a download streams the bytes sent, asks for each chunk only when the last 
     assert.equal(response.headers.get('content-disposition'),
       "attachment; filename*=UTF-8''%D0%98%D0%B3%D1%80%D0%B0%201.zip");
     const reader = response.body.getReader();
-    await sleep(20);
+    await until(() => page.pulls === 1);
     // The stream has one chunk waiting and asks for no more until it is read.
+    await sleep(20);
     assert.equal(page.pulls, 1);
     const taken = [];
     for (;;) {
@@ -50,8 +59,7 @@ test('a download streams the bytes sent, asks for each chunk only when the last 
       assert.deepEqual(value, chunks[taken.length]);
       if (taken.length) assert.equal(taken.at(-1).byteLength, chunks[taken.length - 1].length);
       taken.push(value);
-      await sleep(5);
-      assert.equal(page.pulls, taken.length + 1);
+      await until(() => page.pulls === taken.length + 1);
     }
     // The chunks older than the newest two at the last pull are freed.
     assert.deepEqual(taken.map((chunk) => chunk.byteLength),
@@ -68,8 +76,7 @@ test('a download cancelled by its reader tells the page', async () => {
     await reader.read();
     assert.equal(page.cancelled, false);
     await reader.cancel();
-    await sleep(20);
-    assert.equal(page.cancelled, true);
+    await until(() => page.cancelled);
   } finally {
     close();
   }
