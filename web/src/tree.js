@@ -70,11 +70,11 @@ export function extractionItems(placed, lines, readGame) {
 ///
 /// Small reads come from a window of `windowSize` bytes (files of a few KiB lie one after the
 /// other: one read a window, not one a file); a read of `ownSize` bytes or more is a buffer of
-/// its own, that a consumer may keep or transfer. Meanwhile the window that follows is read ahead,
-/// so that the file is read while the last window's bytes are used. A window that was read
-/// for small reads is let go as soon as the next replaces it (a buffer transferred to a closed
-/// port is freed on the spot), rather than when the collector comes round to it; one handed
-/// out whole is the consumer's.
+/// its own, that a consumer may keep or transfer. Meanwhile the window that follows is read
+/// ahead, so that the file is read while the last window's bytes are used. A window that was
+/// read for small reads is let go as soon as the next replaces it (a buffer transferred to a
+/// closed port is freed on the spot), rather than when the collector comes round to it; one
+/// handed out whole is the consumer's.
 export function readAhead(size, readRange, { windowSize = 4 << 20, ownSize = 1 << 20 } = {}) {
   const drop = new MessageChannel();
   drop.port2.close();

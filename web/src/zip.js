@@ -9,8 +9,8 @@ const CHUNK = 1 << 20;
 const MAX16 = 0xffff;
 const MAX32 = 0xffffffff;
 
-// The CRC-32 of the files, which is most of the zip's work, runs as a small WebAssembly
-// function, at over twice the speed of the same loop in JavaScript. It is slicing by 16:
+// The CRC-32 of the files runs as a small WebAssembly function, at over twice the speed of
+// the same loop in JavaScript (which took half the zip's time of a large file). Slicing by 16:
 // table k gives the CRC of a byte followed by k zero bytes, so that sixteen bytes are folded
 // in at each step. The tables lie at the start of its memory, then the bytes to fold in, a
 // block at a time.
@@ -197,8 +197,9 @@ const DESCRIPTOR = 1 << 3;
 /// Writes a zip of `items` to `write` (called with each chunk of bytes in turn, and awaited).
 /// Each item is { path, directory: true } or { path, size, read(offset, length) } whose read
 /// gives a Uint8Array of that slice, good until the next read (zeros past what the source
-/// holds are the caller's to give); paths use "/" and are written as UTF-8. `progress(done, total)` follows the bytes of
-/// the files; `cancelled()` is asked between slices, and ends the zip with an Error when true.
+/// holds are the caller's to give); paths use "/" and are written as UTF-8.
+/// `progress(done, total)` follows the bytes of the files; `cancelled()` is asked between
+/// slices, and ends the zip with an Error when true.
 export async function writeZip(items, write, { progress = () => {}, cancelled = () => false } = {}) {
   const encoder = new TextEncoder();
   const total = items.reduce((sum, item) => sum + (item.directory ? 0 : item.size), 0);
