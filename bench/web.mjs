@@ -1,4 +1,5 @@
-// The measurements of bench/web: node bench/web.mjs WORK NATIVE WASM_BUILD RUNS
+// The measurements of bench/web: node bench/web.mjs WORK NATIVE WASM_BUILD RUNS [ROWS]
+// (ROWS: the groups of rows to measure, some of list,zip,repack,node; default all of them)
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, mkdirSync, statSync } from 'node:fs';
 import { join } from 'node:path';
@@ -7,8 +8,9 @@ import { gzipSync } from 'node:zlib';
 import { chromium } from '../web/node_modules/playwright-core/index.mjs';
 import { serve } from '../web/test/server.mjs';
 
-const [work, native, wasmBuild, runsText] = process.argv.slice(2);
+const [work, native, wasmBuild, runsText, rowsText = 'list,zip,repack,node'] = process.argv.slice(2);
 const runs = Number(runsText);
+const wanted = new Set(rowsText.split(','));
 const nodeMorvik = join(wasmBuild, 'npm/bin/morvik.js');
 
 const median = (values) => {
@@ -150,13 +152,13 @@ async function pageTable(game) {
 /// The page zipping `game`: the time from the click until the download is whole on disk, and
 /// the memory it grew by.
 async function pageZip(game) {
-  return timedDownload(game, 'Download all', {});
+  return timedDownload(game, 'download-all', {});
 }
 
 /// The page repacking `game` with the folder `tree`, in a normal window: the time from the
 /// click until the new game is whole on disk, and the memory it grew by.
 async function pageRepack(game, tree) {
-  return timedDownload(game, 'Repack', {
+  return timedDownload(game, 'repack', {
     onDisk: true,
     prepare: async (page) => {
       await page.getByLabel('Edited folder').setInputFiles(join(work, tree));
@@ -167,8 +169,10 @@ async function pageRepack(game, tree) {
 }
 
 /// `game` opened in a fresh page (a normal window's profile where `onDisk`), `prepare` done,
-/// then the button named `button` clicked: the median time, over the runs after the first,
-/// until its download is whole on disk, and the most memory one of them grew by.
+/// then the button of id `button` clicked: the median time, over the runs after the first,
+/// until its download is whole on disk, and the most memory one of them grew by. (Finding a
+/// button by its accessible name goes through every control of the page, 40,000 in a table
+/// of 20,000 entries, and takes Playwright half a second: the button is found by its id.)
 async function timedDownload(game, button, { onDisk = false, prepare = async () => {} }) {
   const times = [];
   let grew = 0;
@@ -178,9 +182,12 @@ async function timedDownload(game, button, { onDisk = false, prepare = async () 
     await page.waitForFunction(() => document.getElementById('verdict').textContent !== '' &&
       document.getElementById('busy').hidden, null, { timeout: 600000 });
     await prepare(page);
+    // The click waits until the page has drawn what the opening showed: the first layout of a
+    // table of 20,000 entries takes a second or more, which is the opening's, not the zip's.
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
     const result = await watched(pid, async () => {
       const [download] = await Promise.all([page.waitForEvent('download', { timeout: 600000 }),
-        page.getByRole('button', { name: button }).click()]);
+        page.locator(`#${button}`).click()]);
       const path = await download.path();
       if (!path || statSync(path).size === 0) throw new Error(`no download of ${button} for ${game}`);
       await download.delete();
@@ -200,43 +207,58 @@ const row = (what, nativeTime, otherTime, note = '') =>
 
 const out = join(work, 'out');
 const fresh = () => rmSync(out, { recursive: true, force: true });
+// The native times that two groups of rows compare with are measured once.
+const nativeTimes = new Map();
+const timeNative = (args, prepare) => {
+  const key = args.join(' ');
+  if (!nativeTimes.has(key)) nativeTimes.set(key, timeCommand(native, args, prepare));
+  return nativeTimes.get(key);
+};
 
-console.error('listing ...');
-const listNative = timeCommand(native, ['--list', 'LIST1G.EXE']);
-const list1g = await pageOpen('LIST1G.EXE');
-const list1m = await pageOpen('LIST1M.EXE');
-row('list 1 GiB (1,024 entries): page, until the report shows', listNative, list1g.shown);
-row('the same, until its check has read all 1 GiB too', timeCommand(native, ['--test', 'LIST1G.EXE']),
-  list1g.checked, 'beside native --test');
-rows.push(`| the browser's memory while it opened and checked a game of 1 MiB / 1 GiB | | | | ` +
-  `grew by ${mib(list1m.grew)} / ${mib(list1g.grew)} MiB |`);
+if (wanted.has('list')) {
+  console.error('listing ...');
+  const listNative = timeNative(['--list', 'LIST1G.EXE']);
+  const list1g = await pageOpen('LIST1G.EXE');
+  const list1m = await pageOpen('LIST1M.EXE');
+  row('list 1 GiB (1,024 entries): page, until the report shows', listNative, list1g.shown);
+  row('the same, until its check has read all 1 GiB too', timeCommand(native, ['--test', 'LIST1G.EXE']),
+    list1g.checked, 'beside native --test');
+  rows.push(`| the browser's memory while it opened and checked a game of 1 MiB / 1 GiB | | | | ` +
+    `grew by ${mib(list1m.grew)} / ${mib(list1g.grew)} MiB |`);
+}
 
-console.error('zipping ...');
-const tableSmall = await pageTable('SMALL.EXE');
-rows.push(`| 20,000 small entries: page, from the pick until its table is filled | | ${seconds(tableSmall.shown)} | | ` +
-  `the next frame, which lays it out, ${seconds(tableSmall.drawn)} s after |`);
-const extractSmall = timeCommand(native, ['--output-dir', out, 'SMALL.EXE'], fresh);
-const zipSmall = await pageZip('SMALL.EXE');
-row('20,000 small entries: page zip, beside native --output-dir', extractSmall, zipSmall.took);
-const extractBig = timeCommand(native, ['--output-dir', out, 'BIG.EXE'], fresh);
-const zipBig = await pageZip('BIG.EXE');
-const zipMid = await pageZip('MID.EXE');
-row('one entry of 1 GiB: page zip, beside native --output-dir', extractBig, zipBig.took,
-  `the browser grew by ${mib(zipMid.grew)} MiB for 1 MiB, ${mib(zipBig.grew)} MiB for 1 GiB`);
+if (wanted.has('zip')) {
+  console.error('zipping ...');
+  const tableSmall = await pageTable('SMALL.EXE');
+  rows.push(`| 20,000 small entries: page, from the pick until its table is filled | | ${seconds(tableSmall.shown)} | | ` +
+    `the next frame, which lays it out, ${seconds(tableSmall.drawn)} s after |`);
+  const extractSmall = timeNative(['--output-dir', out, 'SMALL.EXE'], fresh);
+  const zipSmall = await pageZip('SMALL.EXE');
+  row('20,000 small entries: page zip, beside native --output-dir', extractSmall, zipSmall.took);
+  const extractBig = timeCommand(native, ['--output-dir', out, 'BIG.EXE'], fresh);
+  const zipBig = await pageZip('BIG.EXE');
+  const zipMid = await pageZip('MID.EXE');
+  row('one entry of 1 GiB: page zip, beside native --output-dir', extractBig, zipBig.took,
+    `the browser grew by ${mib(zipMid.grew)} MiB for 1 MiB, ${mib(zipBig.grew)} MiB for 1 GiB`);
+}
 
-console.error('repacking ...');
-const repackNative = timeCommand(native, ['--repack', 'EDIT1G', '--output', join(work, 'NEW.EXE'), 'EDIT1G.EXE'],
-  () => rmSync(join(work, 'NEW.EXE'), { force: true }));
-const repackBig = await pageRepack('EDIT1G.EXE', 'EDIT1G');
-const repackMid = await pageRepack('EDIT1M.EXE', 'EDIT1M');
-row('a game of 1 GiB, one small file changed: page repack, beside native --repack', repackNative,
-  repackBig.took, `the browser grew by ${mib(repackMid.grew)} MiB for 1 MiB, ${mib(repackBig.grew)} MiB for 1 GiB`);
+if (wanted.has('repack')) {
+  console.error('repacking ...');
+  const repackNative = timeCommand(native, ['--repack', 'EDIT1G', '--output', join(work, 'NEW.EXE'), 'EDIT1G.EXE'],
+    () => rmSync(join(work, 'NEW.EXE'), { force: true }));
+  const repackBig = await pageRepack('EDIT1G.EXE', 'EDIT1G');
+  const repackMid = await pageRepack('EDIT1M.EXE', 'EDIT1M');
+  row('a game of 1 GiB, one small file changed: page repack, beside native --repack', repackNative,
+    repackBig.took, `the browser grew by ${mib(repackMid.grew)} MiB for 1 MiB, ${mib(repackBig.grew)} MiB for 1 GiB`);
+}
 
-console.error('node ...');
-row('list 1 GiB: npm package under Node', listNative,
-  timeCommand(process.execPath, [nodeMorvik, '--list', 'LIST1G.EXE']));
-row('20,000 small entries: npm package --output-dir', extractSmall,
-  timeCommand(process.execPath, [nodeMorvik, '--output-dir', out, 'SMALL.EXE'], fresh));
+if (wanted.has('node')) {
+  console.error('node ...');
+  row('list 1 GiB: npm package under Node', timeNative(['--list', 'LIST1G.EXE']),
+    timeCommand(process.execPath, [nodeMorvik, '--list', 'LIST1G.EXE']));
+  row('20,000 small entries: npm package --output-dir', timeNative(['--output-dir', out, 'SMALL.EXE'], fresh),
+    timeCommand(process.execPath, [nodeMorvik, '--output-dir', out, 'SMALL.EXE'], fresh));
+}
 
 await browser.close();
 await site.close();

@@ -1,7 +1,7 @@
 // The page: a game picked or dropped is handed to the WebAssembly morvik in a worker, whose
 // reports fill the page; the zip, the folder and the single files are read from the game
 // itself, where the extraction's report says each file's bytes lie.
-import { editedTree, extractionItems, walkDirectory } from './tree.js';
+import { editedTree, extractionItems, readAhead, walkDirectory } from './tree.js';
 import { writeZip } from './zip.js';
 
 const $ = (id) => document.getElementById(id);
@@ -384,21 +384,8 @@ async function extractionPlan() {
     { namesOnly: true, unread });
   const lines = jsonLines(result.out);
   if (result.status === 2) throw new Error(troubleOf(result, lines));
-  // Small files lie one after the other in the game: they are read from a window of a few
-  // MiB, not one read each. A window is let go as soon as the next replaces it (a buffer
-  // transferred to a closed port is freed on the spot), rather than when the collector comes
-  // round to it: no one keeps a slice of it past the next read.
-  let window = { start: 0, bytes: new Uint8Array(0) };
-  const drop = new MessageChannel();
-  drop.port2.close();
-  const readGame = async (offset, length) => {
-    if (offset < window.start || offset + length > window.start + window.bytes.length) {
-      drop.port1.postMessage(null, [window.bytes.buffer]);
-      const end = Math.min(state.game.size, offset + Math.max(length, 4 << 20));
-      window = { start: offset, bytes: new Uint8Array(await state.game.slice(offset, end).arrayBuffer()) };
-    }
-    return window.bytes.subarray(offset - window.start, offset - window.start + length);
-  };
+  const readGame = readAhead(state.game.size,
+    async (start, end) => new Uint8Array(await state.game.slice(start, end).arrayBuffer()));
   return extractionItems(result.placed, lines, readGame);
 }
 

@@ -9,33 +9,121 @@ const CHUNK = 1 << 20;
 const MAX16 = 0xffff;
 const MAX32 = 0xffffffff;
 
-// Slicing by 8: table k gives the CRC of a byte followed by k zero bytes, so that eight bytes
-// are folded in at each step.
-const crcTables = (() => {
-  const tables = Array.from({ length: 8 }, () => new Uint32Array(256));
+// The CRC-32 of the files runs as a small WebAssembly function, at over twice the speed of
+// the same loop in JavaScript (which took half the zip's time of a large file). Slicing by 16:
+// table k gives the CRC of a byte followed by k zero bytes, so that sixteen bytes are folded
+// in at each step. The tables lie at the start of its memory, then the bytes to fold in, a
+// block at a time.
+const TABLES = 16 * 256 * 4;
+const BLOCK = 1 << 20;
+
+function crcTables() {
+  const tables = Array.from({ length: 16 }, () => new Uint32Array(256));
   for (let n = 0; n < 256; n++) {
     let c = n;
     for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
     tables[0][n] = c >>> 0;
   }
   for (let n = 0; n < 256; n++) {
-    for (let k = 1; k < 8; k++) tables[k][n] = (tables[k - 1][n] >>> 8) ^ tables[0][tables[k - 1][n] & 0xff];
+    for (let k = 1; k < 16; k++) tables[k][n] = (tables[k - 1][n] >>> 8) ^ tables[0][tables[k - 1][n] & 0xff];
   }
   return tables;
+}
+
+// The encodings of the module's numbers: unsigned and signed LEB128.
+const leb = (n) => {
+  const out = [];
+  do {
+    const low = n & 0x7f;
+    n >>>= 7;
+    out.push(n ? low | 0x80 : low);
+  } while (n);
+  return out;
+};
+const sleb = (n) => {
+  const out = [];
+  for (;;) {
+    const low = n & 0x7f;
+    n >>= 7;
+    if ((n === 0 && !(low & 0x40)) || (n === -1 && low & 0x40)) return [...out, low];
+    out.push(low | 0x80);
+  }
+};
+const section = (id, bytes) => [id, ...leb(bytes.length), ...bytes];
+const name = (text) => [text.length, ...new TextEncoder().encode(text)];
+
+/// The module's binary. Its one function, crc(c, n), gives the CRC-32 `c` continued over the
+/// `n` bytes at TABLES in its memory, which it exports.
+function crcModule() {
+  const I32 = 0x7f;
+  const [block, loop, br, brIf, end] = [[0x02, 0x40], [0x03, 0x40], 0x0c, 0x0d, 0x0b];
+  const get = (i) => [0x20, i];
+  const set = (i) => [0x21, i];
+  const i32 = (n) => [0x41, ...sleb(n)];
+  const load = (offset) => [0x28, 2, ...leb(offset)];
+  const [load8, add, sub, and, xor, shl, shrU, ltU, geU] =
+    [[0x2d, 0, 0], 0x6a, 0x6b, 0x71, 0x73, 0x74, 0x76, 0x49, 0x4f];
+  // Locals: the CRC, the count, the address, the end, then the four words of a step.
+  const [c, n, p, stop] = [0, 1, 2, 3];
+  // The entry of table k for byte `shift / 8` of the word in local `w`.
+  const term = (w, shift, k) => [...get(w), ...(shift ? [...i32(shift), shrU] : []),
+    ...(shift < 24 ? [...i32(0xff), and] : []), ...i32(2), shl, ...load(k * 1024)];
+  const step = [];
+  for (let byte = 0; byte < 16; byte++) {
+    step.push(...term(4 + (byte >> 2), (byte & 3) * 8, 15 - byte));
+    if (byte) step.push(xor);
+  }
+  const code = [
+    ...get(c), ...i32(-1), xor, ...set(c),
+    ...i32(TABLES), ...set(p),
+    ...get(n), ...i32(TABLES), add, ...set(stop),
+    // Sixteen bytes at a time while sixteen are left (the words load little-endian).
+    ...block, ...loop,
+    ...get(stop), ...get(p), sub, ...i32(16), ltU, brIf, 1,
+    ...get(p), ...load(0), ...get(c), xor, ...set(4),
+    ...get(p), ...load(4), ...set(5),
+    ...get(p), ...load(8), ...set(6),
+    ...get(p), ...load(12), ...set(7),
+    ...step, ...set(c),
+    ...get(p), ...i32(16), add, ...set(p),
+    br, 0, end, end,
+    // Then a byte at a time.
+    ...block, ...loop,
+    ...get(p), ...get(stop), geU, brIf, 1,
+    ...get(c), ...get(p), ...load8, xor, ...i32(0xff), and, ...i32(2), shl, ...load(0),
+    ...get(c), ...i32(8), shrU, xor, ...set(c),
+    ...get(p), ...i32(1), add, ...set(p),
+    br, 0, end, end,
+    ...get(c), ...i32(-1), xor, end,
+  ];
+  const body = [1, 6, I32, ...code];
+  const pages = Math.ceil((TABLES + BLOCK) / 65536);
+  return new Uint8Array([
+    0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00,
+    ...section(1, [1, 0x60, 2, I32, I32, 1, I32]),
+    ...section(3, [1, 0]),
+    ...section(5, [1, 0, ...leb(pages)]),
+    ...section(7, [2, ...name('memory'), 2, 0, ...name('crc'), 0, 0]),
+    ...section(10, [1, ...leb(body.length), ...body]),
+  ]);
+}
+
+const crcRun = (() => {
+  const { exports } = new WebAssembly.Instance(new WebAssembly.Module(crcModule()));
+  const view = new DataView(exports.memory.buffer);
+  crcTables().forEach((table, k) => table.forEach((entry, n) => view.setUint32((k * 256 + n) * 4, entry, true)));
+  return { crc: exports.crc, data: new Uint8Array(exports.memory.buffer, TABLES, BLOCK) };
 })();
 
 /// The CRC-32 of `bytes`, continued from `crc` (0 to start).
 export function crc32(bytes, crc = 0) {
-  const [t0, t1, t2, t3, t4, t5, t6, t7] = crcTables;
-  let c = ~crc >>> 0;
-  let i = 0;
-  for (const end = bytes.length - 8; i <= end; i += 8) {
-    const a = (bytes[i] | (bytes[i + 1] << 8) | (bytes[i + 2] << 16) | (bytes[i + 3] << 24)) ^ c;
-    c = t7[a & 0xff] ^ t6[(a >>> 8) & 0xff] ^ t5[(a >>> 16) & 0xff] ^ t4[a >>> 24] ^
-      t3[bytes[i + 4]] ^ t2[bytes[i + 5]] ^ t1[bytes[i + 6]] ^ t0[bytes[i + 7]];
+  let c = crc;
+  for (let at = 0; at < bytes.length; at += BLOCK) {
+    const part = bytes.subarray(at, at + BLOCK);
+    crcRun.data.set(part);
+    c = crcRun.crc(c, part.length);
   }
-  for (; i < bytes.length; i++) c = t0[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
-  return ~c >>> 0;
+  return c >>> 0;
 }
 
 class Record {
@@ -54,7 +142,8 @@ class Record {
 // A zip of many small files is mostly records of a few dozen bytes and files of a few KiB:
 // they are copied into chunks of 1 MiB, each a buffer of its own that the writer may keep,
 // so that the writer is called once a MiB rather than three times a file. A slice of a MiB
-// or more goes to the writer as it is.
+// or more goes to the writer as it is where it is a whole buffer, else as a copy: a slice
+// may be a view of a window that the reader lets go at the next read.
 class Chunks {
   constructor(write) {
     this.write = write;
@@ -77,7 +166,7 @@ class Chunks {
       await this.flush();
       // The writer may take the bytes' buffer, so their length is read first.
       const length = bytes.length;
-      await this.write(bytes);
+      await this.write(bytes.byteLength === bytes.buffer.byteLength ? bytes : bytes.slice());
       this.offset += length;
       return;
     }
@@ -107,9 +196,10 @@ const DESCRIPTOR = 1 << 3;
 
 /// Writes a zip of `items` to `write` (called with each chunk of bytes in turn, and awaited).
 /// Each item is { path, directory: true } or { path, size, read(offset, length) } whose read
-/// gives a Uint8Array of that slice (zeros past what the source holds are the caller's to
-/// give); paths use "/" and are written as UTF-8. `progress(done, total)` follows the bytes of
-/// the files; `cancelled()` is asked between slices, and ends the zip with an Error when true.
+/// gives a Uint8Array of that slice, good until the next read (zeros past what the source
+/// holds are the caller's to give); paths use "/" and are written as UTF-8.
+/// `progress(done, total)` follows the bytes of the files; `cancelled()` is asked between
+/// slices, and ends the zip with an Error when true.
 export async function writeZip(items, write, { progress = () => {}, cancelled = () => false } = {}) {
   const encoder = new TextEncoder();
   const total = items.reduce((sum, item) => sum + (item.directory ? 0 : item.size), 0);

@@ -1,9 +1,9 @@
-// The folder walk and the extraction's items: the paths below an edited folder's top, and
-// where each placed file's bytes come from in the game.
+// The folder walk and the extraction's items: the paths below an edited folder's top, where
+// each placed file's bytes come from in the game, and the reader that reads the game ahead.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { editedTree, extractionItems, walkDirectory } from '../src/tree.js';
+import { editedTree, extractionItems, readAhead, walkDirectory } from '../src/tree.js';
 
 const picked = (path) => ({ webkitRelativePath: path, name: path.split('/').pop() });
 
@@ -41,4 +41,37 @@ test('placed files read their entry from the game, in its order; the later of on
   assert.deepEqual([...await items[3].read(0, 6)], [96, 97, 98, 99, 0, 0]);
   assert.deepEqual([...await items[3].read(3, 3)], [99, 0, 0]);
   assert.throws(() => extractionItems([{ path: 'other', size: 1 }], lines, readGame), /other/);
+});
+
+test('the game is read in windows, the next one ahead; large reads are buffers of their own', async () => {
+  const game = new Uint8Array(100).map((_, i) => i);
+  const asked = [];
+  const read = readAhead(game.length, async (start, end) => {
+    asked.push([start, end]);
+    return game.slice(start, end);
+  }, { windowSize: 16, ownSize: 8 });
+  const first = await read(0, 3);
+  assert.deepEqual([...first], [0, 1, 2]);
+  assert.deepEqual(asked, [[0, 16], [16, 32]]);
+  assert.deepEqual([...await read(3, 7)], [3, 4, 5, 6, 7, 8, 9]);
+  // Across the window's end: the window read ahead does not hold it all, so it is read afresh.
+  assert.deepEqual([...await read(14, 4)], [14, 15, 16, 17]);
+  assert.deepEqual(asked.slice(2), [[14, 30], [30, 46]]);
+  // The window let go is freed.
+  assert.equal(first.byteLength, 0);
+  const small = await read(30, 2);
+  assert.deepEqual(asked.slice(4), [[46, 62]]);
+  // A read of ownSize or more is a buffer of its own, kept when the next read comes.
+  // A read of ownSize or more is a buffer of its own, kept when the next read comes; the one
+  // after it is read ahead as large.
+  const own = await read(46, 10);
+  assert.deepEqual([own.byteOffset, own.buffer.byteLength], [0, 10]);
+  assert.equal(small.byteLength, 0);
+  assert.deepEqual([...await read(56, 10)], [...game.slice(56, 66)]);
+  assert.deepEqual([...own], [...game.slice(46, 56)]);
+  assert.deepEqual(asked.slice(5), [[46, 56], [56, 66], [66, 76]]);
+  // Backwards, and up to the end: nothing is asked past the file.
+  assert.deepEqual([...await read(2, 2)], [2, 3]);
+  assert.deepEqual([...await read(90, 10)], [...game.slice(90)]);
+  assert.ok(asked.every(([start, end]) => start < end && end <= game.length));
 });

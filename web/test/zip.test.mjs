@@ -35,11 +35,34 @@ with zipfile.ZipFile(sys.argv[1]) as z:
   return JSON.parse(execFileSync('python3', ['-c', script, path], { maxBuffer: 1 << 28 }).toString());
 }
 
+// The CRC a bit at a time, as the format defines it.
+function bitwiseCrc(bytes) {
+  let c = 0xffffffff;
+  for (const byte of bytes) {
+    c ^= byte;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  }
+  return ~c >>> 0;
+}
+
 test('crc32 of known strings', () => {
   assert.equal(crc32(new TextEncoder().encode('123456789')), 0xcbf43926);
   assert.equal(crc32(new Uint8Array(0)), 0);
   const whole = new TextEncoder().encode('The quick brown fox');
   assert.equal(crc32(whole.subarray(9), crc32(whole.subarray(0, 9))), crc32(whole));
+});
+
+test('crc32 agrees with the bitwise CRC about the steps of 16 bytes and the blocks of a MiB', () => {
+  const block = 1 << 20;
+  const bytes = new Uint8Array(2 * block + 40).map((_, i) => (i * 2654435761) >>> 24);
+  for (const [from, length] of [[0, 1], [0, 15], [0, 16], [0, 17], [3, 33], [7, 255],
+    [0, block - 1], [0, block], [1, block], [5, 2 * block + 35]]) {
+    const part = bytes.subarray(from, from + length);
+    assert.equal(crc32(part), bitwiseCrc(part), `${length} bytes from ${from}`);
+  }
+  // Continued across a cut that falls inside a step.
+  const part = bytes.subarray(0, block + 21);
+  assert.equal(crc32(part.subarray(19), crc32(part.subarray(0, 19))), bitwiseCrc(part));
 });
 
 test('names, bytes and directories read back as written', async () => {
