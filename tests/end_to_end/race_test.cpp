@@ -144,20 +144,11 @@ struct Ran {
 /// put back afterwards. The host is gone by the end, and holds nothing in `dir`.
 Ran runIn(const fs::path& dir, const std::vector<std::string>& words,
           HookedFiles* hooks = nullptr) {
-  struct Back {
-    fs::path saved = fs::current_path();
-    ~Back() { fs::current_path(saved); }
-  } back;
-  fs::current_path(dir);
+  const sandbox::WorkingIn here(dir);
   const std::unique_ptr<RealHost> real = realHost();
   const Host& host = real->host();
   fakes::StringConsole console;
-  Invocation invocation;
-  for (const std::string& word : words) {
-    if (!invocation.tail.empty()) invocation.tail += ' ';
-    invocation.tail += word;
-  }
-  invocation.arguments = words;
+  const Invocation invocation = fakes::invocationOf(words);
   if (hooks != nullptr) hooks->around(host);
   HostFiles& files = hooks != nullptr ? *hooks : host.files;
   OutputFiles& outputFiles = hooks != nullptr ? *hooks : host.outputFiles;
@@ -393,11 +384,7 @@ TEST(ChangingInput, AnInputThatChangesWhileAnEntryIsReadEndsTheRunThere) {
 /// Whether the real host makes files without a name here (see OutputFiles::createUnnamed).
 bool hostMakesUnnamedFiles() {
   Sandbox box;
-  struct Back {
-    fs::path saved = fs::current_path();
-    ~Back() { fs::current_path(saved); }
-  } back;
-  fs::current_path(box.work());
+  const sandbox::WorkingIn here(box.work());
   fs::create_directory("out");
   const std::unique_ptr<RealHost> real = realHost();
   return real->host().outputFiles.createUnnamed("out\\x").file != nullptr;

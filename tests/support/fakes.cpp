@@ -14,6 +14,16 @@
 
 namespace morvik::fakes {
 
+Invocation invocationOf(const std::vector<std::string>& words) {
+  Invocation invocation;
+  for (const std::string& word : words) {
+    if (!invocation.tail.empty()) invocation.tail += ' ';
+    invocation.tail += word;
+  }
+  invocation.arguments = words;
+  return invocation;
+}
+
 ReadResult ViewFile::readAt(int64_t offset, std::span<char> dest) {
   if (offset >= size()) return {0};
   std::size_t n = std::min(dest.size(), bytes_.size() - static_cast<std::size_t>(offset));

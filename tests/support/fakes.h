@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/console_device.h"
+#include "host/host.h"
 #include "host/host_files.h"
 #include "host/output_files.h"
 #include "output/command_interpreter.h"
@@ -124,6 +125,9 @@ class MemoryFileSystem final : public HostFiles, public OutputFiles {
   /// whose name stays as first spelt.
   bool caseBlind = false;
 };
+
+/// The command line of `words`, as a POSIX host hands it over.
+Invocation invocationOf(const std::vector<std::string>& words);
 
 /// Keeps every byte written, and the complaints apart; never interactive.
 class StringConsole final : public ConsoleDevice {

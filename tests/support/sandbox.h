@@ -156,6 +156,18 @@ class Sandbox {
   fs::path root_;
 };
 
+/// Makes `dir` the process's current directory while it lives, and puts the one before back.
+class WorkingIn {
+ public:
+  explicit WorkingIn(const fs::path& dir) : saved_(fs::current_path()) { fs::current_path(dir); }
+  ~WorkingIn() { fs::current_path(saved_); }
+  WorkingIn(const WorkingIn&) = delete;
+  WorkingIn& operator=(const WorkingIn&) = delete;
+
+ private:
+  fs::path saved_;
+};
+
 /// Everything below `dir`, by path from it; nothing below `except` when one is given.
 Tree treeOf(const fs::path& dir, const fs::path& except = {});
 

@@ -376,12 +376,10 @@ const baseName = (name) => name.replace(/\.[^.]*$/, '') || name;
 
 /// The files and directories that --output-dir would write, with where their bytes lie.
 async function extractionPlan() {
-  // The entries' data need not be read for their names: the files are read from the game.
-  const unread = state.entries.filter((entry) => entry.size > 0)
-    .map((entry) => [entry.offset, entry.offset + entry.size - (entry.missing || 0)])
-    .sort((a, b) => a[0] - b[0]);
+  // The run keeps names and sizes alone and reads no entry's data: the files are read from
+  // the game.
   const result = await morvik(['--json', '--output-dir', '/out', ...charsetArgs(), state.game.name],
-    { namesOnly: true, unread });
+    { namesOnly: true });
   const lines = jsonLines(result.out);
   if (result.status === 2) throw new Error(troubleOf(result, lines));
   const readGame = readAhead(state.game.size,

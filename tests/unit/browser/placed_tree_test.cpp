@@ -35,36 +35,22 @@ struct Ran {
   Sizes tree;
 };
 
-Invocation invocationOf(const std::vector<std::string>& words) {
-  Invocation invocation;
-  for (const std::string& word : words) {
-    if (!invocation.tail.empty()) invocation.tail += ' ';
-    invocation.tail += word;
-  }
-  invocation.arguments = words;
-  return invocation;
-}
-
 /// The run of `words` in `dir`: on this machine's host, or with its output in a placed tree.
 Ran runIn(const fs::path& dir, const std::vector<std::string>& words, bool placed) {
-  struct Back {
-    fs::path saved = fs::current_path();
-    ~Back() { fs::current_path(saved); }
-  } back;
-  fs::current_path(dir);
+  const sandbox::WorkingIn here(dir);
   const std::unique_ptr<RealHost> real = realHost();
   const Host& host = real->host();
   fakes::StringConsole console;
   Ran ran;
   if (placed) {
     browser::PlacedTree tree(host.files);
-    runMorvik(invocationOf(words), Host{console, tree.files(), tree.outputFiles(), tree.steps(),
-                                        host.traits, host.spelling});
+    runMorvik(fakes::invocationOf(words), Host{console, tree.files(), tree.outputFiles(),
+                                               tree.steps(), host.traits, host.spelling});
     for (const browser::Placed& item : tree.placed()) {
       ran.tree[item.directory ? item.path + '/' : item.path] = item.directory ? -1 : item.size;
     }
   } else {
-    runMorvik(invocationOf(words),
+    runMorvik(fakes::invocationOf(words),
               Host{console, host.files, host.outputFiles, host.steps, host.traits, host.spelling});
     for (const auto& [path, bytes] : sandbox::treeOf(dir / "OUT")) {
       ran.tree[path] = path.ends_with('/') ? -1 : static_cast<int64_t>(bytes.size());

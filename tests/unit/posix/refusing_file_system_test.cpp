@@ -42,20 +42,11 @@ struct Ran {
 
 /// One run in `dir` on the real host making its calls through `calls`, its report kept.
 Ran runIn(const fs::path& dir, const SystemCalls& calls, const std::vector<std::string>& words) {
-  struct Back {
-    fs::path saved = fs::current_path();
-    ~Back() { fs::current_path(saved); }
-  } back;
-  fs::current_path(dir);
+  const sandbox::WorkingIn here(dir);
   const std::unique_ptr<RealHost> real = posix::realHostWith(calls);
   const Host& host = real->host();
   fakes::StringConsole console;
-  Invocation invocation;
-  for (const std::string& word : words) {
-    if (!invocation.tail.empty()) invocation.tail += ' ';
-    invocation.tail += word;
-  }
-  invocation.arguments = words;
+  const Invocation invocation = fakes::invocationOf(words);
   const ExitStatus status = runMorvik(invocation, Host{console, host.files, host.outputFiles,
                                                        host.steps, host.traits, host.spelling});
   return {status, console.text, console.errors};
