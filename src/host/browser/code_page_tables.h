@@ -31,7 +31,7 @@ struct Table {
   const uint32_t* single;  // 256: what each byte alone reads as, kNone or kLead
   const uint8_t* leads;    // the lead bytes, ascending
   std::size_t leadCount;
-  const uint16_t* pairs;  // 256 for each lead: what it and each second byte read as, 0 for none
+  const uint16_t* pairs;     // 256 for each lead: what it and each second byte read as, 0 for none
   const Composed* composed;  // ascending by first, second and afterComposed
   std::size_t composedCount;
   const Unlike* unlike;  // ascending by code point

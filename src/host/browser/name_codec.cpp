@@ -123,11 +123,9 @@ class TableDecoder final : public CodePageDecoder {
     const auto key = [](const tables::Composed& c) {
       return std::tuple(c.first, c.second, c.afterComposed);
     };
-    const tables::Composed* found =
-        std::lower_bound(table_.composed, end, tables::Composed{first, second, afterComposed, 0},
-                         [&](const tables::Composed& a, const tables::Composed& b) {
-                           return key(a) < key(b);
-                         });
+    const tables::Composed* found = std::lower_bound(
+        table_.composed, end, tables::Composed{first, second, afterComposed, 0},
+        [&](const tables::Composed& a, const tables::Composed& b) { return key(a) < key(b); });
     if (found == end || key(*found) != std::tuple(first, second, afterComposed)) {
       return std::nullopt;
     }
