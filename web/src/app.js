@@ -153,19 +153,20 @@ async function readGame() {
   });
 }
 
-/// Puts the report in its block as it is, in parts of a few hundred lines, each laid out only
-/// when it comes near the screen (content-visibility), so that the report of a game of 20,000
-/// entries costs what a screenful of it does. A part holds its lines without the last one's
-/// newline, which stands between it and the next as text of the block: parts that are
+/// Puts the report in its block as it is; a long one in parts of a few hundred lines, each laid
+/// out only when it comes near the screen (content-visibility), so that the report of a game of
+/// 20,000 entries costs what a screenful of it does. A part holds its lines without the last
+/// one's newline, which stands between it and the next as text of the block: parts that are
 /// inline-blocks add nothing to the text, so the block's text, read or copied, is the report's
-/// byte for byte.
+/// byte for byte. A report of one part is the block's text alone.
+const REPORT_PART = 256;
 function showReport(report) {
   const parts = [];
   let start = 0;
   for (;;) {
     let cut = start - 1;
     let lines = 0;
-    for (let next; lines < 256 && (next = report.indexOf('\n', cut + 1)) >= 0; lines++) cut = next;
+    for (let next; lines < REPORT_PART && (next = report.indexOf('\n', cut + 1)) >= 0; lines++) cut = next;
     if (!lines) break;
     const part = document.createElement('span');
     part.textContent = report.slice(start, cut);
@@ -174,7 +175,8 @@ function showReport(report) {
     start = cut + 1;
   }
   if (start < report.length) parts.push(report.slice(start));
-  $('report').replaceChildren(...parts);
+  if (parts.length <= 3) $('report').textContent = report;
+  else $('report').replaceChildren(...parts);
 }
 
 const folderOf = (name) => (name.includes('\\') ? name.slice(0, name.lastIndexOf('\\')) : '');
