@@ -1,7 +1,8 @@
 // Runs the WebAssembly morvik for the page, one command line at a time, each in a fresh
 // instance: the game is mounted read-only at /in (read in slices as the program asks for
 // them, never copied whole), an edited folder at /tree, and what the program writes goes to
-// /out in memory. Standard output and error come back as bytes, as the program wrote them.
+// /out in memory, or for a run asked only where each file goes, to the host's tree of names
+// and sizes. Standard output and error come back as bytes, as the program wrote them.
 // The page runs this after Emscripten's morvik_web.js, in one script, and hands over the
 // WebAssembly compiled once, so that a worker started anew fetches nothing.
 'use strict';
