@@ -125,6 +125,19 @@ class PlacedTree::Tree {
 
   Node* current() { return entered_.empty() ? base_ : entered_.back(); }
 
+  bool enter(std::string_view name) {
+    Node* dir = directoryAt(name);
+    if (dir == nullptr) return false;
+    entered_.push_back(dir);
+    return true;
+  }
+
+  bool leave() {
+    if (entered_.empty()) return false;
+    entered_.pop_back();
+    return true;
+  }
+
   /// Enters the output directory `path` of the start directory, made when missing; whether
   /// it was made.
   bool enterOutput(const std::string& path) {
@@ -171,9 +184,9 @@ class PlacedTree::Tree {
     return found;
   }
 
-  std::vector<Node*> entered_;
-
  private:
+  // The directories each `enter` made current, innermost last; directories are never removed.
+  std::vector<Node*> entered_;
   std::shared_ptr<Node> start_ = directoryNode();
   std::shared_ptr<Node> output_;  // the output directory entered last
   Node* base_ = start_.get();     // what names start from: the start or the output directory
@@ -306,17 +319,8 @@ class PlacedTree::Steps final : public DirectorySteps {
     place.dir->children.emplace(place.leaf, directoryNode());
     return true;
   }
-  bool enter(const std::string& name) override {
-    Node* dir = tree_.directoryAt(name);
-    if (dir == nullptr) return false;
-    tree_.entered_.push_back(dir);
-    return true;
-  }
-  bool leave() override {
-    if (tree_.entered_.empty()) return false;
-    tree_.entered_.pop_back();
-    return true;
-  }
+  bool enter(const std::string& name) override { return tree_.enter(name); }
+  bool leave() override { return tree_.leave(); }
   bool copy(const std::string& source, const std::string& target) override {
     return output_.moveNew(source, target, Replace::Yes) == Standing::Created;
   }

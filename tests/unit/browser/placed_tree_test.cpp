@@ -35,8 +35,10 @@ struct Ran {
   Sizes tree;
 };
 
-/// The run of `words` in `dir`: on this machine's host, or with its output in a placed tree.
-Ran runIn(const fs::path& dir, const std::vector<std::string>& words, bool placed) {
+/// The run of `words` in `dir`: on this machine's host, or with its output in a placed tree;
+/// its tree is what stands below `outputDir` in `dir`.
+Ran runIn(const fs::path& dir, const std::vector<std::string>& words, const std::string& outputDir,
+          bool placed) {
   const sandbox::WorkingIn here(dir);
   const std::unique_ptr<RealHost> real = realHost();
   const Host& host = real->host();
@@ -46,13 +48,17 @@ Ran runIn(const fs::path& dir, const std::vector<std::string>& words, bool place
     browser::PlacedTree tree(host.files);
     runMorvik(fakes::invocationOf(words), Host{console, tree.files(), tree.outputFiles(),
                                                tree.steps(), host.traits, host.spelling});
-    for (const browser::Placed& item : tree.placed()) {
+    // Plain mode makes its output directory by its command lines: the tree then holds it.
+    const std::string below = outputDir + '/';
+    for (browser::Placed item : tree.placed()) {
+      if (item.path == outputDir) continue;
+      if (item.path.starts_with(below)) item.path.erase(0, below.size());
       ran.tree[item.directory ? item.path + '/' : item.path] = item.directory ? -1 : item.size;
     }
   } else {
     runMorvik(fakes::invocationOf(words),
               Host{console, host.files, host.outputFiles, host.steps, host.traits, host.spelling});
-    for (const auto& [path, bytes] : sandbox::treeOf(dir / "OUT")) {
+    for (const auto& [path, bytes] : sandbox::treeOf(dir / outputDir)) {
       ran.tree[path] = path.ends_with('/') ? -1 : static_cast<int64_t>(bytes.size());
     }
   }
@@ -93,14 +99,20 @@ TEST(PlacedTree, PlacesEveryEntryWhereTheHostsFilesGo) {
          return game;
        }()},
   };
+  const struct {
+    std::vector<std::string> words;
+    std::string outputDir;
+  } runs[] = {
+      {{"--json", "--output-dir", "OUT", "GAME.EXE"}, "OUT"},
+      {{"--output-dir", "OUT", "GAME.EXE"}, "OUT"},
+      {{"GAME.EXE"}, "GAME.dir"},  // plain mode: md, cd and copy lines
+  };
   for (const auto& [what, game] : cases) {
-    for (const std::vector<std::string>& words :
-         {std::vector<std::string>{"--json", "--output-dir", "OUT", "GAME.EXE"},
-          std::vector<std::string>{"--output-dir", "OUT", "GAME.EXE"}}) {
+    for (const auto& [words, outputDir] : runs) {
       sandbox::Sandbox box;
       box.write("GAME.EXE", game.bytes());
-      const Ran placed = runIn(box.work(), words, true);
-      const Ran real = runIn(box.work(), words, false);
+      const Ran placed = runIn(box.work(), words, outputDir, true);
+      const Ran real = runIn(box.work(), words, outputDir, false);
       EXPECT_EQ(placed.out, real.out) << what;
       EXPECT_EQ(placed.err, real.err) << what;
       EXPECT_EQ(placed.tree, real.tree) << what;
