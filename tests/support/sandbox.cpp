@@ -27,6 +27,16 @@ Outcome notStarted(std::string why) {
   return outcome;
 }
 
+Background::Background(Background&& other) noexcept
+    : pid(other.pid),
+      output(other.output),
+      terminal(other.terminal),
+      unstarted(std::move(other.unstarted)) {
+  other.pid = -1;
+  other.output = -1;
+  other.terminal = -1;
+}
+
 namespace {
 
 // Gives the owner back the right to list, enter and change `dir` and every directory below it,

@@ -255,16 +255,6 @@ Background Sandbox::start(std::vector<std::string> args, bool errorOnTerminal) c
   return run;
 }
 
-Background::Background(Background&& other) noexcept
-    : pid(other.pid),
-      output(other.output),
-      terminal(other.terminal),
-      unstarted(std::move(other.unstarted)) {
-  other.pid = -1;
-  other.output = -1;
-  other.terminal = -1;
-}
-
 Background::~Background() {
   if (pid > 0) {
     ::kill(static_cast<pid_t>(pid), SIGKILL);

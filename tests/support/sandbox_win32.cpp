@@ -76,16 +76,6 @@ Background Sandbox::start(std::vector<std::string>, bool) const {
   return run;
 }
 
-Background::Background(Background&& other) noexcept
-    : pid(other.pid),
-      output(other.output),
-      terminal(other.terminal),
-      unstarted(std::move(other.unstarted)) {
-  other.pid = -1;
-  other.output = -1;
-  other.terminal = -1;
-}
-
 Background::~Background() = default;
 
 Ending finish(Background& run) {
