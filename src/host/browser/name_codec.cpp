@@ -53,21 +53,11 @@ class TableDecoder final : public CodePageDecoder {
   void reset() override {}
 
   Character front(std::string_view bytes) override {
-    const auto first = static_cast<unsigned char>(bytes[0]);
-    const uint32_t point = table_.single[first];
-    if (point == tables::kNone) return {};
-    std::size_t length = 1;
-    char32_t read = point;
-    if (point == tables::kLead) {
-      if (bytes.size() < 2) return {};
-      const int lead = leadIndex_[first];
-      read =
-          table_.pairs[static_cast<std::size_t>(lead) * 256 + static_cast<unsigned char>(bytes[1])];
-      if (read == 0) return {};
-      length = 2;
-    }
-    const std::optional<std::string> back = encode(read);
-    return {length, read, back && *back == bytes.substr(0, length)};
+    Character c = read(bytes);
+    if (c.length == 0) return {};
+    const std::optional<std::string> back = encode(c.codePoint);
+    c.spelledBack = back && *back == bytes.substr(0, c.length);
+    return c;
   }
 
   std::optional<std::string> encode(char32_t c) override {
@@ -96,7 +86,7 @@ class TableDecoder final : public CodePageDecoder {
     bool composed = false;
     std::string spelled;
     for (std::string_view rest = bytes; !rest.empty();) {
-      const Character c = front(rest);
+      const Character c = read(rest);
       if (c.length == 0) return false;
       rest.remove_prefix(c.length);
       const std::optional<char32_t> made =
@@ -117,6 +107,21 @@ class TableDecoder final : public CodePageDecoder {
   }
 
  private:
+  /// The character that `bytes` begin with, by the tables alone (length 0 for none), not yet
+  /// known to be spelt back.
+  Character read(std::string_view bytes) const {
+    const auto first = static_cast<unsigned char>(bytes[0]);
+    const uint32_t point = table_.single[first];
+    if (point == tables::kNone) return {};
+    if (point != tables::kLead) return {1, point, false};
+    if (bytes.size() < 2) return {};
+    const int lead = leadIndex_[first];
+    const char32_t pair =
+        table_.pairs[static_cast<std::size_t>(lead) * 256 + static_cast<unsigned char>(bytes[1])];
+    if (pair == 0) return {};
+    return {2, pair, false};
+  }
+
   /// What `first` and `second` read as together, where they compose.
   std::optional<char32_t> composition(char32_t first, char32_t second, bool afterComposed) const {
     const tables::Composed* end = table_.composed + table_.composedCount;
